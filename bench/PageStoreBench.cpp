@@ -1,0 +1,57 @@
+// Unfolding a page into the view and storing it back, at growing page sizes.
+// The cost must grow linearly with the number of items.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "MainUnit.h"
+#include "SysUtils.h"
+#include "TestSeams.h"
+
+namespace {
+
+void FillPage(TStringList& lines, int items) {
+  lines.Clear();
+  for (int i = 0; i < items; ++i) {
+    lines.Add("アイテム " + IntToStr(i));
+    lines.Add("/home/user/フォルダ/" + IntToStr(i));
+    lines.Add("0");
+    lines.Add(IntToStr((i % 40) * 75));
+    lines.Add(IntToStr((i / 40) * 75));
+    lines.Add("0");
+    lines.Add("");
+  }
+}
+
+void LoadAndSavePage(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  FillPage(*frmMain->PageLines[0], items);
+  for (auto _ : state) {
+    frmMain->LoadPageToView(0);
+    frmMain->SavePageFromView(0);
+  }
+  state.SetComplexityN(items);
+}
+BENCHMARK(LoadAndSavePage)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string runtime = "/tmp/pelomira-bench-" + std::to_string(getuid());
+  mkdir(runtime.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  seams::UseScriptedDialogs();
+  Application->Initialize();
+  Application->CreateForm(frmMain);
+  frmMain->Show();
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  delete frmMain;
+  return 0;
+}

@@ -1,0 +1,22 @@
+# Shared by ./run and ./test: installs what is missing and configures a build.
+# Sourced, not run.
+
+PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev
+  qt6-base-dev libglib2.0-dev libssl-dev libxcb1-dev libxcb-keysyms1-dev
+  libqt6svg6 adwaita-icon-theme fonts-ipafont-gothic
+  xvfb xdotool x11-utils imagemagick)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }

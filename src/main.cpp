@@ -1,0 +1,3 @@
+#include "MainUnit.h"
+
+int main() { return PelomiraMain(); }

@@ -1,0 +1,73 @@
+// Base classes shared by every control, and the line list.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TObject;
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+  int Tag = 0;
+};
+
+// A component that owns the components made with it as their owner; they are
+// destroyed with it, newest first.
+class TComponent : public TObject {
+ public:
+  explicit TComponent(TComponent* owner);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  TComponent* Owner() const { return owner_; }
+  std::string Name;
+
+ protected:
+  // Destroys the owned components now, newest first.
+  void DestroyComponents();
+
+ private:
+  void RemoveOwned(TComponent* c);
+  TComponent* owner_;
+  std::vector<TComponent*> owned_;
+};
+
+// An ordered list of whole text lines (no line holds a line break).
+//
+// Reading at or beyond the end gives the empty text and replacing there does
+// nothing, so callers that walk records of fixed length need no bounds checks.
+// LoadFromFile splits at CR LF, a lone CR or a lone LF, with no extra line for
+// a final break; SaveToFile writes every line followed by CR LF. Bytes pass
+// through unchanged in both directions.
+class TStringList : public TObject {
+ public:
+  int Count() const { return static_cast<int>(lines_.size()); }
+  const std::string& Get(int i) const;
+  std::string operator[](int i) const { return Get(i); }
+  void Put(int i, const std::string& s);
+  int Add(const std::string& s);
+  void Insert(int i, const std::string& s);
+  void Delete(int i);
+  void Clear() { lines_.clear(); }
+  void Assign(const TStringList& other) { lines_ = other.lines_; }
+
+  // The whole list as one text, every line followed by CR LF.
+  std::string Text() const;
+  // Replaces the content by the lines of text, split as LoadFromFile does.
+  void SetText(const std::string& text);
+
+  // Raises EFOpenError when the file cannot be read; the list is then unchanged.
+  void LoadFromFile(const std::string& path);
+  // Raises EFCreateError when the file cannot be written.
+  void SaveToFile(const std::string& path) const;
+
+  bool operator==(const TStringList& other) const { return lines_ == other.lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};

@@ -1,0 +1,135 @@
+// The application object and the form.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "Controls.h"
+#include "Menus.h"
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
+
+class FormWindow;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+// A top-level window with a main menu, aligned child controls and the
+// message routing of Dispatch.
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+  TPosition Position = poDesigned;
+  bool KeyPreview = false;  // the form's OnKeyUp sees key-ups before the focused control
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* menu);
+
+  TNotifyEvent OnCreate;
+  TCloseEvent OnClose;
+  TKeyEvent OnKeyUp;
+
+  // Asks the window to close: OnClose runs before Close returns; closing the
+  // main form ends the application's message loop.
+  void Close();
+  void BringToFront();
+  bool IsMinimized() const;
+
+  // Every message sent or posted to Handle() arrives here. The default handles
+  // none of them; Result stays 0.
+  virtual void Dispatch(TMessage& message);
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+  QWidget* ClientWidget() const override;
+
+  // Platform-internal: the form's window reports what happened to it.
+  void DoCreate();
+  void DoClose();
+  void DoKeyUp(WORD key, TShiftState shift);
+  void DoDropFiles(const std::vector<std::string>& paths);
+
+ protected:
+  // Shows the form as the user will see it; sizes set before are kept.
+  void ApplyStyle() override;
+
+ private:
+  std::string caption_;
+  TMainMenu* menu_ = nullptr;
+  FormWindow* window_ = nullptr;
+  bool closing_ = false;
+};
+
+constexpr UINT HELP_CONTEXT = 1;
+constexpr UINT HELP_QUIT = 2;
+constexpr UINT HELP_CONTENTS = 3;
+
+// Message box flags and results.
+constexpr UINT MB_OK = 0x00;
+constexpr UINT MB_OKCANCEL = 0x01;
+constexpr UINT MB_YESNO = 0x04;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  // Makes the GUI application if none exists yet (a test may have made one).
+  void Initialize();
+  std::string Title;
+  std::string HelpFile;
+  // The program file's path; a test may set the program file directory.
+  std::string ExeName() const;
+
+  // Makes the form; the first form made is the main form, shown by Run.
+  template <typename T>
+  void CreateForm(T*& reference) {
+    T* form = new T(this);
+    reference = form;
+    FormCreated(form);
+  }
+  TForm* MainForm() const { return mainForm_; }
+
+  // Shows the main form and runs the message loop until it closes.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  void ProcessMessages();
+  void Minimize();
+  void Restore();
+
+  int MessageBox(const std::string& text, const std::string& caption, UINT flags);
+  // Shows the help file's page for command (HELP_CONTENTS: its contents).
+  bool HelpCommand(UINT command, LPARAM data);
+
+  // The standard report of an exception a handler let escape.
+  void HandleException(const std::exception& e);
+  void ShowException(const std::exception& e);
+
+  // Runs an event handler; an exception it lets escape is reported and the
+  // program goes on.
+  void Guard(const std::function<void()>& handler);
+
+ private:
+  friend class TForm;
+  void FormCreated(TForm* form);
+  void FormDestroyed(TForm* form) {
+    if (mainForm_ == form) mainForm_ = nullptr, terminated_ = false;
+  }
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+  bool ownsApp_ = false;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,40 @@
+// Run-time helpers of the platform: exceptions, number and path conversions.
+//
+// Text is std::string holding bytes of the system code page (UTF-8 here) and
+// passes through unconverted. Paths follow this platform's rules: "/" is the
+// only separator and there is no drive letter.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The root of the platform's exceptions; Message() is what the application's
+// standard report shows.
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  std::string Message() const { return what(); }
+};
+
+class EConvertError : public Exception { using Exception::Exception; };
+class EFOpenError : public Exception { using Exception::Exception; };
+class EFCreateError : public Exception { using Exception::Exception; };
+class EOutOfResources : public Exception { using Exception::Exception; };
+
+std::string IntToStr(long long value);
+
+// A signed 32-bit decimal: optional blanks, an optional sign, digits, optional
+// blanks. Anything else, or a value out of range, raises EConvertError.
+int StrToInt(const std::string& text);
+
+// The same rule, returning false instead of raising.
+bool TryStrToInt(const std::string& text, int& value);
+
+constexpr char PathDelim = '/';
+
+bool FileExists(const std::string& path);       // a file, not a folder
+bool DirectoryExists(const std::string& path);  // a folder
+
+std::string ExtractFilePath(const std::string& path);  // up to and with the last "/"
+std::string ExtractFileName(const std::string& path);  // after the last "/"
+std::string IncludeTrailingPathDelimiter(const std::string& path);

@@ -1,0 +1,58 @@
+// Seams for tests: they replace what a person or the machine would supply.
+// Nothing in the program itself calls them.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "WinApi.h"
+
+namespace seams {
+
+// What a modal dialog showed.
+struct DialogRecord {
+  std::string kind;     // "message", "messagebox", "inputquery", "inputbox", "help", "exception"
+  std::string caption;  // the window caption
+  std::string prompt;   // the prompt of an input dialog
+  std::string text;     // a message's text, an input's initial value, the help file
+  unsigned flags = 0;   // MessageBox flags
+  bool masked = false;  // an input dialog that hides what is typed
+};
+
+// How a scripted dialog is answered.
+struct DialogAnswer {
+  bool ok = true;       // OK / Yes / the dialog's confirming button
+  int result = 1;       // MessageBox: the button's code (IDOK, IDCANCEL, ...)
+  std::string text;     // an input dialog's text
+  std::vector<std::string> files;  // a file dialog's or folder browser's choice
+};
+
+// From now on every modal dialog is answered from the script instead of being
+// shown. A dialog that shows one button (a message, a help window, an error
+// report) needs no answer; any other takes the next answer in order. A dialog
+// with no answer left is answered "cancel" and recorded as unexpected.
+void UseScriptedDialogs();
+void ScriptAnswer(const DialogAnswer& answer);
+// Everything shown since the last call, in order; the record is emptied.
+std::vector<DialogRecord> TakeShownDialogs();
+// Dialogs that found no scripted answer, and answers nobody asked for.
+std::vector<std::string> ScriptProblems();
+void ResetDialogScript();
+// Called for every dialog as it is recorded (for example to print it).
+void OnDialogShown(std::function<void(const DialogRecord&)> observer);
+
+// The folder of the program file, with a trailing "/".
+void SetProgramFileDir(const std::string& dir);
+
+// The Shift key state GetKeyState reports (nullopt: the real keyboard).
+void SetShiftDown(std::optional<bool> down);
+// The cursor position GetCursorPos reports (nullopt: the real pointer).
+void SetCursorPos(std::optional<POINT> point);
+
+// Makes the stand-in for the shell's desktop icon window fail from a step on.
+enum class DesktopFailure { None, NoProgman, NoDefView, NoListView, NoImageList };
+void SetDesktopFailure(DesktopFailure failure);
+
+}  // namespace seams

@@ -1,0 +1,149 @@
+// The window, message and process services the system calls by their Win32
+// names, with the results it relies on.
+//
+// Handles are opaque. A window handle names a window of this process (a form,
+// a control, or the stand-in for the shell's desktop icon window); messages
+// sent to it are answered synchronously on the GUI thread, messages posted to
+// it are handled later by the event loop. Not provided: other processes'
+// windows, Unicode ("W") forms, security attributes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+using BOOL = int;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using LONG = std::int32_t;
+using SHORT = std::int16_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using LPSTR = char*;
+using LPCSTR = const char*;
+
+using HWND = struct HWND__*;
+using HANDLE = struct HANDLE__*;
+using HDROP = struct HDROP__*;
+using HIMAGELIST = struct HIMAGELIST__*;
+using HINSTANCE = struct HINSTANCE__*;
+
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+
+// The longest path of this platform, with its terminating zero. Every buffer
+// that receives a path is this large, so no path is ever cut.
+constexpr int MAX_PATH = 4096;
+
+struct TPoint {
+  int x = 0;
+  int y = 0;
+};
+using POINT = TPoint;
+
+// A message as the form's Dispatch receives it.
+struct TMessage {
+  UINT Msg = 0;
+  WPARAM WParam = 0;
+  LPARAM LParam = 0;
+  LRESULT Result = 0;
+};
+
+constexpr UINT WM_ENDSESSION = 0x0016;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_DROPFILES = 0x0233;
+constexpr UINT WM_HOTKEY = 0x0312;
+
+constexpr UINT LVM_FIRST = 0x1000;
+constexpr UINT LVM_GETIMAGELIST = LVM_FIRST + 2;
+constexpr UINT LVM_SETIMAGELIST = LVM_FIRST + 3;
+constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+constexpr UINT LVM_GETITEMA = LVM_FIRST + 5;
+constexpr UINT LVM_SETITEMA = LVM_FIRST + 6;
+constexpr UINT LVM_GETITEMPOSITION = LVM_FIRST + 16;
+constexpr UINT LVM_ARRANGE = LVM_FIRST + 22;
+constexpr UINT LVM_UPDATE = LVM_FIRST + 42;
+constexpr UINT LVM_GETITEMTEXTA = LVM_FIRST + 45;
+constexpr WPARAM LVSIL_NORMAL = 0;
+constexpr WPARAM LVSIL_SMALL = 1;
+constexpr WPARAM LVA_ALIGNLEFT = 1;
+
+LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Top-level windows by class and title (either may be null for "any");
+// children of a parent after childAfter (null: from the first).
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName);
+
+BOOL SetForegroundWindow(HWND hwnd);
+
+// The named mutex is a per-user lock that the kernel drops when its holder
+// dies. GetLastError() is ERROR_ALREADY_EXISTS after CreateMutexA when another
+// process holds it; the handle is then null.
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
+HANDLE CreateMutexA(void* securityAttributes, BOOL initialOwner, LPCSTR name);
+BOOL ReleaseMutex(HANDLE mutex);
+BOOL CloseHandle(HANDLE handle);
+DWORD GetLastError();
+
+// A global hot key. On X11 it is a passive grab on the root window; without
+// X11 (offscreen, Wayland) registering fails and nothing else happens. A key
+// combination that another client holds is refused; repeated attempts for the
+// same combination before control returns to the event loop are refused
+// without asking the server again.
+constexpr UINT MOD_ALT = 0x0001;
+constexpr UINT MOD_CONTROL = 0x0002;
+constexpr UINT MOD_SHIFT = 0x0004;
+BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk);
+BOOL UnregisterHotKey(HWND hwnd, int id);
+
+constexpr int VK_BACK = 8;
+constexpr int VK_TAB = 9;
+constexpr int VK_RETURN = 13;
+constexpr int VK_SHIFT = 16;
+constexpr int VK_CONTROL = 17;
+constexpr int VK_ESCAPE = 27;
+constexpr int VK_SPACE = 32;
+constexpr int VK_DELETE = 46;
+constexpr int VK_NUMPAD2 = 98;
+constexpr int VK_DECIMAL = 110;
+constexpr int VK_F2 = 113;
+constexpr int VK_F10 = 121;
+
+// Negative while the key is down.
+SHORT GetKeyState(int vk);
+BOOL GetCursorPos(POINT* point);
+
+// Dropped files. DragQueryFileA with index 0xFFFFFFFF gives the count; with an
+// index and a buffer it copies the path cut to size - 1 bytes plus a zero and
+// gives the bytes copied; with a null buffer it gives the path's length.
+void DragAcceptFiles(HWND hwnd, BOOL accept);
+UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT size);
+void DragFinish(HDROP drop);
+
+constexpr DWORD VER_PLATFORM_WIN32s = 0;
+constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+struct OSVERSIONINFOA {
+  DWORD dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+  DWORD dwMajorVersion = 0;
+  DWORD dwMinorVersion = 0;
+  DWORD dwBuildNumber = 0;
+  DWORD dwPlatformId = 0;
+  char szCSDVersion[128] = {};
+};
+BOOL GetVersionExA(OSVERSIONINFOA* info);
+
+// Ends the process at once with the given exit code.
+[[noreturn]] void Halt(int exitCode);

@@ -1,0 +1,104 @@
+#include <QApplication>
+#include <QWidget>
+
+#include "DialogHost.h"
+#include "Forms.h"
+#include "HelpViewer.h"
+#include "QtText.h"
+#include "SeamState.h"
+#include "SessionEnd.h"
+#include "Style.h"
+#include "SysUtils.h"
+
+TApplication* Application = new TApplication;
+
+namespace {
+int gArgc = 1;
+char gArg0[] = "Pelomira";
+char* gArgv[] = {gArg0, nullptr};
+}  // namespace
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+  if (!QApplication::instance()) {
+    new QApplication(gArgc, gArgv);
+    ownsApp_ = true;
+  }
+  // Dialogs close, forms hide: only the main form's close ends the loop.
+  QApplication::setQuitOnLastWindowClosed(false);
+  InstallFontSubstitutes();
+  session::InstallEndHandlers();
+}
+
+std::string TApplication::ExeName() const {
+  std::string real = QCoreApplication::instance() ? ss(QCoreApplication::applicationFilePath()) : "Pelomira";
+  const std::string& dir = seams::Current().programFileDir;
+  if (dir.empty()) return real;
+  return IncludeTrailingPathDelimiter(dir) + ExtractFileName(real);
+}
+
+void TApplication::FormCreated(TForm* form) {
+  if (!mainForm_) mainForm_ = form;
+  form->DoCreate();
+}
+
+void TApplication::Run() {
+  if (mainForm_ && !terminated_) {
+    mainForm_->Show();
+    if (!terminated_) QApplication::exec();
+  }
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TApplication::Minimize() {
+  if (mainForm_ && mainForm_->Widget()) mainForm_->Widget()->showMinimized();
+}
+
+void TApplication::Restore() {
+  if (!mainForm_ || !mainForm_->Widget()) return;
+  QWidget* w = mainForm_->Widget();
+  if (w->isMinimized() || !w->isVisible()) {
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+  }
+}
+
+bool TApplication::HelpCommand(UINT command, LPARAM) {
+  if (command == HELP_QUIT) {
+    help::Close();
+    return true;
+  }
+  if (!FileExists(HelpFile)) {
+    MessageBox("ヘルプファイルが見つかりません。\n" + HelpFile, Title, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (dialogs::Intercept({"help", Title, "", HelpFile}, false)) return true;
+  return help::ShowContents(HelpFile);
+}
+
+void TApplication::HandleException(const std::exception& e) {
+  std::string text = e.what();
+  if (!text.empty() && text.back() != '.') text += '.';
+  MessageBox(text, Title, MB_OK | MB_ICONERROR);
+}
+
+void TApplication::ShowException(const std::exception& e) { HandleException(e); }
+
+void TApplication::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    HandleException(e);
+  } catch (...) {
+    HandleException(Exception("An unknown error occurred"));
+  }
+}

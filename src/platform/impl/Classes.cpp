@@ -1,0 +1,101 @@
+#include "Classes.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "SysUtils.h"
+
+TComponent::TComponent(TComponent* owner) : owner_(owner) {
+  if (owner_) owner_->owned_.push_back(this);
+}
+
+TComponent::~TComponent() {
+  DestroyComponents();
+  if (owner_) owner_->RemoveOwned(this);
+}
+
+void TComponent::DestroyComponents() {
+  // Newest first, so a component never outlives one made after it with the
+  // same owner (menu items before their menus, controls before the form).
+  while (!owned_.empty()) {
+    TComponent* c = owned_.back();
+    owned_.pop_back();
+    c->owner_ = nullptr;
+    delete c;
+  }
+}
+
+void TComponent::RemoveOwned(TComponent* c) {
+  auto it = std::find(owned_.begin(), owned_.end(), c);
+  if (it != owned_.end()) owned_.erase(it);
+}
+
+const std::string& TStringList::Get(int i) const {
+  static const std::string empty;
+  if (i < 0 || i >= Count()) return empty;
+  return lines_[static_cast<size_t>(i)];
+}
+
+void TStringList::Put(int i, const std::string& s) {
+  if (i < 0 || i >= Count()) return;
+  lines_[static_cast<size_t>(i)] = s;
+}
+
+int TStringList::Add(const std::string& s) {
+  lines_.push_back(s);
+  return Count() - 1;
+}
+
+void TStringList::Insert(int i, const std::string& s) {
+  i = std::clamp(i, 0, Count());
+  lines_.insert(lines_.begin() + i, s);
+}
+
+void TStringList::Delete(int i) {
+  if (i < 0 || i >= Count()) return;
+  lines_.erase(lines_.begin() + i);
+}
+
+std::string TStringList::Text() const {
+  std::string text;
+  size_t size = 0;
+  for (const auto& line : lines_) size += line.size() + 2;
+  text.reserve(size);
+  for (const auto& line : lines_) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TStringList::SetText(const std::string& text) {
+  lines_.clear();
+  size_t start = 0;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    if (c != '\r' && c != '\n') continue;
+    lines_.emplace_back(text, start, i - start);
+    if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) lines_.emplace_back(text, start, n - start);
+}
+
+void TStringList::LoadFromFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EFOpenError("Cannot open file \"" + path + "\".");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EFOpenError("Cannot read file \"" + path + "\".");
+  SetText(bytes);
+}
+
+void TStringList::SaveToFile(const std::string& path) const {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw EFCreateError("Cannot create file \"" + path + "\".");
+  std::string text = Text();
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.flush();
+  if (!out) throw EFCreateError("Cannot write file \"" + path + "\".");
+}

@@ -1,0 +1,202 @@
+#include "Controls.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QEvent>
+#include <QFont>
+#include <QPalette>
+#include <QVariant>
+#include <QWidget>
+#include <algorithm>
+
+#include "QtText.h"
+#include "Style.h"
+#include "WindowRegistry.h"
+
+namespace {
+const char* const kControlProperty = "pelomiraControl";
+
+// Lays out a control's aligned children whenever its client widget resizes.
+class AlignOnResize : public QObject {
+ public:
+  explicit AlignOnResize(TWinControl* control) : QObject(control->ClientWidget()), control_(control) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) control_->AlignControls();
+    return false;
+  }
+
+ private:
+  TWinControl* control_;
+};
+}
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+TControl::~TControl() {
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  if (widget_) {
+    widget_->setProperty(kControlProperty, QVariant());
+    delete widget_;
+  }
+}
+
+void TControl::AttachWidget(QWidget* widget) {
+  widget_ = widget;
+  // A parent widget may take this one with it; never delete it twice.
+  QObject::connect(widget_, &QObject::destroyed, [this] { widget_ = nullptr; });
+  widget_->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
+  if (parent_) widget_->setParent(parent_->ClientWidget());
+  if (!widget_->isWindow()) widget_->setVisible(visible_ && parent_);
+  widget_->setEnabled(enabled_);
+  ApplyStyle();
+}
+
+TControl* TControl::FromWidget(const QWidget* widget) {
+  for (; widget; widget = widget->parentWidget()) {
+    QVariant v = widget->property(kControlProperty);
+    if (v.isValid()) return static_cast<TControl*>(v.value<void*>());
+  }
+  return nullptr;
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent_ == parent) return;
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_->AlignControls();
+  }
+  parent_ = parent;
+  if (parent_) {
+    if (parent_->children_.empty() && parent_->ClientWidget())
+      parent_->ClientWidget()->installEventFilter(new AlignOnResize(parent_));
+    parent_->children_.push_back(this);
+  }
+  if (widget_) {
+    widget_->setParent(parent_ ? parent_->ClientWidget() : nullptr);
+    widget_->setVisible(visible_ && parent_);
+  }
+  if (parent_) parent_->AlignControls();
+}
+
+void TControl::SetVisible(bool visible) {
+  visible_ = visible;
+  if (widget_ && (parent_ || widget_->isWindow())) widget_->setVisible(visible);
+  if (parent_) parent_->AlignControls();
+}
+
+void TControl::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (widget_) widget_->setEnabled(enabled);
+}
+
+void TControl::SetAlign(TAlign align) {
+  align_ = align;
+  if (parent_) parent_->AlignControls();
+}
+
+// A window's bounds are those of its frame, as the window system places it.
+int TControl::Left() const { return widget_ ? (widget_->isWindow() ? widget_->frameGeometry().x() : widget_->x()) : left_; }
+int TControl::Top() const { return widget_ ? (widget_->isWindow() ? widget_->frameGeometry().y() : widget_->y()) : top_; }
+int TControl::Width() const { return widget_ ? (widget_->isWindow() ? widget_->frameGeometry().width() : widget_->width()) : width_; }
+int TControl::Height() const { return widget_ ? (widget_->isWindow() ? widget_->frameGeometry().height() : widget_->height()) : height_; }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  left_ = left, top_ = top, width_ = width, height_ = height;
+  if (!widget_) return;
+  if (widget_->isWindow()) {
+    QRect frame = widget_->frameGeometry(), client = widget_->geometry();
+    widget_->move(left, top);
+    widget_->resize(std::max(1, width - (frame.width() - client.width())),
+                    std::max(1, height - (frame.height() - client.height())));
+  } else {
+    widget_->setGeometry(left, top, width, height);
+  }
+}
+
+void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+void TControl::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+void TControl::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+void TControl::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+
+void TControl::SetCursor(TCursor cursor) {
+  cursor_ = cursor;
+  ApplyStyle();
+}
+
+void TControl::SetColor(TColor color) {
+  color_ = color;
+  ApplyStyle();
+}
+
+void TControl::SetFont(const TFont& font) {
+  font_ = font;
+  ApplyStyle();
+}
+
+void TControl::ApplyStyle() {
+  if (!widget_) return;
+  widget_->setCursor(ToQCursor(cursor_));
+  if (!font_.Name.empty() || font_.Height > 0) widget_->setFont(ToQFont(font_));
+  QPalette palette = widget_->palette();
+  palette.setColor(QPalette::Base, ToQColor(color_, QPalette::Base));
+  palette.setColor(QPalette::Text, ToQColor(font_.Color, QPalette::Text));
+  widget_->setPalette(palette);
+}
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+  for (TControl* child : children_) child->parent_ = nullptr;
+  if (handle_) win::UnregisterWindow(handle_);
+}
+
+HWND TWinControl::Handle() {
+  if (!handle_) {
+    handle_ = win::RegisterWindow(win::WindowRecord{
+        "TWinControl", "", nullptr,
+        [this](UINT msg, WPARAM w, LPARAM l) { return WndProc(msg, w, l); }, widget_, nullptr});
+  }
+  return handle_;
+}
+
+void TWinControl::SetFocus() {
+  if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+bool TWinControl::Focused() const { return widget_ && widget_->hasFocus(); }
+
+LRESULT TWinControl::WndProc(UINT, WPARAM, LPARAM) { return 0; }
+
+void TWinControl::AlignControls() {
+  QWidget* client = ClientWidget();
+  if (!client) return;
+  QRect area = client->contentsRect();
+  for (TControl* child : children_) {
+    if (!child->Visible() || !child->Widget()) continue;
+    QWidget* w = child->Widget();
+    switch (child->Align()) {
+      case alTop: {
+        int h = std::max(w->sizeHint().height(), child->height_);
+        w->setGeometry(area.left(), area.top(), area.width(), h);
+        area.setTop(area.top() + h);
+        break;
+      }
+      case alBottom: {
+        int h = std::max(w->sizeHint().height(), child->height_);
+        w->setGeometry(area.left(), area.bottom() - h + 1, area.width(), h);
+        area.setBottom(area.bottom() - h);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  for (TControl* child : children_) {
+    if (child->Visible() && child->Widget() && child->Align() == alClient)
+      child->Widget()->setGeometry(area);
+  }
+}

@@ -1,0 +1,176 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <deque>
+
+#include "DialogHost.h"
+#include "Forms.h"
+#include "QtText.h"
+
+namespace {
+
+struct Script {
+  bool scripted = false;
+  std::deque<seams::DialogAnswer> answers;
+  std::vector<seams::DialogRecord> shown;
+  std::vector<std::string> problems;
+  std::function<void(const seams::DialogRecord&)> observer;
+};
+
+Script& TheScript() {
+  static Script script;
+  return script;
+}
+
+QString Caption(const std::string& caption) {
+  return qs(caption.empty() ? Application->Title : caption);
+}
+
+// The input dialog of InputQuery and InputBox: a prompt, one line of text,
+// OK and Cancel.
+bool RunInputDialog(const std::string& caption, const std::string& prompt, std::string& value) {
+  QDialog dialog(dialogs::DialogParent());
+  dialog.setWindowTitle(Caption(caption));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(qs(prompt), &dialog);
+  label->setWordWrap(true);
+  auto* edit = new QLineEdit(qs(value), &dialog);
+  edit->setMaxLength(255);
+  edit->selectAll();
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton(QString::fromUtf8("キャンセル"), QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(label);
+  layout->addWidget(edit);
+  layout->addWidget(buttons);
+  dialog.setMinimumWidth(320);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  value = ss(edit->text());
+  return true;
+}
+
+}  // namespace
+
+namespace dialogs {
+
+std::optional<seams::DialogAnswer> Intercept(const seams::DialogRecord& record, bool needsAnswer) {
+  Script& s = TheScript();
+  if (!s.scripted) return std::nullopt;
+  s.shown.push_back(record);
+  if (s.observer) s.observer(record);
+  if (!needsAnswer) return seams::DialogAnswer{};
+  if (s.answers.empty()) {
+    s.problems.push_back("unexpected " + record.kind + ": " + record.caption + " / " + record.prompt +
+                         record.text);
+    return seams::DialogAnswer{false, IDCANCEL, "", {}};
+  }
+  seams::DialogAnswer answer = s.answers.front();
+  s.answers.pop_front();
+  return answer;
+}
+
+QWidget* DialogParent() {
+  if (QWidget* active = QApplication::activeModalWidget()) return active;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return Application->MainForm() ? Application->MainForm()->Widget() : nullptr;
+}
+
+}  // namespace dialogs
+
+namespace seams {
+
+void UseScriptedDialogs() { TheScript().scripted = true; }
+
+void ScriptAnswer(const DialogAnswer& answer) { TheScript().answers.push_back(answer); }
+
+std::vector<DialogRecord> TakeShownDialogs() {
+  std::vector<DialogRecord> shown;
+  shown.swap(TheScript().shown);
+  return shown;
+}
+
+std::vector<std::string> ScriptProblems() {
+  std::vector<std::string> problems = TheScript().problems;
+  for (const auto& a : TheScript().answers) problems.push_back("unused answer: " + a.text);
+  return problems;
+}
+
+void ResetDialogScript() {
+  Script& s = TheScript();
+  s.answers.clear();
+  s.shown.clear();
+  s.problems.clear();
+}
+
+void OnDialogShown(std::function<void(const DialogRecord&)> observer) {
+  TheScript().observer = std::move(observer);
+}
+
+}  // namespace seams
+
+void ShowMessage(const std::string& text) {
+  if (dialogs::Intercept({"message", Application->Title, "", text}, false)) return;
+  QMessageBox box(QMessageBox::NoIcon, Caption(""), qs(text), QMessageBox::Ok, dialogs::DialogParent());
+  box.exec();
+}
+
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+  if (auto answer = dialogs::Intercept({"inputquery", caption, prompt, value}, true)) {
+    if (answer->ok) value = answer->text;
+    return answer->ok;
+  }
+  return RunInputDialog(caption, prompt, value);
+}
+
+std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue) {
+  std::string value = defaultValue;
+  if (auto answer = dialogs::Intercept({"inputbox", caption, prompt, defaultValue}, true))
+    return answer->ok ? answer->text : defaultValue;
+  return RunInputDialog(caption, prompt, value) ? value : defaultValue;
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+  if (auto answer = dialogs::Intercept({"messagebox", caption, "", text, flags}, (flags & 0x0F) != MB_OK))
+    return (flags & 0x0F) == MB_OK ? IDOK : answer->result;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (flags & 0xF0) {
+    case MB_ICONERROR: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONWARNING: icon = QMessageBox::Warning; break;
+    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+  }
+  QMessageBox box(icon, Caption(caption), qs(text), QMessageBox::NoButton, dialogs::DialogParent());
+  QPushButton* ok = nullptr;
+  QPushButton* cancel = nullptr;
+  QPushButton* yes = nullptr;
+  switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+      ok = box.addButton("OK", QMessageBox::AcceptRole);
+      cancel = box.addButton(QString::fromUtf8("キャンセル"), QMessageBox::RejectRole);
+      break;
+    case MB_YESNO:
+      yes = box.addButton(QString::fromUtf8("はい(&Y)"), QMessageBox::YesRole);
+      cancel = box.addButton(QString::fromUtf8("いいえ(&N)"), QMessageBox::NoRole);
+      break;
+    default:
+      ok = box.addButton("OK", QMessageBox::AcceptRole);
+      break;
+  }
+  if (ok) box.setDefaultButton(ok);
+  if (yes) box.setDefaultButton(yes);
+  if (cancel) box.setEscapeButton(cancel);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  if (yes) return clicked == yes ? IDYES : IDNO;
+  if (cancel && clicked != ok) return IDCANCEL;
+  return IDOK;
+}

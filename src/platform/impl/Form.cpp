@@ -1,0 +1,198 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "Drops.h"
+#include "FormWindow.h"
+#include "Forms.h"
+#include "QtText.h"
+#include "WindowRegistry.h"
+
+FormWindow::FormWindow(TForm* form) : form_(form), client_(new QWidget(this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(client_, 1);
+  qApp->installEventFilter(this);
+}
+
+FormWindow::~FormWindow() { qApp->removeEventFilter(this); }
+
+QMenuBar* FormWindow::MenuBar() {
+  if (!menuBar_) {
+    menuBar_ = new QMenuBar(this);
+    static_cast<QVBoxLayout*>(layout())->setMenuBar(menuBar_);
+  }
+  return menuBar_;
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+  // The form decides, and hides itself when it closes.
+  event->ignore();
+  form_->Close();
+}
+
+void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (drops::IsAccepting(form_->Handle()) && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void FormWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (drops::IsAccepting(form_->Handle()) && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void FormWindow::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths.push_back(ss(url.toLocalFile()));
+  if (paths.empty()) return;
+  event->acceptProposedAction();
+  form_->DoDropFiles(paths);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Key preview: the form sees each key-up of its window once, before the
+  // focused control does. An unhandled key event travels up through the
+  // parents as the same object, and the application's filter sees every step:
+  // a step to an ancestor of the widget last seen with it is not a new key.
+  if (event->type() != QEvent::KeyRelease || !form_->KeyPreview) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->isAutoRepeat()) return false;
+  const bool propagating = key == lastKey_ && lastKeyWidget_ && widget != lastKeyWidget_ &&
+                           widget->isAncestorOf(lastKeyWidget_);
+  lastKey_ = key;
+  lastKeyWidget_ = widget;
+  if (propagating) return false;
+  TShiftState shift;
+  shift.Shift = key->modifiers() & Qt::ShiftModifier;
+  shift.Ctrl = key->modifiers() & Qt::ControlModifier;
+  shift.Alt = key->modifiers() & Qt::AltModifier;
+  int vk = VirtualKeyOf(key);
+  if (vk) form_->DoKeyUp(static_cast<WORD>(vk), shift);
+  return false;
+}
+
+int VirtualKeyOf(const QKeyEvent* event) {
+  const int key = event->key();
+  const bool keypad = event->modifiers() & Qt::KeypadModifier;
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return (keypad ? 96 : '0') + (key - Qt::Key_0);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Period: return keypad ? VK_DECIMAL : 190;
+    case Qt::Key_Comma: return keypad ? VK_DECIMAL : 188;
+    case Qt::Key_Asterisk: return keypad ? 106 : 0;
+    case Qt::Key_Plus: return keypad ? 107 : 187;
+    case Qt::Key_Minus: return keypad ? 109 : 189;
+    case Qt::Key_Slash: return keypad ? 111 : 191;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+TForm::TForm(TComponent* owner) : TWinControl(owner) {
+  visible_ = false;
+  color_ = clBtnFace;
+  window_ = new FormWindow(this);
+  AttachWidget(window_);
+}
+
+TForm::~TForm() {
+  // The controls and menu items go before the window that shows them.
+  DestroyComponents();
+  if (Application->MainForm() == this) Application->FormDestroyed(this);
+}
+
+void TForm::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  if (window_) window_->setWindowTitle(qs(caption));
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  menu_ = menu;
+  if (window_ && menu) menu->Items()->ShowChildrenIn(window_->MenuBar());
+}
+
+QWidget* TForm::ClientWidget() const { return window_ ? window_->Client() : nullptr; }
+
+void TForm::ApplyStyle() {
+  TControl::ApplyStyle();
+  if (window_) window_->setPalette(QApplication::palette());
+}
+
+void TForm::Close() {
+  if (closing_) return;
+  closing_ = true;
+  TCloseAction action = caHide;
+  if (OnClose) Application->Guard([&] { OnClose(this, action); });
+  closing_ = false;
+  if (action == caNone) return;
+  if (window_) {
+    if (action == caMinimize) {
+      window_->showMinimized();
+      return;
+    }
+    window_->hide();
+  }
+  visible_ = false;
+  if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::BringToFront() {
+  if (!window_) return;
+  window_->raise();
+  window_->activateWindow();
+}
+
+bool TForm::IsMinimized() const { return window_ && window_->isMinimized(); }
+
+void TForm::Dispatch(TMessage&) {}
+
+LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessage message{msg, wParam, lParam, 0};
+  Dispatch(message);
+  return message.Result;
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::DoKeyUp(WORD key, TShiftState shift) {
+  if (OnKeyUp) Application->Guard([&] { OnKeyUp(this, key, shift); });
+}
+
+void TForm::DoDropFiles(const std::vector<std::string>& paths) {
+  HDROP drop = drops::MakeDrop(paths);
+  Application->Guard([&] { SendMessageA(Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0); });
+}
+
+void DragAcceptFiles(HWND hwnd, BOOL accept) {
+  drops::SetAccepting(hwnd, accept);
+  if (QWidget* w = win::WidgetOf(hwnd)) w->window()->setAcceptDrops(accept);
+}

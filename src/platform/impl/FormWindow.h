@@ -1,0 +1,35 @@
+// The top-level window of a TForm. Platform-internal.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class TForm;
+class QMenuBar;
+class QKeyEvent;
+
+class FormWindow : public QWidget {
+ public:
+  explicit FormWindow(TForm* form);
+  ~FormWindow() override;
+
+  QWidget* Client() const { return client_; }
+  QMenuBar* MenuBar();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TForm* form_;
+  QWidget* client_;
+  QMenuBar* menuBar_ = nullptr;
+  const QKeyEvent* lastKey_ = nullptr;
+  QPointer<QWidget> lastKeyWidget_;
+};
+
+// The virtual-key code of a Qt key event, as Windows would report it.
+int VirtualKeyOf(const QKeyEvent* event);

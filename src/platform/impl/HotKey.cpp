@@ -1,0 +1,167 @@
+// The global hot key.
+//
+// Copies of the original: a window registers a key combination under an
+// identifier; pressing it anywhere posts WM_HOTKEY (wParam the identifier) to
+// that window; a combination that another program holds is refused. Here it
+// is a passive key grab on the X root window, once for each state of the lock
+// modifiers (Caps Lock, Num Lock) so they do not hide the key. Without X11
+// (offscreen, Wayland) registering fails. Left out: MOD_WIN, MOD_NOREPEAT,
+// thread hot keys (null window).
+//
+// Asking the server costs a round trip per attempt. A caller that walks
+// through identifiers after a refusal would pay that thousands of times, so a
+// refused combination is refused at once until control returns to the event
+// loop.
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <X11/keysym.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QTimer>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "WinApi.h"
+#include "WindowRegistry.h"
+
+namespace {
+
+const uint16_t kLockMasks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+const uint16_t kRelevantMods = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+
+struct Registration {
+  HWND hwnd;
+  int id;
+  UINT modifiers;
+  UINT vk;
+  xcb_keycode_t keycode;
+  uint16_t xmods;
+};
+
+std::vector<Registration> gRegistrations;
+std::set<std::pair<UINT, UINT>> gRefusedThisTurn;
+
+xcb_connection_t* Connection() {
+  auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return app ? app->connection() : nullptr;
+}
+
+xcb_window_t RootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+xcb_keysym_t KeySymOf(UINT vk) {
+  if (vk >= 112 && vk < 112 + 24) return XK_F1 + (vk - 112);
+  if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
+  if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
+  switch (vk) {
+    case VK_SPACE: return XK_space;
+    case VK_ESCAPE: return XK_Escape;
+    case VK_RETURN: return XK_Return;
+    case VK_TAB: return XK_Tab;
+    case VK_DELETE: return XK_Delete;
+    default: return 0;
+  }
+}
+
+uint16_t XModsOf(UINT modifiers) {
+  uint16_t m = 0;
+  if (modifiers & MOD_SHIFT) m |= XCB_MOD_MASK_SHIFT;
+  if (modifiers & MOD_CONTROL) m |= XCB_MOD_MASK_CONTROL;
+  if (modifiers & MOD_ALT) m |= XCB_MOD_MASK_1;
+  return m;
+}
+
+class HotKeyFilter : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_KEY_PRESS) return false;
+    auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+    for (const Registration& r : gRegistrations) {
+      if (press->detail == r.keycode && (press->state & kRelevantMods) == r.xmods) {
+        PostMessageA(r.hwnd, WM_HOTKEY, static_cast<WPARAM>(r.id),
+                     static_cast<LPARAM>((r.vk << 16) | r.modifiers));
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+void InstallFilter() {
+  static HotKeyFilter* filter = nullptr;
+  if (filter) return;
+  filter = new HotKeyFilter;
+  QCoreApplication::instance()->installNativeEventFilter(filter);
+}
+
+void Ungrab(xcb_connection_t* c, xcb_keycode_t keycode, uint16_t xmods, size_t locks) {
+  for (size_t i = 0; i < locks; ++i) xcb_ungrab_key(c, keycode, RootWindow(c), xmods | kLockMasks[i]);
+  xcb_flush(c);
+}
+
+BOOL Refuse(UINT modifiers, UINT vk, DWORD error) {
+  if (gRefusedThisTurn.empty()) QTimer::singleShot(0, [] { gRefusedThisTurn.clear(); });
+  gRefusedThisTurn.insert({modifiers, vk});
+  SetLastErrorValue(error);
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {
+  for (const Registration& r : gRegistrations) {
+    if ((r.hwnd == hwnd && r.id == id) || (r.modifiers == modifiers && r.vk == vk)) {
+      SetLastErrorValue(ERROR_HOTKEY_ALREADY_REGISTERED);
+      return FALSE;
+    }
+  }
+  if (gRefusedThisTurn.count({modifiers, vk})) {
+    SetLastErrorValue(ERROR_HOTKEY_ALREADY_REGISTERED);
+    return FALSE;
+  }
+  xcb_connection_t* c = Connection();
+  xcb_keysym_t sym = KeySymOf(vk);
+  if (!c || !sym || !QCoreApplication::instance()) return Refuse(modifiers, vk, ERROR_ACCESS_DENIED);
+
+  xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+  xcb_keycode_t* codes = symbols ? xcb_key_symbols_get_keycode(symbols, sym) : nullptr;
+  xcb_keycode_t keycode = codes ? codes[0] : XCB_NO_SYMBOL;
+  free(codes);
+  if (symbols) xcb_key_symbols_free(symbols);
+  if (keycode == XCB_NO_SYMBOL) return Refuse(modifiers, vk, ERROR_FILE_NOT_FOUND);
+
+  const uint16_t xmods = XModsOf(modifiers);
+  xcb_void_cookie_t cookies[4];
+  for (size_t i = 0; i < 4; ++i)
+    cookies[i] = xcb_grab_key_checked(c, 1, RootWindow(c), xmods | kLockMasks[i], keycode, XCB_GRAB_MODE_ASYNC,
+                                      XCB_GRAB_MODE_ASYNC);
+  bool refused = false;
+  for (auto& cookie : cookies) {
+    if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+      refused = true;
+      free(error);
+    }
+  }
+  if (refused) {
+    // Release whatever part of the combination we did get.
+    Ungrab(c, keycode, xmods, 4);
+    return Refuse(modifiers, vk, ERROR_HOTKEY_ALREADY_REGISTERED);
+  }
+  InstallFilter();
+  gRegistrations.push_back({hwnd, id, modifiers, vk, keycode, xmods});
+  SetLastErrorValue(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL UnregisterHotKey(HWND hwnd, int id) {
+  for (auto it = gRegistrations.begin(); it != gRegistrations.end(); ++it) {
+    if (it->hwnd != hwnd || it->id != id) continue;
+    if (xcb_connection_t* c = Connection()) Ungrab(c, it->keycode, it->xmods, 4);
+    gRegistrations.erase(it);
+    return TRUE;
+  }
+  return FALSE;
+}

@@ -1,0 +1,96 @@
+#include <algorithm>
+#include <unordered_map>
+
+#include "Images.h"
+#include "ImgList.h"
+#include "Style.h"
+
+void TBitmap::SetSize(int width, int height, TColor fill) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(ToQColor(fill, QPalette::Base));
+  image_ = MakeImage(std::move(image));
+}
+
+int TBitmap::Width() const { return image_ ? image_->image.width() : 0; }
+int TBitmap::Height() const { return image_ ? image_->image.height() : 0; }
+
+namespace {
+std::unordered_map<HIMAGELIST, TImageList*>& Handles() {
+  static std::unordered_map<HIMAGELIST, TImageList*> handles;
+  return handles;
+}
+}  // namespace
+
+TImageList::TImageList(TComponent* owner, int width, int height)
+    : TComponent(owner), width_(width), height_(height) {}
+
+TImageList::~TImageList() {
+  Handles().erase(reinterpret_cast<HIMAGELIST>(this));
+  auto listeners = std::move(listeners_);
+  for (auto& l : listeners)
+    if (l.onDestroy) l.onDestroy();
+}
+
+int TImageList::AddImage(const TImage& image) {
+  if (!image) return -1;
+  const QImage& src = image->image;
+  if (src.width() == width_ && src.height() == height_) {
+    images_.push_back(image);
+  } else {
+    images_.push_back(MakeImage(src.scaled(width_, height_, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  }
+  Changed();
+  return Count() - 1;
+}
+
+int TImageList::Add(const TBitmap* image, const TBitmap*) { return image ? AddImage(image->Image()) : -1; }
+
+int TImageList::AddIcon(const TIcon* icon) { return icon ? AddImage(icon->Image()) : -1; }
+
+void TImageList::GetIcon(int index, TIcon* icon) const {
+  if (!icon) return;
+  icon->SetImage(index >= 0 && index < Count() ? images_[static_cast<size_t>(index)] : nullptr);
+}
+
+const TImage& TImageList::Image(int index) const {
+  static const TImage none;
+  return index >= 0 && index < Count() ? images_[static_cast<size_t>(index)] : none;
+}
+
+void TImageList::Clear() {
+  images_.clear();
+  Changed();
+}
+
+void TImageList::Assign(const TImageList& source) {
+  if (&source == this) return;
+  images_ = source.images_;
+  Changed();
+}
+
+HIMAGELIST TImageList::Handle() {
+  auto h = reinterpret_cast<HIMAGELIST>(this);
+  Handles()[h] = this;
+  return h;
+}
+
+TImageList* TImageList::FromHandle(HIMAGELIST handle) {
+  auto it = Handles().find(handle);
+  return it == Handles().end() ? nullptr : it->second;
+}
+
+void TImageList::Subscribe(const void* key, std::function<void()> onChange, std::function<void()> onDestroy) {
+  Unsubscribe(key);
+  listeners_.push_back({key, std::move(onChange), std::move(onDestroy)});
+}
+
+void TImageList::Unsubscribe(const void* key) {
+  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                  [key](const auto& l) { return l.key == key; }),
+                   listeners_.end());
+}
+
+void TImageList::Changed() {
+  for (auto& l : listeners_)
+    if (l.onChange) l.onChange();
+}

@@ -1,0 +1,17 @@
+// The values the test seams set. Platform-internal.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "TestSeams.h"
+
+namespace seams {
+struct State {
+  std::optional<bool> shiftDown;
+  std::optional<POINT> cursorPos;
+  std::string programFileDir;  // empty: the real one
+  DesktopFailure desktopFailure = DesktopFailure::None;
+};
+State& Current();
+}  // namespace seams

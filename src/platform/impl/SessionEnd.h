@@ -1,0 +1,8 @@
+// The end of the session reaches the main form as WM_ENDSESSION: on SIGTERM,
+// SIGHUP and the X session manager's request to save. Platform-internal.
+#pragma once
+
+namespace session {
+// Installs the handlers once; later calls do nothing.
+void InstallEndHandlers();
+}

@@ -1,0 +1,195 @@
+// The window as designed: controls, menus and their settings. The handlers
+// that later subsystems provide are attached where those subsystems are.
+#include "MainUnit.h"
+
+namespace {
+
+TMenuItem* NewItem(TfrmMain* form, TMenuItem* parent, const char* name, const char* caption, int tag = 0) {
+  auto* item = new TMenuItem(form);
+  item->Name = name;
+  item->SetCaption(caption);
+  item->Tag = tag;
+  parent->Add(item);
+  return item;
+}
+
+TListView* NewListView(TfrmMain* form, const char* name) {
+  auto* view = new TListView(form);
+  view->Name = name;
+  view->SetParent(form->TabControl1);
+  view->SetAlign(alClient);
+  view->ViewStyle = vsIcon;
+  view->MultiSelect = true;
+  view->DragMode = dmAutomatic;
+  return view;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(TComponent* Owner) : TForm(Owner) { CreateDesign(); }
+
+TfrmMain::~TfrmMain() {
+  // The views draw with the page image lists; let them go first.
+  DestroyComponents();
+  Password.clear();
+}
+
+void TfrmMain::CreateDesign() {
+  Name = "frmMain";
+  SetCaption("Pelomira");
+  Position = poDefaultPosOnly;
+  SetBounds(Left(), Top(), 614, 351);
+  SetCursor(crHandPoint);
+  KeyPreview = true;
+  Tag = 1;
+  SetFont(TFont{"ＭＳ Ｐゴシック", 12, TFontCharset::ShiftJIS, clWindowText});
+
+  StatusBar1 = new TStatusBar(this);
+  StatusBar1->Name = "StatusBar1";
+  StatusBar1->SetParent(this);
+  StatusBar1->SetAlign(alBottom);
+  struct PanelDesign {
+    const char* text;
+    int width;
+    TAlignment alignment;
+  };
+  const PanelDesign panels[] = {
+      {"表示ｱｲｺﾝ数　=>", 100, taRightJustify}, {"0", 25, taLeftJustify}, {"", 12, taLeftJustify},
+      {"", 5, taLeftJustify},                    {"隠れﾍﾟｰｼﾞ数=>", 90, taRightJustify}, {"0", 25, taLeftJustify},
+      {"", 12, taLeftJustify},                   {"", 5, taLeftJustify},           {"", 1, taLeftJustify},
+  };
+  for (const auto& p : panels) {
+    TStatusPanel* panel = StatusBar1->AddPanel();
+    panel->SetText(p.text);
+    panel->SetWidth(p.width);
+    panel->SetAlignment(p.alignment);
+  }
+
+  TabControl1 = new TTabControl(this);
+  TabControl1->Name = "TabControl1";
+  TabControl1->SetParent(this);
+  TabControl1->SetAlign(alClient);
+  TabControl1->SetMultiLine(true);
+  TabControl1->SetHotTrack(true);
+  TabControl1->Tabs().Add("よく使うフォルダ");
+  TabControl1->SetTabIndex(0);
+  TabControl1->OnChanging = [this](TObject* s, bool& allow) { TabControl1Changing(s, allow); };
+  TabControl1->OnChange = [this](TObject* s) { TabControl1Change(s); };
+
+  ListView1 = NewListView(this, "ListView1");
+  ListView1->Columns = {{"フォルダ名", 100}, {"フォルダパス", 350}, {"アイコンパス", 50},
+                        {"X Poa", 50},       {"Y Pos", 50},         {"ImageIndex", 50}};
+
+  ListView2 = NewListView(this, "ListView2");
+  ListView2->Tag = 2;
+  ListView2->SetColor(clInfoBk);
+  ListView2->SetFont(TFont{"ＭＳ Ｐゴシック", 12, TFontCharset::ShiftJIS, clBlue});
+  ListView2->SetCursor(crCross);
+  ListView2->ReadOnly = true;
+  ListView2->Columns = {{"名称", 50},  {"オリジナル座標", 50}, {"アイコンパス", 50},
+                        {"ｘ座標", 50}, {"ｙ座標", 50},         {"標準ImageIndex", 50}};
+  ListView2->Hide();
+
+  WM0 = new TMemo(this);
+  WM0->Name = "WM0";
+
+  ImageList1 = new TImageList(this, 32, 32);
+  ImageList1->Name = "ImageList1";
+
+  CreateMainMenu();
+  CreatePopupMenus();
+  ListView1->SetPopupMenu(PopupMenu1);
+  ListView2->SetPopupMenu(PopupMenu2);
+
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnKeyUp = [this](TObject* s, WORD& k, TShiftState sh) { FormKeyUp(s, k, sh); };
+}
+
+void TfrmMain::CreateMainMenu() {
+  MainMenu1 = new TMainMenu(this);
+  MainMenu1->Name = "MainMenu1";
+  TMenuItem* m = MainMenu1->Items();
+  Exit1 = NewItem(this, m, "Exit1", "終了 (&X)");
+  N2 = NewItem(this, m, "N2", "ﾃﾞｨｽｸﾄｯﾌﾟ (&T)");
+  N15 = NewItem(this, N2, "N15", "ﾃﾞｨｽｸﾄｯﾌﾟｱｲｺﾝ更新");
+  N4 = NewItem(this, N2, "N4", "-");
+  Show1 = NewItem(this, N2, "Show1", "ｱｲｺﾝﾍﾟｰｼﾞ表示");
+  UnShow1 = NewItem(this, N2, "UnShow1", "ｱｲｺﾝﾍﾟｰｼﾞ非表示");
+  AddPage = NewItem(this, m, "AddPage", "増頁 (&A)");
+  deletePage = NewItem(this, m, "deletePage", "減頁 (&E)");
+  RenamePage = NewItem(this, m, "RenamePage", "頁名変更 (&R)");
+  AddForlders = NewItem(this, m, "AddForlders", "ﾌｫﾙﾀﾞ登録 (&D)");
+  AddFiles = NewItem(this, m, "AddFiles", "ﾌｧｲﾙ登録 (&F)");
+  N19 = NewItem(this, m, "N19", "ﾎﾞﾀﾝ配置 (&B)");
+  N20 = NewItem(this, N19, "N20", "上側", 0);
+  N21 = NewItem(this, N19, "N21", "下側", 1);
+  N22 = NewItem(this, N19, "N22", "-");
+  Type11 = NewItem(this, N19, "Type11", "Tab形式", 2);
+  Type21 = NewItem(this, N19, "Type21", "ﾎﾞﾀﾝ形式", 3);
+  Type31 = NewItem(this, N19, "Type31", "凹凸形式", 4);
+  L1 = NewItem(this, m, "L1", "ﾛｯｸ (&L)");
+  ONS1 = NewItem(this, L1, "ONS1", "ON (&S)", 0);
+  OFFF1 = NewItem(this, L1, "OFFF1", "OFF (&U)", 1);
+  N24 = NewItem(this, m, "N24", "ｱｲｺﾝ起動法 (&I)");
+  Method11 = NewItem(this, N24, "Method11", "Method 1 (&1)");
+  Method11->SetChecked(true);
+  Method21 = NewItem(this, N24, "Method21", "Method 2 (&2)");
+  Help1 = NewItem(this, m, "Help1", "Help (&H)");
+  SetMenu(MainMenu1);
+
+  Exit1->OnClick = [this](TObject* s) { Exit1Click(s); };
+  Help1->OnClick = [this](TObject* s) { Help1Click(s); };
+}
+
+void TfrmMain::CreatePopupMenus() {
+  PopupMenu1 = new TPopupMenu(this);
+  PopupMenu1->Name = "PopupMenu1";
+  TMenuItem* p = PopupMenu1->Items();
+  Open1 = NewItem(this, p, "Open1", "開く");
+  NormalState = NewItem(this, Open1, "NormalState", "通常のウインドウ", 0);
+  MaxState = NewItem(this, Open1, "MaxState", "最大化", 1);
+  MinState = NewItem(this, Open1, "MinState", "最小化", 2);
+  Explore1 = NewItem(this, p, "Explore1", "エクスプローラ");
+  N16 = NewItem(this, p, "N16", "-");
+  N17 = NewItem(this, p, "N17", "隠したページ一覧");
+  SubPage0 = NewItem(this, N17, "SubPage0", "隠したページ名一覧", -1);
+  N18 = NewItem(this, p, "N18", "このページを隠す");
+  N6 = NewItem(this, p, "N6", "-");
+  IconChange = NewItem(this, p, "IconChange", "アイコンの変更");
+  Edit1 = NewItem(this, p, "Edit1", "名前の変更");
+  N12 = NewItem(this, p, "N12", "-");
+  IconDel = NewItem(this, p, "IconDel", "アイコンの削除");
+  icopy = NewItem(this, p, "icopy", "アイコンのコピー", 0);
+  iMove = NewItem(this, p, "iMove", "アイコンの移動", 1);
+  N23 = NewItem(this, p, "N23", "アイコン自動整頓");
+  iPaste = NewItem(this, p, "iPaste", "アイコン貼り付け");
+  iPaste->SetEnabled(false);
+  fixed = NewItem(this, p, "fixed", "アイコン整列");
+  fixed->SetEnabled(false);
+  LeftFit = NewItem(this, fixed, "LeftFit", "左に揃える", 0);
+  UpFit = NewItem(this, fixed, "UpFit", "上に揃える", 1);
+  LR_Even = NewItem(this, fixed, "LR_Even", "左右等間隔", 2);
+  LR_Even->SetEnabled(false);
+  UD_Even = NewItem(this, fixed, "UD_Even", "上下等間隔", 3);
+  UD_Even->SetEnabled(false);
+  N1 = NewItem(this, fixed, "N1", "-");
+  Repeat1 = NewItem(this, fixed, "Repeat1", "やり直し");
+  Repeat1->SetEnabled(false);
+
+  PopupMenu2 = new TPopupMenu(this);
+  PopupMenu2->Name = "PopupMenu2";
+  TMenuItem* q = PopupMenu2->Items();
+  DTI_Action = NewItem(this, q, "DTI_Action", "ディスクトップアイコン機能");
+  N13 = NewItem(this, q, "N13", "-");
+  N5 = NewItem(this, q, "N5", "最新の情報に変更");
+  DeskImageChange = NewItem(this, q, "DeskImageChange", "アイコンの変更");
+  N3 = NewItem(this, DeskImageChange, "N3", "標準に戻す", 0);
+  N11 = NewItem(this, DeskImageChange, "N11", "イメージを変更", 1);
+  N14 = NewItem(this, q, "N14", "-");
+  ArrangeIcon1 = NewItem(this, q, "ArrangeIcon1", "アイコンの整列");
+  N7 = NewItem(this, ArrangeIcon1, "N7", "左に揃える", 4);
+  N8 = NewItem(this, ArrangeIcon1, "N8", "上に揃える", 5);
+  N9 = NewItem(this, ArrangeIcon1, "N9", "左右均等", 6);
+  N10 = NewItem(this, ArrangeIcon1, "N10", "上下均等", 7);
+}

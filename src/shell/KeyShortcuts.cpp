@@ -1,0 +1,37 @@
+// The keyboard shortcuts of the main window, gated by KeyGuard.
+#include "MainUnit.h"
+
+void TfrmMain::FormKeyUp(TObject*, WORD& Key, TShiftState) {
+  if (Locked) return;
+  if (KeyGuard == 2) {
+    KeyGuard = 0;
+    return;
+  }
+  if (KeyGuard == 1) return;
+
+  const int count = TabControl1->Tabs().Count();
+  const int current = TabControl1->TabIndex();
+  switch (Key) {
+    case VK_ESCAPE:
+      Application->Minimize();
+      break;
+    case 'N':
+    case VK_DECIMAL:
+      SavePageFromView(current);
+      GoToPage(current == count - 1 ? 0 : current + 1);
+      break;
+    case 'B':
+    case VK_NUMPAD2:
+      SavePageFromView(current);
+      GoToPage(current == 0 ? count - 1 : current - 1);
+      break;
+    default:
+      break;
+  }
+}
+
+void TfrmMain::GoToPage(int index) {
+  TabControl1->SetTabIndex(index);
+  MoveSourcePage = -1;
+  TabControl1Change(this);
+}

@@ -1,0 +1,127 @@
+// The main window's life: the creation and close sequences, the messages it
+// handles itself, the hot key, exit and help.
+#include "MainUnit.h"
+
+#include "Dialogs.h"
+#include "SysUtils.h"
+
+TfrmMain* frmMain = nullptr;
+int KeyGuard = 0;
+std::string ProgramDir;
+const char* const DesktopPageCaption = "ﾃﾞｨｽｸﾄｯﾌﾟｱｲｺﾝ";
+
+namespace {
+// Identifiers an application may give its hot keys.
+constexpr int LastHotKeyId = 0xBFFE;
+}  // namespace
+
+void TfrmMain::FormCreate(TObject*) {
+  DragAcceptFiles(Handle(), TRUE);
+  KeyGuard = 0;
+
+  TabsOnTop = true;
+  TabStyle = 0;
+  Locked = false;
+  Password.clear();
+  UseMethod1 = true;
+  MoveSourcePage = -1;
+
+  CreatePageSlot(0);
+  ListView1->SetLargeImages(PageImages[0].get());
+
+  FindDesktopListView();
+  DesktopLargeImages = reinterpret_cast<HIMAGELIST>(SendMessageA(DesktopWnd, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+  if (!DesktopLargeImages) {
+    ShowMessage("No Handle Of Normal Image List");
+    Halt(1);
+  }
+  DesktopSmallImages = reinterpret_cast<HIMAGELIST>(SendMessageA(DesktopWnd, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+
+  // The saved data is not read yet: show the designed first page.
+  ProgramDir = ExtractFilePath(Application->ExeName());
+  MoveSourcePage = -1;
+  TabControl1Change(this);
+
+  SendMessageA(ListView2->Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(DesktopLargeImages));
+
+  OSVERSIONINFOA version;
+  GetVersionExA(&version);
+  if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
+    IsWin9x = true;
+    FirstRefresh = true;
+  } else {
+    IsWin9x = false;
+    N2->SetEnabled(false);
+  }
+
+  RegisterShowHotKey();
+
+  ONS1->SetChecked(Locked);
+  OFFF1->SetChecked(!Locked);
+}
+
+// Each search of the chain shows its own message when it fails; once one has
+// failed, the later ones search inside nothing and fail too.
+void TfrmMain::FindDesktopListView() {
+  HWND progman = FindWindowA("Progman", "Program Manager");
+  if (!progman) ShowMessage("Error1 : Progman not found");
+  HWND defView = progman ? FindWindowExA(progman, nullptr, "SHELLDLL_DefView", nullptr) : nullptr;
+  if (!defView) ShowMessage("Error2 : Shell DefView not found");
+  DesktopWnd = defView ? FindWindowExA(defView, nullptr, "SysListView32", nullptr) : nullptr;
+  if (!DesktopWnd) ShowMessage("Error3 : SysListView32 not found");
+}
+
+void TfrmMain::RegisterShowHotKey() {
+  HotKeyId = 0;
+  for (int id = 0; id <= LastHotKeyId; ++id) {
+    if (RegisterHotKey(Handle(), id, MOD_SHIFT, VK_F10)) {
+      HotKeyId = id;
+      return;
+    }
+  }
+}
+
+void TfrmMain::FormClose(TObject*, TCloseAction&) {
+  UnregisterHotKey(Handle(), HotKeyId);
+  ProgramDir = ExtractFilePath(Application->ExeName());
+  ClosingRefresh = true;
+  FirstRefresh = false;
+
+  try {
+    if (TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
+  } catch (const std::exception&) {
+    ShowMessage("表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！");
+  }
+}
+
+void TfrmMain::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_ENDSESSION:
+      Close();
+      break;
+    case WM_DROPFILES:
+      DragFinish(reinterpret_cast<HDROP>(Message.WParam));
+      break;
+    case WM_HOTKEY:
+      BringToFront();
+      break;
+    default:
+      TForm::Dispatch(Message);
+  }
+}
+
+void TfrmMain::BringToFront() {
+  Application->Restore();
+  SetForegroundWindow(Handle());
+}
+
+void TfrmMain::Exit1Click(TObject*) {
+  Close();
+  KeyGuard = 1;
+}
+
+void TfrmMain::Help1Click(TObject*) {
+  Application->HelpFile = ProgramDir + "Pelomira.hlp";
+  Application->HelpCommand(HELP_CONTENTS, 0);
+  KeyGuard = 2;
+}

@@ -1,0 +1,166 @@
+// The main window: its controls, menus and state, and every handler of the
+// program. Handlers are defined in the folder of the subsystem they belong to.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ComCtrls.h"
+#include "Forms.h"
+#include "ImgList.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+#include "WinApi.h"
+
+// The number of page slots: 0 to 253 are the visible pages at their tab
+// positions, 254 is never used, 255 + h is hidden page h.
+constexpr int PageSlotCount = 510;
+constexpr int HiddenSlotBase = 255;
+constexpr int MaxTabs = 254;
+
+// The caption that makes a tab the desktop icon page.
+extern const char* const DesktopPageCaption;
+
+class TfrmMain : public TForm {
+ public:
+  explicit TfrmMain(TComponent* Owner);
+  ~TfrmMain() override;
+
+  // Controls.
+  TTabControl* TabControl1;
+  TListView* ListView1;
+  TListView* ListView2;
+  TMemo* WM0;
+  TStatusBar* StatusBar1;
+  TImageList* ImageList1;
+
+  // Main menu.
+  TMainMenu* MainMenu1;
+  TMenuItem* Exit1;
+  TMenuItem* N2;
+  TMenuItem* N15;
+  TMenuItem* N4;
+  TMenuItem* Show1;
+  TMenuItem* UnShow1;
+  TMenuItem* AddPage;
+  TMenuItem* deletePage;
+  TMenuItem* RenamePage;
+  TMenuItem* AddForlders;
+  TMenuItem* AddFiles;
+  TMenuItem* N19;
+  TMenuItem* N20;
+  TMenuItem* N21;
+  TMenuItem* N22;
+  TMenuItem* Type11;
+  TMenuItem* Type21;
+  TMenuItem* Type31;
+  TMenuItem* L1;
+  TMenuItem* ONS1;
+  TMenuItem* OFFF1;
+  TMenuItem* N24;
+  TMenuItem* Method11;
+  TMenuItem* Method21;
+  TMenuItem* Help1;
+
+  // Context menu of ListView1.
+  TPopupMenu* PopupMenu1;
+  TMenuItem* Open1;
+  TMenuItem* NormalState;
+  TMenuItem* MaxState;
+  TMenuItem* MinState;
+  TMenuItem* Explore1;
+  TMenuItem* N16;
+  TMenuItem* N17;
+  TMenuItem* SubPage0;
+  TMenuItem* N18;
+  TMenuItem* N6;
+  TMenuItem* IconChange;
+  TMenuItem* Edit1;
+  TMenuItem* N12;
+  TMenuItem* IconDel;
+  TMenuItem* icopy;
+  TMenuItem* iMove;
+  TMenuItem* N23;
+  TMenuItem* iPaste;
+  TMenuItem* fixed;
+  TMenuItem* LeftFit;
+  TMenuItem* UpFit;
+  TMenuItem* LR_Even;
+  TMenuItem* UD_Even;
+  TMenuItem* N1;
+  TMenuItem* Repeat1;
+
+  // Context menu of ListView2.
+  TPopupMenu* PopupMenu2;
+  TMenuItem* DTI_Action;
+  TMenuItem* N13;
+  TMenuItem* N5;
+  TMenuItem* N14;
+  TMenuItem* DeskImageChange;
+  TMenuItem* N3;
+  TMenuItem* N11;
+  TMenuItem* ArrangeIcon1;
+  TMenuItem* N7;
+  TMenuItem* N8;
+  TMenuItem* N9;
+  TMenuItem* N10;
+
+  // Own fields.
+  HWND DesktopWnd = nullptr;
+  bool UseMethod1 = false;
+  bool ClosingRefresh = false;
+  bool FirstRefresh = false;
+  bool IsWin9x = false;
+  bool TabsOnTop = false;
+  int TabStyle = 0;
+  bool Locked = false;
+  std::string Password;
+  HIMAGELIST DesktopLargeImages = nullptr;
+  HIMAGELIST DesktopSmallImages = nullptr;
+  TPoint DragStartPoint;
+  std::unique_ptr<TStringList> PageLines[PageSlotCount];
+  std::unique_ptr<TImageList> PageImages[PageSlotCount];
+  int MoveSourcePage = -1;
+  int HotKeyId = 0;
+
+  // Lifecycle and messages.
+  void FormCreate(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void Dispatch(TMessage& Message) override;
+  void BringToFront();
+  void Exit1Click(TObject* Sender);
+  void Help1Click(TObject* Sender);
+  void FormKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+
+  // The page store.
+  void CreatePageSlot(int s);
+  void CopyPageSlot(int from, int to);
+  void ReleasePageSlot(int s);
+  void LoadPageToView(int slot);
+  void SavePageFromView(int slot);
+  void TabControl1Changing(TObject* Sender, bool& AllowChange);
+  void TabControl1Change(TObject* Sender);
+  void MovePage(int dest);
+
+ private:
+  void CreateDesign();
+  void CreateMainMenu();
+  void CreatePopupMenus();
+  void FindDesktopListView();
+  void RegisterShowHotKey();
+  void GoToPage(int index);
+};
+
+extern TfrmMain* frmMain;
+
+// The key-up gate: 0 a key-up acts, 1 a dialog or in-place edit is open,
+// 2 the next key-up is swallowed.
+extern int KeyGuard;
+// The folder of the program file with a trailing "/"; every data file and
+// the help file lie in it.
+extern std::string ProgramDir;
+
+// The program: single instance, application, main window, message loop.
+// afterCreate, when given, runs once the main window exists (test hosts use
+// it to watch the window).
+int PelomiraMain(const std::function<void(TfrmMain*)>& afterCreate = nullptr);

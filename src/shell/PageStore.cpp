@@ -1,0 +1,136 @@
+// The page store: every page keeps its items as lines in its slot, and only
+// the current page is unfolded into ListView1.
+//
+// An item record is seven lines: name, path, icon path, x, y, image index and
+// an empty line. The row's caption and five sub items are what goes back into
+// the lines; its position and image index are derived from sub items 2 to 4
+// when the page is unfolded.
+#include "MainUnit.h"
+#include "SysUtils.h"
+
+namespace {
+bool IsSlot(int s) { return s >= 0 && s < PageSlotCount; }
+}  // namespace
+
+void TfrmMain::CreatePageSlot(int s) {
+  if (!IsSlot(s)) return;
+  PageLines[s] = std::make_unique<TStringList>();
+  PageImages[s] = std::make_unique<TImageList>(nullptr, 32, 32);
+  PageImages[s]->AllocBy = 6;
+  PageImages[s]->DrawingStyle = dsNormal;
+}
+
+// The two slots stay separate objects; the images themselves are shared
+// until one side changes them, so copying a page costs no pixels.
+void TfrmMain::CopyPageSlot(int from, int to) {
+  if (!IsSlot(from) || !IsSlot(to) || !PageLines[from] || !PageLines[to]) return;
+  PageLines[to]->Assign(*PageLines[from]);
+  PageImages[to]->Assign(*PageImages[from]);
+}
+
+void TfrmMain::ReleasePageSlot(int s) {
+  if (!IsSlot(s)) return;
+  PageLines[s].reset();
+  PageImages[s].reset();
+}
+
+void TfrmMain::LoadPageToView(int slot) {
+  const TStringList* lines = IsSlot(slot) ? PageLines[slot].get() : nullptr;
+  const int n = lines ? lines->Count() - 1 : -1;
+  TListItems& items = ListView1->Items();
+  items.BeginUpdate();
+  items.Clear();
+  ListView1->SetLargeImages(IsSlot(slot) ? PageImages[slot].get() : nullptr);
+  try {
+    for (int r = 0; r < n; r += 7) {
+      TListItem* item = items.Add();
+      item->SetCaption(lines->Get(r));
+      for (int k = 1; k <= 5; ++k) item->SubItems().Add(lines->Get(r + k));
+      item->SetLeft(StrToInt(lines->Get(r + 3)));
+      item->SetTop(StrToInt(lines->Get(r + 4)));
+      item->SetImageIndex(StrToInt(lines->Get(r + 5)));
+    }
+  } catch (const EConvertError&) {
+    // A malformed record ends the page silently; what was loaded stays.
+  }
+  items.EndUpdate();
+}
+
+void TfrmMain::SavePageFromView(int slot) {
+  TStringList* lines = IsSlot(slot) ? PageLines[slot].get() : nullptr;
+  if (!lines) return;
+  lines->Clear();
+  TListItems& items = ListView1->Items();
+  for (int i = 0; i < items.Count(); ++i) {
+    const TListItem* item = items[i];
+    lines->Add(item->Caption());
+    for (int k = 0; k < 5; ++k) lines->Add(item->SubItems().Get(k));
+    lines->Add("");
+  }
+  items.Clear();
+}
+
+void TfrmMain::TabControl1Changing(TObject*, bool& AllowChange) {
+  AllowChange = true;
+  if (GetKeyState(VK_SHIFT) < 0) {
+    MoveSourcePage = TabControl1->TabIndex();
+  } else {
+    SavePageFromView(TabControl1->TabIndex());
+    MoveSourcePage = -1;
+  }
+}
+
+void TfrmMain::TabControl1Change(TObject*) {
+  if (MoveSourcePage != -1) {
+    MovePage(TabControl1->TabIndex());
+    return;
+  }
+  const int current = TabControl1->TabIndex();
+  if (current >= 0 && TabControl1->Tabs().Get(current) == DesktopPageCaption) {
+    ListView2->Show();
+    ListView1->Hide();
+    StatusBar1->Panel(1)->SetText(IntToStr(ListView2->Items().Count()));
+    return;
+  }
+  if (!ListView1->Visible()) {
+    ListView1->Show();
+    ListView2->Hide();
+  }
+  LoadPageToView(current);
+  StatusBar1->Panel(1)->SetText(IntToStr(ListView1->Items().Count()));
+  StatusBar1->Panel(5)->SetText(IntToStr(N17->Count() - 1));
+  if (ListView1->Items().Count() > 0) {
+    TListItem* first = ListView1->Items()[0];
+    first->SetFocused(true);
+    first->SetSelected(true);
+  }
+}
+
+void TfrmMain::MovePage(int dest) {
+  const int s = MoveSourcePage;
+  if (!IsSlot(s) || !IsSlot(dest) || !PageLines[s] || !PageLines[dest]) return;
+  TStringList keptLines;
+  keptLines.Assign(*PageLines[s]);
+  TImageList keptImages(nullptr, 32, 32);
+  keptImages.Assign(*PageImages[s]);
+  const std::string keptCaption = TabControl1->Tabs().Get(s);
+
+  TTabs& tabs = TabControl1->Tabs();
+  if (s < dest) {
+    for (int a = s; a <= dest - 1; ++a) {
+      CopyPageSlot(a + 1, a);
+      tabs.Put(a, tabs.Get(a + 1));
+    }
+  } else {
+    for (int a = s; a >= dest + 1; --a) {
+      CopyPageSlot(a - 1, a);
+      tabs.Put(a, tabs.Get(a - 1));
+    }
+  }
+  tabs.Put(dest, keptCaption);
+  PageLines[dest]->Assign(keptLines);
+  PageImages[dest]->Assign(keptImages);
+
+  ListView1->SetLargeImages(PageImages[dest].get());
+  KeyGuard = 2;
+}

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "Classes.h"
+#include "SysUtils.h"
+#include "TestEnv.h"
+
+namespace {
+
+std::vector<std::string> Lines(const TStringList& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Get(i));
+  return out;
+}
+
+TEST(LineList, LoadSplitsAtEveryKindOfLineBreak) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\n", {"a"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\rb\nc\r\n", {"a", "b", "c"}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"a\r\r\n", {"a", ""}},
+      {"\xff\xfe\x82\xa0 bytes\r\n", {"\xff\xfe\x82\xa0 bytes"}},
+  };
+  const std::string dir = MakeTempDir();
+  for (const auto& c : cases) {
+    WriteFile(dir + "f.inf", c.bytes);
+    TStringList list;
+    list.Add("old content");
+    list.LoadFromFile(dir + "f.inf");
+    EXPECT_EQ(Lines(list), c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(LineList, SaveEndsEveryLineWithCrLf) {
+  const std::string dir = MakeTempDir();
+  TStringList list;
+  list.SaveToFile(dir + "empty.inf");
+  EXPECT_EQ(ReadFile(dir + "empty.inf"), "");
+  for (const char* s : {"ページ", "", "x"}) list.Add(s);
+  list.SaveToFile(dir + "three.inf");
+  EXPECT_EQ(ReadFile(dir + "three.inf"), "ページ\r\n\r\nx\r\n");
+  TStringList again;
+  again.LoadFromFile(dir + "three.inf");
+  EXPECT_EQ(again, list);
+}
+
+TEST(LineList, ReadingAndWritingBeyondTheEndAreHarmless) {
+  TStringList list;
+  list.Add("only");
+  EXPECT_EQ(list.Get(1), "");
+  EXPECT_EQ(list.Get(-1), "");
+  list.Put(5, "ignored");
+  EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(LineList, FileErrorsRaise) {
+  const std::string dir = MakeTempDir();
+  TStringList list;
+  list.Add("kept");
+  EXPECT_THROW(list.LoadFromFile(dir + "missing.inf"), EFOpenError);
+  EXPECT_EQ(list.Get(0), "kept");
+  EXPECT_THROW(list.SaveToFile(dir + "no/such/folder.inf"), EFCreateError);
+}
+
+TEST(SysUtils, StrToIntAcceptsOnlySigned32BitDecimals) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},          {"-12", true, -12},        {"+7", true, 7},         {" 42 ", true, 42},
+      {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1}, {"2147483648", false, 0},
+      {"", false, 0},          {"abc", false, 0},         {"1x", false, 0},        {"-", false, 0},
+      {"1 2", false, 0},
+  };
+  for (const auto& c : cases) {
+    int v = -99;
+    EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    } else {
+      EXPECT_THROW(StrToInt(c.text), EConvertError) << c.text;
+    }
+  }
+}
+
+TEST(SysUtils, FileNameHelpers) {
+  EXPECT_EQ(ExtractFilePath("/usr/local/bin/Pelomira"), "/usr/local/bin/");
+  EXPECT_EQ(ExtractFileName("/usr/local/bin/Pelomira"), "Pelomira");
+  EXPECT_EQ(ExtractFilePath("Pelomira"), "");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/data"), "/data/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/data/"), "/data/");
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Forms.h"
+#include "TestSeams.h"
+#include "WinApi.h"
+
+namespace {
+
+TEST(WinApi, DroppedFilesArriveAsADropHandle) {
+  // What a handler of WM_DROPFILES gets back from the drop handle.
+  struct Probe : TForm {
+    using TForm::TForm;
+    std::vector<std::string> answers;
+    void Dispatch(TMessage& m) override {
+      if (m.Msg != WM_DROPFILES) return;
+      HDROP drop = reinterpret_cast<HDROP>(m.WParam);
+      answers.push_back(std::to_string(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0)));
+      answers.push_back(std::to_string(DragQueryFileA(drop, 1, nullptr, 0)));
+      char big[MAX_PATH];
+      answers.push_back(std::to_string(DragQueryFileA(drop, 1, big, sizeof big)) + " " + big);
+      char small[5];
+      answers.push_back(std::to_string(DragQueryFileA(drop, 0, small, sizeof small)) + " " + small);
+      answers.push_back(std::to_string(DragQueryFileA(drop, 2, big, sizeof big)));
+      DragFinish(drop);
+    }
+  };
+  Probe form(nullptr);
+  const std::string japanese = "/tmp/日本語のフォルダ";
+  form.DoDropFiles({"/tmp/a", japanese});
+  const std::vector<std::string> expected = {
+      "2", std::to_string(japanese.size()), std::to_string(japanese.size()) + " " + japanese, "4 /tmp", "0"};
+  EXPECT_EQ(form.answers, expected);
+}
+
+TEST(WinApi, TheDesktopWindowsAreFoundUnlessMadeToFail) {
+  using seams::DesktopFailure;
+  struct Case {
+    DesktopFailure failure;
+    bool progman, defView, listView, images;
+  };
+  const Case cases[] = {
+      {DesktopFailure::None, true, true, true, true},
+      {DesktopFailure::NoProgman, false, false, false, false},
+      {DesktopFailure::NoDefView, true, false, false, false},
+      {DesktopFailure::NoListView, true, true, false, false},
+      {DesktopFailure::NoImageList, true, true, true, false},
+  };
+  for (const auto& c : cases) {
+    seams::SetDesktopFailure(c.failure);
+    HWND progman = FindWindowA("Progman", "Program Manager");
+    HWND defView = FindWindowExA(progman, nullptr, "SHELLDLL_DefView", nullptr);
+    HWND listView = FindWindowExA(defView, nullptr, "SysListView32", nullptr);
+    EXPECT_EQ(progman != nullptr, c.progman);
+    EXPECT_EQ(defView != nullptr, c.defView);
+    EXPECT_EQ(listView != nullptr, c.listView);
+    EXPECT_EQ(SendMessageA(listView, LVM_GETIMAGELIST, LVSIL_NORMAL, 0) != 0, c.images);
+  }
+  seams::SetDesktopFailure(DesktopFailure::None);
+  EXPECT_EQ(FindWindowA("Progman", "Another title"), nullptr);
+}
+
+TEST(WinApi, PostedMessagesArriveLaterOnTheEventLoop) {
+  struct Probe : TForm {
+    using TForm::TForm;
+    std::vector<UINT> seen;
+    void Dispatch(TMessage& m) override { seen.push_back(m.Msg); }
+  };
+  Probe form(nullptr);
+  EXPECT_TRUE(PostMessageA(form.Handle(), WM_HOTKEY, 0, 0));
+  EXPECT_TRUE(form.seen.empty());
+  Application->ProcessMessages();
+  EXPECT_EQ(form.seen, std::vector<UINT>{WM_HOTKEY});
+  EXPECT_EQ(SendMessageA(form.Handle(), WM_ENDSESSION, 1, 0), 0);
+  EXPECT_EQ(form.seen.size(), 2u);
+}
+
+TEST(WinApi, WithoutX11TheHotKeyIsRefusedQuietly) {
+  TForm form(nullptr);
+  EXPECT_FALSE(RegisterHotKey(form.Handle(), 0, MOD_SHIFT, VK_F10));
+  EXPECT_FALSE(UnregisterHotKey(form.Handle(), 0));
+}
+
+TEST(WinApi, ShiftAndCursorFollowTheSeams) {
+  seams::SetShiftDown(true);
+  EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+  seams::SetShiftDown(false);
+  EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+  seams::SetShiftDown(std::nullopt);
+  seams::SetCursorPos(POINT{12, -4});
+  POINT p;
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 12);
+  EXPECT_EQ(p.y, -4);
+  seams::SetCursorPos(std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "Dialogs.h"
+#include "MainWindowFixture.h"
+#include "SysUtils.h"
+#include "Widgets.h"
+
+namespace {
+
+TEST_F(MainWindowTest, TheDesignStartsWithOnePageAndTheInitialMenuStates) {
+  EXPECT_EQ(form->Caption(), "Pelomira");
+  EXPECT_EQ(TabCaptions(), std::vector<std::string>{"よく使うフォルダ"});
+  EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+  EXPECT_TRUE(form->ListView1->Visible());
+  EXPECT_FALSE(form->ListView2->Visible());
+  EXPECT_EQ(form->ListView2->Tag, 2);
+  EXPECT_TRUE(form->ListView2->ReadOnly);
+  EXPECT_EQ(form->StatusBar1->PanelCount(), 9);
+  EXPECT_EQ(form->StatusBar1->Panel(0)->Text(), "表示ｱｲｺﾝ数　=>");
+  EXPECT_EQ(form->StatusBar1->Panel(4)->Text(), "隠れﾍﾟｰｼﾞ数=>");
+  // This platform has no desktop icon window of the 95/98/Me shell.
+  EXPECT_FALSE(form->IsWin9x);
+  EXPECT_FALSE(form->N2->Enabled());
+  EXPECT_TRUE(form->Method11->Checked());
+  EXPECT_TRUE(form->OFFF1->Checked());
+  EXPECT_FALSE(form->ONS1->Checked());
+  for (TMenuItem* item : {form->iPaste, form->fixed, form->LR_Even, form->UD_Even, form->Repeat1})
+    EXPECT_FALSE(item->Enabled()) << item->Name;
+  EXPECT_EQ(form->N17->Count(), 1);
+  EXPECT_EQ(form->SubPage0->Tag, -1);
+  EXPECT_EQ(form->MoveSourcePage, -1);
+  EXPECT_EQ(ProgramDir, dir);
+}
+
+TEST_F(MainWindowTest, NextAndPreviousPageWrapAround) {
+  struct Case {
+    int pages;
+    int start;
+    WORD key;
+    int expected;
+  };
+  const Case cases[] = {
+      {3, 2, 'N', 0}, {3, 0, 'B', 2}, {3, 1, 'N', 2}, {3, 1, 'B', 0},
+      {3, 2, VK_DECIMAL, 0}, {3, 0, VK_NUMPAD2, 2}, {1, 0, 'N', 0}, {1, 0, 'B', 0},
+  };
+  for (const auto& c : cases) {
+    while (form->TabControl1->Tabs().Count() > 1) {
+      int last = form->TabControl1->Tabs().Count() - 1;
+      form->TabControl1->Tabs().Delete(last);
+      form->ReleasePageSlot(last);
+    }
+    AddPages(c.pages - 1);
+    form->TabControl1->SetTabIndex(c.start);
+    form->LoadPageToView(c.start);
+    TListItem* added = form->ListView1->Items().Add();
+    added->SetCaption("added on " + IntToStr(c.start));
+    added->SetSubItemsText("/added\r\n0\r\n1\r\n2\r\n0");
+
+    KeyUp(c.key);
+
+    EXPECT_EQ(form->TabControl1->TabIndex(), c.expected) << c.pages << " " << c.start << " " << c.key;
+    // The page left was stored; with one tab it is reloaded from its lines.
+    EXPECT_EQ(Lines(c.start)[Lines(c.start).size() - 7], "added on " + IntToStr(c.start));
+    EXPECT_EQ(ViewCaptions().size(), Lines(c.expected).size() / 7);
+  }
+}
+
+TEST_F(MainWindowTest, KeyGuardDecidesWhetherAKeyUpActs) {
+  AddPages(1);
+  struct Case {
+    bool locked;
+    int guard;
+    int expectedTab;
+    int expectedGuard;
+  };
+  const Case cases[] = {
+      {false, 0, 1, 0},  // acts
+      {false, 2, 0, 0},  // swallowed once
+      {false, 1, 0, 1},  // a dialog is open
+      {true, 2, 0, 2},   // locked: ignored, the pending swallow survives
+      {true, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    form->TabControl1->SetTabIndex(0);
+    form->Locked = c.locked;
+    KeyGuard = c.guard;
+    KeyUp('N');
+    EXPECT_EQ(form->TabControl1->TabIndex(), c.expectedTab) << c.locked << " " << c.guard;
+    EXPECT_EQ(KeyGuard, c.expectedGuard) << c.locked << " " << c.guard;
+  }
+  form->Locked = false;
+  KeyGuard = 2;
+  KeyUp('N');
+  KeyUp('N');
+  EXPECT_EQ(form->TabControl1->TabIndex(), 1) << "the key after the swallowed one acts";
+}
+
+TEST_F(MainWindowTest, TheFormSeesKeyUpsOfTheFocusedControl) {
+  AddPages(1);
+  form->Show();
+  QWidget* view = WidgetOf(form->ListView1);
+  view->setFocus();
+  QTest::keyRelease(view, Qt::Key_N);
+  EXPECT_EQ(form->TabControl1->TabIndex(), 1);
+  QTest::keyRelease(view, Qt::Key_Period, Qt::KeypadModifier);
+  EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+  QTest::keyRelease(view, Qt::Key_Escape);
+  EXPECT_TRUE(form->Widget()->isMinimized());
+  form->BringToFront();
+  EXPECT_FALSE(form->Widget()->isMinimized());
+}
+
+TEST_F(MainWindowTest, HelpOpensTheHelpFileOrSaysItIsMissing) {
+  form->Help1->Click();
+  std::vector<std::string> shown = Dialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "messagebox|ヘルプファイルが見つかりません。\n" + dir + "Pelomira.hlp");
+  EXPECT_EQ(KeyGuard, 2);
+
+  WriteFile(dir + "Pelomira.hlp", "<html><body><h1>Pelomira</h1></body></html>");
+  KeyGuard = 0;
+  form->Help1->Click();
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"help|" + dir + "Pelomira.hlp"});
+  EXPECT_EQ(Application->HelpFile, dir + "Pelomira.hlp");
+  EXPECT_EQ(KeyGuard, 2);
+}
+
+TEST_F(MainWindowTest, ClosingStoresTheCurrentViewIntoItsPage) {
+  AddPages(2);
+  form->TabControl1->UserSelect(2);
+  form->ListView1->Items()[0]->SetCaption("renamed");
+  form->Exit1->Click();
+  EXPECT_EQ(Lines(2)[0], "renamed");
+  EXPECT_EQ(KeyGuard, 1);
+  EXPECT_FALSE(form->Widget()->isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingWithNoCurrentTabStoresNothing) {
+  AddPages(1);
+  form->TabControl1->SetTabIndex(-1);
+  form->Close();
+  EXPECT_EQ(Lines(1), Records({{"I1", "/p1", "0", 10, 20, 0}}));
+}
+
+TEST_F(MainWindowTest, TheSessionEndClosesTheWindow) {
+  AddPages(1);
+  form->TabControl1->UserSelect(1);
+  form->ListView1->Items()[0]->SetCaption("kept");
+  SendMessageA(form->Handle(), WM_ENDSESSION, 0, 0);
+  EXPECT_EQ(Lines(1)[0], "kept");
+}
+
+TEST_F(MainWindowTest, DroppedFilesArriveAsADropHandleAndAreReleased) {
+  form->DoDropFiles({"/tmp/a", "/tmp/フォルダ"});
+  EXPECT_TRUE(Dialogs().empty());
+}
+
+TEST_F(MainWindowTest, AnExceptionInAHandlerIsReportedAndTheProgramGoesOn) {
+  form->AddPage->OnClick = [](TObject*) { throw EConvertError("'x' is not a valid integer value"); };
+  form->AddPage->Click();
+  std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, "messagebox");
+  EXPECT_EQ(shown[0].text, "'x' is not a valid integer value.");
+  EXPECT_EQ(shown[0].flags, MB_OK | MB_ICONERROR);
+  form->Help1->Click();  // the program goes on
+  EXPECT_EQ(Dialogs().size(), 1u);
+}
+
+}  // namespace

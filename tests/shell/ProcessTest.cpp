@@ -1,0 +1,193 @@
+// Whole program runs: the program's own entry in a host process, driven by
+// signals, a second instance and, where available, a virtual X display.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <memory>
+
+#include "TestEnv.h"
+
+namespace {
+
+class Host {
+ public:
+  Host(const std::string& programDir, const std::string& runtimeDir, const QStringList& extra = {},
+       const QString& display = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
+    if (display.isEmpty()) {
+      env.insert("QT_QPA_PLATFORM", "offscreen");
+      env.remove("DISPLAY");
+    } else {
+      env.insert("QT_QPA_PLATFORM", "xcb");
+      env.insert("DISPLAY", display);
+    }
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList args = {"--program-dir", QString::fromStdString(programDir)};
+    process_.start(TESTHOST_PATH, args + extra);
+    process_.waitForStarted();
+  }
+  ~Host() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished();
+    }
+  }
+
+  // The next line of output, or "<none>" when none comes.
+  std::string Line() {
+    while (!process_.canReadLine()) {
+      if (process_.state() == QProcess::NotRunning || !process_.waitForReadyRead(20000)) {
+        if (!process_.canReadLine()) return "<none>";
+      }
+    }
+    return process_.readLine().trimmed().toStdString();
+  }
+  std::string Ask(const std::string& command) {
+    process_.write((command + "\n").c_str());
+    process_.waitForBytesWritten();
+    return Line();
+  }
+  void Signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
+  int ExitCode() {
+    process_.waitForFinished(30000);
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+  }
+  std::string RemainingOutput() { return process_.readAllStandardOutput().toStdString(); }
+
+ private:
+  QProcess process_;
+};
+
+std::string RuntimeDir() {
+  std::string dir = MakeTempDir();
+  QFile::setPermissions(QString::fromStdString(dir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return dir;
+}
+
+bool FolderIsEmpty(const std::string& dir) {
+  return QDir(QString::fromStdString(dir)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty();
+}
+
+TEST(Process, OnlyOneInstanceRunsAndTheLockDiesWithItsHolder) {
+  const std::string runtime = RuntimeDir();
+  Host first(MakeTempDir(), runtime);
+  ASSERT_EQ(first.Line(), "created");
+
+  Host second(MakeTempDir(), runtime);
+  EXPECT_EQ(second.ExitCode(), 1);
+  EXPECT_EQ(second.RemainingOutput(), "");
+  EXPECT_EQ(first.Ask("state"), "minimized 0");
+
+  first.Signal(SIGKILL);
+  first.ExitCode();
+  Host third(MakeTempDir(), runtime);
+  EXPECT_EQ(third.Line(), "created");
+}
+
+TEST(Process, SessionEndSignalsRunTheCloseSequence) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    Host host(MakeTempDir(), RuntimeDir());
+    ASSERT_EQ(host.Line(), "created");
+    host.Signal(sig);
+    EXPECT_EQ(host.Line(), "closed") << sig;
+    EXPECT_EQ(host.ExitCode(), 0) << sig;
+  }
+}
+
+TEST(Process, AMissingDesktopWindowEndsTheProgramWithExitCode1) {
+  struct Case {
+    const char* failure;
+    std::vector<std::string> dialogs;
+  };
+  const std::string error1 = "dialog message|CPelomira|Error1 : Progman not found";
+  const std::string error2 = "dialog message|CPelomira|Error2 : Shell DefView not found";
+  const std::string error3 = "dialog message|CPelomira|Error3 : SysListView32 not found";
+  const std::string noImages = "dialog message|CPelomira|No Handle Of Normal Image List";
+  const Case cases[] = {
+      {"progman", {error1, error2, error3, noImages}},
+      {"defview", {error2, error3, noImages}},
+      {"listview", {error3, noImages}},
+      {"imagelist", {noImages}},
+  };
+  for (const auto& c : cases) {
+    const std::string programDir = MakeTempDir();
+    Host host(programDir, RuntimeDir(), {"--desktop-failure", c.failure});
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < c.dialogs.size(); ++i) shown.push_back(host.Line());
+    EXPECT_EQ(shown, c.dialogs) << c.failure;
+    EXPECT_EQ(host.ExitCode(), 1) << c.failure;
+    EXPECT_EQ(host.RemainingOutput(), "") << c.failure;
+    EXPECT_TRUE(FolderIsEmpty(programDir)) << c.failure;
+  }
+}
+
+// A virtual X display of the test's own.
+class Xvfb {
+ public:
+  Xvfb() {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) return;
+    for (int n = 140; n < 200; ++n) {
+      if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+        continue;
+      display_ = QString(":%1").arg(n);
+      process_.start("Xvfb", {display_, "-nolisten", "tcp", "-screen", "0", "800x600x24"});
+      for (int i = 0; i < 100 && !QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); ++i) QThread::msleep(50);
+      if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) return;
+      process_.kill();
+      process_.waitForFinished();
+    }
+    display_.clear();
+  }
+  ~Xvfb() {
+    process_.terminate();
+    process_.waitForFinished();
+  }
+  const QString& Display() const { return display_; }
+  int Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return p.exitCode();
+  }
+
+ private:
+  QProcess process_;
+  QString display_;
+};
+
+TEST(Process, ShiftF10BringsTheWindowBackFromAnywhere) {
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+  Xvfb x;
+  if (x.Display().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+
+  Host holder(MakeTempDir(), RuntimeDir(), {}, x.Display());
+  ASSERT_EQ(holder.Line(), "created");
+  // A second program on the same display finds the key taken and still starts.
+  Host other(MakeTempDir(), RuntimeDir(), {}, x.Display());
+  ASSERT_EQ(other.Line(), "created");
+
+  ASSERT_EQ(holder.Ask("minimize"), "ok");
+  ASSERT_EQ(other.Ask("minimize"), "ok");
+  EXPECT_EQ(holder.Ask("state"), "minimized 1");
+  EXPECT_EQ(x.Run("xdotool", {"key", "shift+F10"}), 0);
+  std::string state;
+  for (int i = 0; i < 50 && (state = holder.Ask("state")) != "minimized 0"; ++i) QThread::msleep(100);
+  EXPECT_EQ(state, "minimized 0");
+  EXPECT_EQ(other.Ask("state"), "minimized 1");
+
+  holder.Signal(SIGTERM);
+  EXPECT_EQ(holder.Line(), "closed");
+  EXPECT_EQ(holder.ExitCode(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "MainWindowFixture.h"
+
+#include "SysUtils.h"
+
+void MainWindowTest::SetUp() {
+  dir = MakeTempDir();
+  seams::SetProgramFileDir(dir);
+  seams::ResetDialogScript();
+  Application->CreateForm(frmMain);
+  form = frmMain;
+}
+
+void MainWindowTest::TearDown() {
+  delete form;
+  frmMain = nullptr;
+  seams::SetShiftDown(std::nullopt);
+  seams::SetCursorPos(std::nullopt);
+  KeyGuard = 0;
+  std::vector<std::string> left = Dialogs();
+  EXPECT_TRUE(left.empty()) << "dialogs the test did not look at: " << (left.empty() ? "" : left[0]);
+  std::vector<std::string> problems = seams::ScriptProblems();
+  EXPECT_TRUE(problems.empty()) << problems[0];
+}
+
+std::vector<std::string> MainWindowTest::Dialogs() {
+  std::vector<std::string> out;
+  for (const auto& d : seams::TakeShownDialogs()) out.push_back(d.kind + "|" + d.text);
+  return out;
+}
+
+std::vector<std::string> MainWindowTest::Records(const std::vector<Item>& items) {
+  std::vector<std::string> lines;
+  for (const auto& i : items) {
+    for (const std::string& s : {i.name, i.path, i.icon, IntToStr(i.x), IntToStr(i.y), IntToStr(i.image), std::string()})
+      lines.push_back(s);
+  }
+  return lines;
+}
+
+void MainWindowTest::SetLines(int slot, const std::vector<std::string>& lines) {
+  if (!form->PageLines[slot]) form->CreatePageSlot(slot);
+  form->PageLines[slot]->Clear();
+  for (const auto& l : lines) form->PageLines[slot]->Add(l);
+}
+
+std::vector<std::string> MainWindowTest::Lines(int slot) const {
+  std::vector<std::string> out;
+  const TStringList* lines = form->PageLines[slot].get();
+  for (int i = 0; lines && i < lines->Count(); ++i) out.push_back(lines->Get(i));
+  return out;
+}
+
+void MainWindowTest::AddPages(int n) {
+  for (int k = 1; k <= n; ++k) {
+    form->CreatePageSlot(k);
+    form->TabControl1->Tabs().Add("P" + IntToStr(k));
+    SetLines(k, Records({{"I" + IntToStr(k), "/p" + IntToStr(k), "0", 10 * k, 20 * k, 0}}));
+  }
+}
+
+std::vector<std::string> MainWindowTest::TabCaptions() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < form->TabControl1->Tabs().Count(); ++i) out.push_back(form->TabControl1->Tabs().Get(i));
+  return out;
+}
+
+std::vector<std::string> MainWindowTest::ViewCaptions() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < form->ListView1->Items().Count(); ++i) out.push_back(form->ListView1->Items()[i]->Caption());
+  return out;
+}
+
+void MainWindowTest::KeyUp(WORD key) { form->FormKeyUp(form, key, TShiftState{}); }

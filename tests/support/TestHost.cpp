@@ -1,0 +1,78 @@
+// A program host for process tests: it runs the program's own entry with the
+// test seams set from its command line, prints every dialog instead of
+// showing it, and answers simple commands on standard input.
+//
+//   --program-dir DIR        the program file's folder (data files, help)
+//   --desktop-failure STEP   none | progman | defview | listview | imagelist
+//
+// Output lines: "dialog <kind>|<caption>|<text>", "created", "closed",
+// and the answers to the commands "state" ("minimized 0|1") and "minimize".
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "MainUnit.h"
+#include "TestSeams.h"
+
+namespace {
+
+void Say(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void Answer(TfrmMain* form, const std::string& command) {
+  if (command == "state") {
+    Say(std::string("minimized ") + (form->Widget()->isMinimized() ? "1" : "0"));
+  } else if (command == "minimize") {
+    Application->Minimize();
+    Say("ok");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using seams::DesktopFailure;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string option = argv[i], value = argv[i + 1];
+    if (option == "--program-dir") seams::SetProgramFileDir(value);
+    if (option == "--desktop-failure") {
+      DesktopFailure f = value == "progman"     ? DesktopFailure::NoProgman
+                         : value == "defview"   ? DesktopFailure::NoDefView
+                         : value == "listview"  ? DesktopFailure::NoListView
+                         : value == "imagelist" ? DesktopFailure::NoImageList
+                                                : DesktopFailure::None;
+      seams::SetDesktopFailure(f);
+    }
+  }
+  seams::UseScriptedDialogs();
+  seams::OnDialogShown([](const seams::DialogRecord& d) { Say("dialog " + d.kind + "|" + d.caption + "|" + d.text); });
+
+  return PelomiraMain([](TfrmMain* form) {
+    auto close = form->OnClose;
+    form->OnClose = [close](TObject* sender, TCloseAction& action) {
+      close(sender, action);
+      Say("closed");
+    };
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, form->Widget());
+    QObject::connect(input, &QSocketNotifier::activated, [form, input] {
+      char buffer[256];
+      ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer - 1);
+      if (n <= 0) {
+        input->setEnabled(false);
+        return;
+      }
+      buffer[n] = '\0';
+      std::string text(buffer);
+      size_t start = 0;
+      for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        Answer(form, text.substr(start, nl - start));
+    });
+    Say("created");
+  });
+}
