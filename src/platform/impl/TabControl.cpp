@@ -1,0 +1,97 @@
+// The tab control's model: its captions, its current tab and its settings.
+// Programmatic changes show at once and raise no events; only a tab the user
+// picks raises OnChanging and OnChange.
+#include "ComCtrls.h"
+#include "Forms.h"
+#include "TabStrip.h"
+
+void TTabs::Put(int i, const std::string& caption) {
+  if (i < 0 || i >= Count()) return;
+  captions_[static_cast<size_t>(i)] = caption;
+  owner_->TabsChanged();
+}
+
+int TTabs::Add(const std::string& caption) {
+  captions_.push_back(caption);
+  owner_->TabsChanged();
+  return Count() - 1;
+}
+
+void TTabs::Insert(int i, const std::string& caption) {
+  if (i < 0 || i > Count()) return;
+  captions_.insert(captions_.begin() + i, caption);
+  // The current tab stays the same tab; it moves one place on.
+  if (owner_->tabIndex_ >= i) ++owner_->tabIndex_;
+  owner_->TabsChanged();
+}
+
+void TTabs::Delete(int i) {
+  if (i < 0 || i >= Count()) return;
+  captions_.erase(captions_.begin() + i);
+  int& current = owner_->tabIndex_;
+  if (i == current)
+    current = -1;
+  else if (i < current)
+    --current;
+  owner_->TabsChanged();
+}
+
+void TTabs::Clear() {
+  captions_.clear();
+  owner_->tabIndex_ = -1;
+  owner_->TabsChanged();
+}
+
+TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), tabs_(this) {
+  strip_ = new TabStrip(this);
+  AttachWidget(strip_);
+}
+
+TTabControl::~TTabControl() {
+  // The widget outlives this destructor by a little (TControl deletes it);
+  // events it gets while going must not reach a half-destroyed control.
+  if (strip_) strip_->Detach();
+}
+
+QWidget* TTabControl::ClientWidget() const { return strip_ ? strip_->Client() : nullptr; }
+
+void TTabControl::TabsChanged() {
+  if (strip_) strip_->TabsChanged();
+}
+
+void TTabControl::SetTabIndex(int index) {
+  if (index < -1 || index >= tabs_.Count() || index == tabIndex_) return;
+  tabIndex_ = index;
+  if (strip_) strip_->CurrentChanged();
+}
+
+void TTabControl::SetMultiLine(bool on) {
+  multiLine_ = on;
+  if (strip_) strip_->SettingsChanged();
+}
+
+void TTabControl::SetHotTrack(bool on) {
+  hotTrack_ = on;
+  if (strip_) strip_->SettingsChanged();
+}
+
+void TTabControl::SetTabPosition(TTabPosition position) {
+  position_ = position;
+  if (strip_) strip_->SettingsChanged();
+}
+
+void TTabControl::SetStyle(TTabStyle style) {
+  style_ = style;
+  if (strip_) strip_->SettingsChanged();
+}
+
+void TTabControl::UserSelect(int index) {
+  if (index < 0 || index >= tabs_.Count() || index == tabIndex_) return;
+  bool allow = true;
+  if (OnChanging) Application->Guard([&] { OnChanging(this, allow); });
+  // OnChanging may have changed the tabs; the pick must still name a tab.
+  if (!allow || index >= tabs_.Count()) return;
+  tabIndex_ = index;
+  if (strip_) strip_->CurrentChanged();
+  if (OnChange) Application->Guard([&] { OnChange(this); });
+}
