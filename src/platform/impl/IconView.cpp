@@ -1,0 +1,623 @@
+// Drawing and user input of the icon list view.
+//
+// What it copies of the classic icon view: click, Ctrl+click and Shift+click
+// selection, a rubber band from empty space, a drag that only reports (the
+// handlers move the items), slow-click and F2 caption editing, a context menu
+// on right click. Left out: keyboard navigation between items (arrow keys
+// scroll), hot tracking, auto-scrolling while dragging, and drags to or from
+// other windows (the view keeps the drag to itself, so files dropped from
+// outside reach the form).
+#include "IconView.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "Forms.h"
+#include "Images.h"
+#include "QtText.h"
+
+namespace {
+
+constexpr int kIconSize = 32;
+constexpr int kTextTop = TListView::IconTop + kIconSize + 2;  // the caption's top in the box
+constexpr int kTextPadding = 2;                               // around the caption's lines
+
+// Runs a handler of the system through the application's guard; false when
+// it let an exception escape (it has been reported), so that the caller can
+// drop what the handler did not finish. The handler is copied first: it may
+// replace itself while it runs.
+template <typename Event, typename... Args>
+bool Raise(const Event& event, Args&&... args) {
+  if (!event) return true;
+  Event handler = event;
+  bool finished = false;
+  Application->Guard([&] {
+    handler(std::forward<Args>(args)...);
+    finished = true;
+  });
+  return finished;
+}
+
+// The picture in the highlight colour where it is opaque, half blended.
+QImage Tinted(const QImage& image, QColor highlight) {
+  QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&tinted);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+  highlight.setAlpha(128);
+  painter.fillRect(tinted.rect(), highlight);
+  return tinted;
+}
+
+TShiftState ShiftOf(const QMouseEvent* event) {
+  TShiftState shift;
+  shift.Shift = event->modifiers() & Qt::ShiftModifier;
+  shift.Ctrl = event->modifiers() & Qt::ControlModifier;
+  shift.Alt = event->modifiers() & Qt::AltModifier;
+  shift.Left = event->buttons() & Qt::LeftButton;
+  shift.Right = event->buttons() & Qt::RightButton;
+  shift.Middle = event->buttons() & Qt::MiddleButton;
+  return shift;
+}
+
+}  // namespace
+
+IconView::IconView(TListView* model) : model_(model) {
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  horizontalScrollBar()->setSingleStep(TListView::GridWidth / 3);
+  verticalScrollBar()->setSingleStep(TListView::GridHeight / 3);
+  UpdateBoxHeight();
+  editTimer_.setSingleShot(true);
+  connect(&editTimer_, &QTimer::timeout, this, [this] { StartPendingEdit(); });
+}
+
+IconView::~IconView() {
+  // Destroying the editor moves the focus; that must not count as accepting.
+  if (editor_) editor_->removeEventFilter(this);
+  editor_ = nullptr;
+  if (model_) model_->view_ = nullptr;
+}
+
+void IconView::Detach() {
+  CancelEdit();
+  AllItemsRemoved();
+  model_ = nullptr;
+}
+
+void IconView::ModelChanged() {
+  if (!model_) return;
+  if (!extentDirty_) {
+    // One extent pass per batch of changes, however many items changed.
+    extentDirty_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (extentDirty_) UpdateExtent();
+    });
+  }
+  viewport()->update();
+  if (editor_) PlaceEditor();  // the edited item may have moved
+}
+
+void IconView::ItemRemoved(TListItem* item) {
+  if (editItem_ == item) CancelEdit();
+  if (pendingEdit_ == item) {
+    pendingEdit_ = nullptr;
+    editTimer_.stop();
+  }
+  if (finishing_ == item) finishing_ = nullptr;
+  if (pressItem_ == item) pressItem_ = nullptr;
+  if (anchor_ == item) anchor_ = nullptr;
+  if (gesture_ == Gesture::Banding && model_ && item->Index() < static_cast<int>(bandBase_.size()))
+    bandBase_.erase(bandBase_.begin() + item->Index());
+}
+
+void IconView::AllItemsRemoved() {
+  CancelEdit();
+  editTimer_.stop();
+  pendingEdit_ = finishing_ = pressItem_ = anchor_ = nullptr;
+  bandBase_.clear();
+}
+
+QPoint IconView::Offset() const { return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()); }
+
+QRect IconView::IconRect(const TListItem& item) {
+  return QRect(item.Left() + (TListView::ItemBoxWidth - kIconSize) / 2, item.Top() + TListView::IconTop,
+               kIconSize, kIconSize);
+}
+
+QRect IconView::BoxRect(const TListItem& item) const {
+  return QRect(item.Left(), item.Top(), TListView::ItemBoxWidth, boxHeight_);
+}
+
+void IconView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    UpdateBoxHeight();
+    ModelChanged();
+  }
+}
+
+void IconView::UpdateBoxHeight() {
+  // Room for two caption lines, whatever the caption: the box must not
+  // depend on text layout, it is asked for every item in every pass.
+  boxHeight_ = kTextTop + 2 * fontMetrics().height() + 2 * kTextPadding;
+}
+
+IconView::CaptionLayout IconView::LayoutCaption(const TListItem& item) const {
+  CaptionLayout out;
+  const int top = item.Top() + kTextTop;
+  const int centre = item.Left() + TListView::ItemBoxWidth / 2;
+  QString text = qs(item.Caption());
+  text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (text.isEmpty()) {
+    out.rect = QRect(centre, top, 0, 0);
+    return out;
+  }
+  const QFontMetrics metrics(font());
+  const int width = TListView::ItemBoxWidth - 2 * kTextPadding;
+  QTextLayout layout(text, font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine first = layout.createLine();
+  first.setLineWidth(width);
+  QTextLine second = layout.createLine();
+  if (second.isValid()) second.setLineWidth(width);
+  layout.endLayout();
+
+  out.lines[0] = text.mid(first.textStart(), first.textLength()).trimmed();
+  out.count = 1;
+  if (second.isValid()) {
+    // Whatever does not fit the second line is cut with an ellipsis.
+    out.lines[1] = metrics.elidedText(text.mid(second.textStart()).trimmed(), Qt::ElideRight, width);
+    out.count = 2;
+  }
+  int textWidth = 0;
+  for (int i = 0; i < out.count; ++i) textWidth = std::max(textWidth, metrics.horizontalAdvance(out.lines[i]));
+  const int boxWidth = std::min(TListView::ItemBoxWidth, textWidth + 2 * kTextPadding);
+  out.rect = QRect(centre - boxWidth / 2, top, boxWidth, out.count * metrics.height() + kTextPadding);
+  return out;
+}
+
+TListItem* IconView::ItemAt(QPoint content, bool* onCaption) const {
+  if (!model_) return nullptr;
+  const auto& items = model_->Items();
+  // Later items are drawn over earlier ones, so they are hit first.
+  for (int i = items.Count() - 1; i >= 0; --i) {
+    TListItem* item = items[i];
+    if (!BoxRect(*item).contains(content)) continue;
+    if (IconRect(*item).contains(content)) {
+      if (onCaption) *onCaption = false;
+      return item;
+    }
+    if (LayoutCaption(*item).rect.contains(content)) {
+      if (onCaption) *onCaption = true;
+      return item;
+    }
+  }
+  return nullptr;
+}
+
+void IconView::UpdateExtent() {
+  extentDirty_ = false;
+  if (!model_) return;
+  QRect extent;
+  for (int i = 0; i < model_->Items().Count(); ++i) extent |= BoxRect(*model_->Items()[i]);
+  extent_ = extent;
+  UpdateScrollBars();
+}
+
+void IconView::UpdateScrollBars() {
+  // Content left of or above the origin widens the range below zero; the
+  // view still starts at the origin.
+  const QSize size = viewport()->size();
+  QScrollBar* h = horizontalScrollBar();
+  QScrollBar* v = verticalScrollBar();
+  const int minX = std::min(0, extent_.left()), minY = std::min(0, extent_.top());
+  h->setRange(minX, std::max(minX, extent_.right() + 1 - size.width()));
+  v->setRange(minY, std::max(minY, extent_.bottom() + 1 - size.height()));
+  h->setPageStep(size.width());
+  v->setPageStep(size.height());
+}
+
+void IconView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  if (!model_) return;
+  const QPoint offset = Offset();
+  const QRect exposed = event->rect().translated(offset);
+  painter.translate(-offset);
+  const bool active = hasFocus() || (editor_ && editor_->hasFocus());
+  const bool showSelection = active || !model_->HideSelection;
+  const auto& items = model_->Items();
+  for (int i = 0; i < items.Count(); ++i) {
+    const TListItem& item = *items[i];
+    if (BoxRect(item).intersects(exposed)) DrawItem(painter, item, showSelection);
+  }
+}
+
+void IconView::DrawItem(QPainter& painter, const TListItem& item, bool showSelection) const {
+  const QPalette& colours = palette();
+  const bool selected = item.Selected() && showSelection;
+  if (TImageList* images = model_->LargeImages()) {
+    const TImage& image = images->Image(item.ImageIndex());
+    if (image && !image->image.isNull()) {
+      const QRect icon = IconRect(item);
+      const QSize size = image->image.size();
+      const QPoint at(icon.left() + (icon.width() - size.width()) / 2, icon.top());
+      painter.drawImage(at, selected ? Tinted(image->image, colours.color(QPalette::Highlight)) : image->image);
+    }
+  }
+  const CaptionLayout caption = LayoutCaption(item);
+  if (caption.count > 0) {
+    if (selected) painter.fillRect(caption.rect, colours.color(QPalette::Highlight));
+    painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const int lineHeight = painter.fontMetrics().height();
+    for (int i = 0; i < caption.count; ++i) {
+      QRect line(caption.rect.left(), caption.rect.top() + kTextPadding / 2 + i * lineHeight, caption.rect.width(),
+                 lineHeight);
+      painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop, caption.lines[i]);
+    }
+  }
+  if (item.Focused() && hasFocus()) {
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = caption.count > 0 ? caption.rect : IconRect(item);
+    option.backgroundColor = colours.color(selected ? QPalette::Highlight : QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+  }
+}
+
+void IconView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (!model_) return;
+  model_->SetGridArea(viewport()->width(), viewport()->height());
+  UpdateScrollBars();
+  if (editor_) PlaceEditor();
+}
+
+void IconView::scrollContentsBy(int, int) {
+  viewport()->update();
+  if (editor_) PlaceEditor();
+}
+
+void IconView::mousePressEvent(QMouseEvent* event) {
+  if (!model_) return;
+  // Taking the focus ends a running edit, as any focus loss does.
+  setFocus(Qt::MouseFocusReason);
+  editTimer_.stop();
+  pendingEdit_ = nullptr;
+  const QPoint pos = event->position().toPoint();
+  bool onCaption = false;
+  TListItem* item = ItemAt(pos + Offset(), &onCaption);
+  if (event->button() == Qt::LeftButton) {
+    gesture_ = Gesture::None;
+    pressPos_ = pos;
+    pressItem_ = item;
+    if (item) {
+      PressItem(item, event->modifiers(), onCaption);
+      gesture_ = Gesture::Pressed;
+    } else {
+      const bool ctrl = event->modifiers() & Qt::ControlModifier;
+      if (!ctrl) model_->ClearSelection();
+      if (model_->MultiSelect) {
+        gesture_ = Gesture::Banding;
+        bandOrigin_ = pos + Offset();
+        bandBase_.assign(static_cast<size_t>(model_->Items().Count()), false);
+        if (ctrl) {
+          const auto& items = model_->Items();
+          for (int i = 0; i < items.Count(); ++i) bandBase_[static_cast<size_t>(i)] = items[i]->Selected();
+        }
+      }
+    }
+  } else if (event->button() == Qt::RightButton) {
+    if (item) {
+      if (!item->Selected()) SelectOnly(item);
+      item->SetFocused(true);
+    } else {
+      model_->ClearSelection();
+    }
+  }
+  RaiseMouseDown(event);
+}
+
+void IconView::PressItem(TListItem* item, Qt::KeyboardModifiers modifiers, bool onCaption) {
+  const bool ctrl = model_->MultiSelect && (modifiers & Qt::ControlModifier);
+  const bool shift = model_->MultiSelect && (modifiers & Qt::ShiftModifier);
+  selectOnRelease_ = editOnRelease_ = false;
+  if (shift) {
+    TListItem* from = anchor_ ? anchor_ : model_->ItemFocused();
+    if (!from) from = item;
+    if (!ctrl) model_->ClearSelection();
+    SelectRange(from, item);
+    anchor_ = from;
+  } else if (ctrl) {
+    item->SetSelected(!item->Selected());
+    anchor_ = item;
+  } else if (item->Selected()) {
+    // The selection stays until the release, so that a drag takes all the
+    // selected items along; a release without a drag selects only this one.
+    selectOnRelease_ = true;
+    editOnRelease_ = onCaption;
+    anchor_ = item;
+  } else {
+    SelectOnly(item);
+    anchor_ = item;
+  }
+  item->SetFocused(true);
+}
+
+void IconView::SelectOnly(TListItem* item) {
+  const auto& items = model_->Items();
+  for (int i = 0; i < items.Count(); ++i) items[i]->SetSelected(items[i] == item);
+}
+
+void IconView::SelectRange(TListItem* from, TListItem* to) {
+  const int low = std::min(from->Index(), to->Index()), high = std::max(from->Index(), to->Index());
+  for (int i = low; i <= high; ++i) model_->Items()[i]->SetSelected(true);
+}
+
+void IconView::mouseMoveEvent(QMouseEvent* event) {
+  if (!model_ || !(event->buttons() & Qt::LeftButton)) return;
+  const QPoint pos = event->position().toPoint();
+  switch (gesture_) {
+    case Gesture::Pressed:
+      if (model_->DragMode == dmAutomatic && pressItem_ &&
+          (pos - pressPos_).manhattanLength() >= QApplication::startDragDistance())
+        StartDrag(pos);
+      break;
+    case Gesture::Dragging:
+      DragOver(pos);
+      break;
+    case Gesture::Banding:
+      UpdateBand(pos);
+      break;
+    default:
+      break;
+  }
+}
+
+void IconView::UpdateBand(QPoint viewportPos) {
+  const QRect area = QRect(bandOrigin_, viewportPos + Offset()).normalized();
+  if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, viewport());
+  band_->setGeometry(area.translated(-Offset()));
+  band_->show();
+  const auto& items = model_->Items();
+  for (int i = 0; i < items.Count(); ++i) {
+    const bool before = static_cast<size_t>(i) < bandBase_.size() && bandBase_[static_cast<size_t>(i)];
+    const bool want = before || BoxRect(*items[i]).intersects(area);
+    if (items[i]->Selected() != want) items[i]->SetSelected(want);
+  }
+}
+
+void IconView::StartDrag(QPoint viewportPos) {
+  selectOnRelease_ = editOnRelease_ = false;
+  gesture_ = Gesture::Dragging;
+  dropAccepted_ = false;
+  TDragObject* dragObject = nullptr;
+  Raise(model_->OnStartDrag, model_, dragObject);
+  if (model_ && gesture_ == Gesture::Dragging) DragOver(viewportPos);
+}
+
+void IconView::DragOver(QPoint viewportPos) {
+  bool accept = false;
+  if (viewport()->rect().contains(viewportPos)) {
+    if (!Raise(model_->OnDragOver, model_, model_, viewportPos.x(), viewportPos.y(), dsDragMove, accept))
+      accept = false;
+  }
+  if (gesture_ != Gesture::Dragging) return;  // the handler ended the drag
+  dropAccepted_ = accept;
+  viewport()->setCursor(accept ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+}
+
+void IconView::EndDrag(QPoint viewportPos) {
+  const bool drop = dropAccepted_ && viewport()->rect().contains(viewportPos);
+  dropAccepted_ = false;
+  viewport()->unsetCursor();
+  if (drop) Raise(model_->OnDragDrop, model_, model_, viewportPos.x(), viewportPos.y());
+}
+
+void IconView::CancelDrag() {
+  gesture_ = Gesture::Cancelled;
+  dropAccepted_ = false;
+  viewport()->unsetCursor();
+}
+
+void IconView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!model_) return;
+  const QPoint pos = event->position().toPoint();
+  if (event->button() == Qt::RightButton) {
+    ShowPopup(pos);
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  const Gesture gesture = gesture_;
+  gesture_ = Gesture::None;
+  switch (gesture) {
+    case Gesture::Dragging:
+      EndDrag(pos);
+      break;
+    case Gesture::Banding:
+      if (band_) band_->hide();
+      bandBase_.clear();
+      break;
+    case Gesture::Pressed:
+      if (pressItem_ && selectOnRelease_) {
+        SelectOnly(pressItem_);
+        if (editOnRelease_ && !model_->ReadOnly) {
+          // A double click may still follow; it opens the item instead.
+          pendingEdit_ = pressItem_;
+          editTimer_.start(QApplication::doubleClickInterval());
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  pressItem_ = nullptr;
+  selectOnRelease_ = editOnRelease_ = false;
+}
+
+void IconView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!model_) return;
+  editTimer_.stop();
+  pendingEdit_ = nullptr;
+  gesture_ = Gesture::None;
+  pressItem_ = nullptr;
+  RaiseMouseDown(event);
+  if (model_ && event->button() == Qt::LeftButton) Raise(model_->OnDblClick, model_);
+}
+
+void IconView::RaiseMouseDown(QMouseEvent* event) {
+  TMouseButton button;
+  switch (event->button()) {
+    case Qt::LeftButton: button = mbLeft; break;
+    case Qt::RightButton: button = mbRight; break;
+    case Qt::MiddleButton: button = mbMiddle; break;
+    default: return;
+  }
+  const QPoint pos = event->position().toPoint();
+  Raise(model_->OnMouseDown, model_, button, ShiftOf(event), pos.x(), pos.y());
+}
+
+void IconView::ShowPopup(QPoint viewportPos) {
+  TPopupMenu* menu = model_->PopupMenu();
+  if (!menu) return;
+  const QPoint global = viewport()->mapToGlobal(viewportPos);
+  Application->Guard([&] { menu->Popup(global.x(), global.y()); });
+}
+
+void IconView::keyPressEvent(QKeyEvent* event) {
+  if (model_) {
+    editTimer_.stop();
+    pendingEdit_ = nullptr;
+    if (event->key() == Qt::Key_Escape && gesture_ == Gesture::Dragging) {
+      CancelDrag();
+      event->accept();
+      return;
+    }
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+      TListItem* focused = model_->ItemFocused();
+      TListItem* item = focused && focused->Selected() ? focused : model_->Selected();
+      if (item) {
+        BeginEdit(item);
+        event->accept();
+        return;
+      }
+    }
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
+void IconView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void IconView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
+void IconView::StartPendingEdit() {
+  TListItem* item = pendingEdit_;
+  pendingEdit_ = nullptr;
+  if (item && item->Selected()) BeginEdit(item);
+}
+
+void IconView::BeginEdit(TListItem* item) {
+  if (!model_ || !item || model_->ReadOnly) return;
+  if (editor_) {
+    if (editItem_ == item) return;
+    AcceptEdit();
+    if (!model_) return;
+  }
+  editTimer_.stop();
+  // pendingEdit_ tells whether the handler deleted the item.
+  pendingEdit_ = item;
+  bool allowEdit = true;
+  if (!Raise(model_->OnEditing, model_, item, allowEdit)) allowEdit = false;
+  if (!model_ || pendingEdit_ != item) return;
+  pendingEdit_ = nullptr;
+  if (!allowEdit) return;
+  editItem_ = item;
+  editor_ = new QLineEdit(viewport());
+  editor_->setText(qs(item->Caption()));
+  editor_->selectAll();
+  editor_->installEventFilter(this);
+  PlaceEditor();
+  editor_->show();
+  editor_->setFocus(Qt::OtherFocusReason);
+}
+
+void IconView::PlaceEditor() {
+  // One line over the caption, wide enough for the text where the view
+  // allows, centred under the icon.
+  const QFontMetrics metrics(editor_->font());
+  const int width = std::clamp(metrics.horizontalAdvance(editor_->text()) + 12, int{TListView::ItemBoxWidth},
+                               std::max(int{TListView::ItemBoxWidth}, viewport()->width()));
+  QRect area(0, 0, width, editor_->sizeHint().height());
+  area.moveLeft(editItem_->Left() + TListView::ItemBoxWidth / 2 - width / 2);
+  area.moveTop(editItem_->Top() + kTextTop);
+  editor_->setGeometry(area.translated(-Offset()));
+}
+
+bool IconView::eventFilter(QObject* watched, QEvent* event) {
+  if (editor_ && watched == editor_) {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        AcceptEdit();
+        return true;
+      }
+      if (key == Qt::Key_Escape) {
+        CancelEdit();
+        return true;
+      }
+    } else if (event->type() == QEvent::FocusOut &&
+               static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+      // The editor's own context menu takes the focus for a moment; only a
+      // real move elsewhere ends the edit.
+      AcceptEdit();
+    }
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+QString IconView::TakeEditor() {
+  QLineEdit* editor = editor_;
+  editor_ = nullptr;
+  editItem_ = nullptr;
+  editor->removeEventFilter(this);
+  const QString text = editor->text();
+  if (editor->hasFocus() && model_) setFocus(Qt::OtherFocusReason);
+  editor->hide();
+  editor->deleteLater();
+  viewport()->update();
+  return text;
+}
+
+void IconView::AcceptEdit() {
+  if (!editor_) return;
+  TListItem* item = editItem_;
+  std::string caption = ss(TakeEditor());
+  if (!model_) return;
+  finishing_ = item;
+  const bool finished = Raise(model_->OnEdited, model_, item, caption);
+  if (finished && model_ && finishing_ == item) item->SetCaption(caption);
+  finishing_ = nullptr;
+}
+
+void IconView::CancelEdit() {
+  if (editor_) TakeEditor();
+}

@@ -1,0 +1,117 @@
+// The widget of a TListView: draws the items and turns what the user does
+// into model changes and the view's events. Platform-internal.
+//
+// Coordinates: item positions are content coordinates; the viewport shows
+// the content from the scroll bars' values on, so a viewport point p is the
+// content point p + Offset(). The events report viewport coordinates.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <vector>
+
+#include "ComCtrls.h"
+
+class QLineEdit;
+class QRubberBand;
+
+class IconView : public QAbstractScrollArea {
+ public:
+  explicit IconView(TListView* model);
+  ~IconView() override;
+
+  // The model is going away: forget it and drop any edit without events.
+  void Detach();
+  // Something visible changed: repaint, and find the content's extent again
+  // before the next scroll bar update.
+  void ModelChanged();
+  // The item is about to be deleted (all of them for AllItemsRemoved): drop
+  // every reference to it; an edit of it is cancelled.
+  void ItemRemoved(TListItem* item);
+  void AllItemsRemoved();
+
+  // Asks OnEditing and, when allowed, shows the caption editor over item.
+  void BeginEdit(TListItem* item);
+  bool IsEditing() const { return editor_ != nullptr; }
+
+  // The lines a caption shows (at most two), and the rectangle they take in
+  // content coordinates, centred under the item's icon.
+  struct CaptionLayout {
+    QString lines[2];
+    int count = 0;
+    QRect rect;
+  };
+  CaptionLayout LayoutCaption(const TListItem& item) const;
+
+  // Item geometry in content coordinates.
+  static QRect IconRect(const TListItem& item);
+  QRect BoxRect(const TListItem& item) const;
+  // The topmost item whose icon or caption holds the content point, or null;
+  // onCaption tells which of the two it was.
+  TListItem* ItemAt(QPoint content, bool* onCaption = nullptr) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  enum class Gesture { None, Pressed, Dragging, Banding, Cancelled };
+
+  QPoint Offset() const;
+  void UpdateBoxHeight();
+  void UpdateExtent();
+  void UpdateScrollBars();
+  void DrawItem(QPainter& painter, const TListItem& item, bool showSelection) const;
+
+  void PressItem(TListItem* item, Qt::KeyboardModifiers modifiers, bool onCaption);
+  void SelectOnly(TListItem* item);
+  void SelectRange(TListItem* from, TListItem* to);
+  void UpdateBand(QPoint viewportPos);
+  void StartDrag(QPoint viewportPos);
+  void DragOver(QPoint viewportPos);
+  void EndDrag(QPoint viewportPos);
+  void CancelDrag();
+  void RaiseMouseDown(QMouseEvent* event);
+  void ShowPopup(QPoint viewportPos);
+
+  void StartPendingEdit();
+  void PlaceEditor();
+  QString TakeEditor();
+  void AcceptEdit();
+  void CancelEdit();
+
+  TListView* model_;
+  bool extentDirty_ = false;
+  QRect extent_;
+  int boxHeight_ = 0;
+
+  Gesture gesture_ = Gesture::None;
+  QPoint pressPos_;          // viewport coordinates
+  QPoint bandOrigin_;        // content coordinates
+  TListItem* pressItem_ = nullptr;
+  TListItem* anchor_ = nullptr;  // where a Shift+click range starts
+  bool selectOnRelease_ = false;  // a plain press on a selected item
+  bool editOnRelease_ = false;    // ... on its caption, while it had the focus
+  bool dropAccepted_ = false;
+  std::vector<bool> bandBase_;  // the selection a Ctrl+rubber band adds to
+  QRubberBand* band_ = nullptr;
+
+  QTimer editTimer_;
+  TListItem* pendingEdit_ = nullptr;
+  QLineEdit* editor_ = nullptr;
+  TListItem* editItem_ = nullptr;
+  TListItem* finishing_ = nullptr;  // the item OnEdited runs for
+};

@@ -1,0 +1,259 @@
+// The icon list view's model: items at free positions on an icon grid.
+//
+// Positions are the top-left corners of the item boxes in content
+// coordinates. The grid serves two purposes only: a new item takes the first
+// free cell, and align-left arrangement puts items on cells. Not supported:
+// the other arrangements (arAlignTop, arAlignBottom, arAlignRight, arDefault
+// and arSnapToGrid leave the items where they are), views other than vsIcon
+// (every style draws icons), small images, and columns (kept, never drawn).
+#include <algorithm>
+
+#include "ComCtrls.h"
+#include "IconView.h"
+
+namespace {
+
+// A cell is named by its row and column; both are non-negative.
+long long CellKey(int row, int col) {
+  return (static_cast<long long>(row) << 32) | static_cast<unsigned>(col);
+}
+
+}  // namespace
+
+int TListItem::Left() const { return left_; }
+int TListItem::Top() const { return top_; }
+
+void TListItem::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  owner_->Changed();
+}
+
+void TListItem::SetLeft(int x) { SetPosition(x, top_); }
+void TListItem::SetTop(int y) { SetPosition(left_, y); }
+
+void TListItem::SetPosition(int x, int y) {
+  if (x == left_ && y == top_) return;
+  int oldLeft = left_, oldTop = top_;
+  left_ = x;
+  top_ = y;
+  owner_->ItemMoved(this, oldLeft, oldTop);
+}
+
+void TListItem::SetImageIndex(int index) {
+  imageIndex_ = index;
+  owner_->Changed();
+}
+
+void TListItem::SetSelected(bool selected) {
+  if (selected_ == selected) return;
+  selected_ = selected;
+  owner_->SelectionChanged(this);
+}
+
+void TListItem::SetFocused(bool focused) {
+  if (focused_ == focused) return;
+  focused_ = focused;
+  TListItem*& current = owner_->focusedItem_;
+  if (focused) {
+    if (current) current->focused_ = false;
+    current = this;
+  } else if (current == this) {
+    current = nullptr;
+  }
+  owner_->Changed();
+}
+
+TListItem* TListItems::Add() {
+  auto item = std::unique_ptr<TListItem>(new TListItem(owner_));
+  item->index_ = Count();
+  TPoint cell = owner_->NextFreeCell();
+  item->left_ = cell.x;
+  item->top_ = cell.y;
+  owner_->Occupy(cell.x, cell.y, +1);
+  items_.push_back(std::move(item));
+  owner_->Changed();
+  return items_.back().get();
+}
+
+void TListItems::Delete(int i) {
+  if (i < 0 || i >= Count()) return;
+  TListItem* item = Item(i);
+  if (owner_->view_) owner_->view_->ItemRemoved(item);
+  owner_->Occupy(item->left_, item->top_, -1);
+  if (item->selected_) --owner_->selCount_;
+  if (owner_->focusedItem_ == item) owner_->focusedItem_ = nullptr;
+  items_.erase(items_.begin() + i);
+  owner_->Renumber(i);
+  owner_->Changed();
+}
+
+void TListItems::Clear() {
+  if (owner_->view_) owner_->view_->AllItemsRemoved();
+  items_.clear();
+  owner_->occupied_.clear();
+  owner_->freeHint_ = 0;
+  owner_->selCount_ = 0;
+  owner_->focusedItem_ = nullptr;
+  owner_->Changed();
+}
+
+void TListItems::BeginUpdate() { ++owner_->updating_; }
+
+void TListItems::EndUpdate() {
+  if (owner_->updating_ > 0 && --owner_->updating_ == 0) owner_->Changed();
+}
+
+TListView::TListView(TComponent* owner) : TWinControl(owner), items_(this) {
+  view_ = new IconView(this);
+  AttachWidget(view_);
+}
+
+TListView::~TListView() {
+  // The widget outlives this object by a moment (the base class deletes it);
+  // it must not call back into a half-destroyed model.
+  if (view_) view_->Detach();
+  if (largeImages_) largeImages_->Unsubscribe(this);
+}
+
+TListItem* TListView::Selected() const {
+  if (selCount_ == 0) return nullptr;
+  for (const auto& item : items_.items_)
+    if (item->selected_) return item.get();
+  return nullptr;
+}
+
+int TListView::SelCount() const { return selCount_; }
+
+void TListView::ClearSelection() {
+  if (selCount_ == 0) return;
+  for (const auto& item : items_.items_) item->selected_ = false;
+  selCount_ = 0;
+  Changed();
+}
+
+TListItem* TListView::ItemFocused() const { return focusedItem_; }
+
+void TListView::SetLargeImages(TImageList* images) {
+  if (images == largeImages_) return;
+  if (largeImages_) largeImages_->Unsubscribe(this);
+  largeImages_ = images;
+  if (largeImages_) {
+    largeImages_->Subscribe(
+        this, [this] { Changed(); },
+        [this] {
+          largeImages_ = nullptr;
+          Changed();
+        });
+  }
+  Changed();
+}
+
+void TListView::Arrange(TListArrangement code) {
+  if (code != arAlignLeft) return;
+  const int rows = std::max(1, areaHeight_ / GridHeight);
+  occupied_.clear();
+  freeHint_ = 0;
+  for (const auto& item : items_.items_) {
+    int i = item->index_;
+    item->left_ = (i / rows) * GridWidth;
+    item->top_ = (i % rows) * GridHeight;
+    Occupy(item->left_, item->top_, +1);
+  }
+  Changed();
+}
+
+void TListView::EditCaption(TListItem* item) {
+  if (view_ && item) view_->BeginEdit(item);
+}
+
+bool TListView::IsEditing() const { return view_ && view_->IsEditing(); }
+
+LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case LVM_ARRANGE:
+      if (wParam != LVA_ALIGNLEFT) return FALSE;
+      Arrange(arAlignLeft);
+      return TRUE;
+    case LVM_GETITEMCOUNT:
+      return items_.Count();
+    case LVM_SETIMAGELIST: {
+      if (wParam != LVSIL_NORMAL) return 0;
+      HIMAGELIST previous = largeImages_ ? largeImages_->Handle() : nullptr;
+      SetLargeImages(TImageList::FromHandle(reinterpret_cast<HIMAGELIST>(lParam)));
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    default:
+      return TWinControl::WndProc(msg, wParam, lParam);
+  }
+}
+
+void TListView::SetGridArea(int width, int height) {
+  // The cell numbering depends on the columns per row; the hint is only
+  // valid for the numbering it was found in.
+  int oldColumns = GridColumns();
+  areaWidth_ = width;
+  areaHeight_ = height;
+  if (GridColumns() != oldColumns) freeHint_ = 0;
+}
+
+int TListView::GridColumns() const { return std::max(1, areaWidth_ / GridWidth); }
+
+void TListView::ItemMoved(TListItem* item, int oldLeft, int oldTop) {
+  Occupy(oldLeft, oldTop, -1);
+  Occupy(item->left_, item->top_, +1);
+  Changed();
+}
+
+void TListView::Occupy(int left, int top, int delta) {
+  if (left < 0 || top < 0) return;
+  const int row = top / GridHeight, col = left / GridWidth;
+  const long long key = CellKey(row, col);
+  if (delta > 0) {
+    occupied_[key] += delta;
+    return;
+  }
+  auto it = occupied_.find(key);
+  if (it == occupied_.end()) return;
+  it->second += delta;
+  if (it->second > 0) return;
+  occupied_.erase(it);
+  // A cell right of the searched columns is never handed out, so freeing it
+  // cannot move the hint.
+  const int columns = GridColumns();
+  if (col < columns) freeHint_ = std::min(freeHint_, row * columns + col);
+}
+
+TPoint TListView::NextFreeCell() {
+  const int columns = GridColumns();
+  for (int n = freeHint_;; ++n) {
+    const int row = n / columns, col = n % columns;
+    if (occupied_.find(CellKey(row, col)) == occupied_.end()) {
+      freeHint_ = n;
+      return TPoint{col * GridWidth, row * GridHeight};
+    }
+  }
+}
+
+void TListView::SelectionChanged(TListItem* item) {
+  if (item->selected_) {
+    ++selCount_;
+    // A single-selection view keeps one selected item: the newest.
+    if (!MultiSelect && selCount_ > 1) {
+      for (const auto& other : items_.items_) {
+        if (other.get() != item && other->selected_) other->selected_ = false;
+      }
+      selCount_ = 1;
+    }
+  } else {
+    --selCount_;
+  }
+  Changed();
+}
+
+void TListView::Changed() {
+  if (view_ && updating_ == 0) view_->ModelChanged();
+}
+
+void TListView::Renumber(int from) {
+  for (int i = from; i < items_.Count(); ++i) items_.items_[static_cast<size_t>(i)]->index_ = i;
+}
