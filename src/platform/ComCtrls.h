@@ -133,6 +133,7 @@ class TListView : public TWinControl {
   TNotifyEvent OnDblClick;
   TLVEditingEvent OnEditing;
   TLVEditedEvent OnEdited;
+  TNotifyEvent OnCancelEdit;  // the user cancelled an in-place edit
   TStartDragEvent OnStartDrag;
   TDragOverEvent OnDragOver;
   TDragDropEvent OnDragDrop;

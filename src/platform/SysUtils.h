@@ -32,9 +32,18 @@ bool TryStrToInt(const std::string& text, int& value);
 
 constexpr char PathDelim = '/';
 
+// Raw file access: FileOpen gives a handle, or -1 when the file cannot be
+// opened; FileRead gives the bytes read, or -1.
+constexpr int fmOpenRead = 0;
+int FileOpen(const std::string& path, int mode);
+int FileRead(int handle, void* buffer, int count);
+void FileClose(int handle);
+
 bool FileExists(const std::string& path);       // a file, not a folder
 bool DirectoryExists(const std::string& path);  // a folder
 
 std::string ExtractFilePath(const std::string& path);  // up to and with the last "/"
 std::string ExtractFileName(const std::string& path);  // after the last "/"
 std::string IncludeTrailingPathDelimiter(const std::string& path);
+std::string UpperCase(const std::string& text);  // ASCII letters only, as the system code page does
+std::string Trim(const std::string& text);       // drops leading and trailing characters of code 32 or less

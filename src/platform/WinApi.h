@@ -29,6 +29,11 @@ using HANDLE = struct HANDLE__*;
 using HDROP = struct HDROP__*;
 using HIMAGELIST = struct HIMAGELIST__*;
 using HINSTANCE = struct HINSTANCE__*;
+using HICON = struct HICON__*;
+
+// The program's own module, as the first argument of the services that ask
+// for it.
+extern HINSTANCE HInstance;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
@@ -144,6 +149,17 @@ struct OSVERSIONINFOA {
   char szCSDVersion[128] = {};
 };
 BOOL GetVersionExA(OSVERSIONINFOA* info);
+
+// File attributes: INVALID_FILE_ATTRIBUTES for a path that does not exist;
+// FILE_ATTRIBUTE_DIRECTORY is set for a folder.
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+DWORD GetFileAttributesA(LPCSTR path);
+
+// Releases an icon handle that ExtractIconA gave (null and 1 are no handles).
+BOOL DestroyIcon(HICON icon);
 
 // Ends the process at once with the given exit code.
 [[noreturn]] void Halt(int exitCode);

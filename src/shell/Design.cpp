@@ -95,11 +95,38 @@ void TfrmMain::CreateDesign() {
 
   ImageList1 = new TImageList(this, 32, 32);
   ImageList1->Name = "ImageList1";
+  for (const char* picture : {"FOLDER", "QUESTION"}) {
+    TBitmap bitmap;
+    bitmap.LoadFromResourceName(HInstance, picture);
+    ImageList1->Add(&bitmap, nullptr);
+  }
+
+  OpenDialog1 = new TOpenDialog(this);
+  OpenDialog1->Name = "OpenDialog1";
+  OpenDialog1->Title = "ファイルの登録";
+  OpenDialog1->Filter = "*.*|*.*|*.exe|*.EXE|*.com|*.COM|*.bat|*.BAT|*.txt|*.TXT|*.doc|*.DOC|*.xls|*.XLS";
+  OpenDialog1->Options = {ofReadOnly, ofHideReadOnly, ofAllowMultiSelect, ofEnableSizing};
+  OpenDialog2 = new TOpenDialog(this);
+  OpenDialog2->Name = "OpenDialog2";
+  OpenDialog2->Title = "アイコンの変更";
+  OpenDialog2->Filter = "*.ico|*.ico|*.bmp|*.bmp|*.exe|*.exe|*.dll|*.dll";
 
   CreateMainMenu();
   CreatePopupMenus();
   ListView1->SetPopupMenu(PopupMenu1);
   ListView2->SetPopupMenu(PopupMenu2);
+  PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
+
+  ListView1->OnEditing = [this](TObject* s, TListItem* i, bool& allow) { ListView1Editing(s, i, allow); };
+  ListView1->OnEdited = [this](TObject* s, TListItem* i, std::string& text) { ListView1Edited(s, i, text); };
+  ListView1->OnCancelEdit = [this](TObject* s) { ListView1CancelEdit(s); };
+  for (TListView* view : {ListView1, ListView2}) {
+    view->OnStartDrag = [this](TObject* s, TDragObject*& d) { ListView1StartDrag(s, d); };
+    view->OnDragOver = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& accept) {
+      ListView1DragOver(s, src, x, y, st, accept);
+    };
+    view->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { ListView1DragDrop(s, src, x, y); };
+  }
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -139,6 +166,8 @@ void TfrmMain::CreateMainMenu() {
   SetMenu(MainMenu1);
 
   Exit1->OnClick = [this](TObject* s) { Exit1Click(s); };
+  AddForlders->OnClick = [this](TObject* s) { AddForldersClick(s); };
+  AddFiles->OnClick = [this](TObject* s) { AddFilesClick(s); };
   Help1->OnClick = [this](TObject* s) { Help1Click(s); };
 }
 
@@ -176,6 +205,9 @@ void TfrmMain::CreatePopupMenus() {
   N1 = NewItem(this, fixed, "N1", "-");
   Repeat1 = NewItem(this, fixed, "Repeat1", "やり直し");
   Repeat1->SetEnabled(false);
+  IconChange->OnClick = [this](TObject* s) { IconChangeClick(s); };
+  Edit1->OnClick = [this](TObject* s) { Edit1Click(s); };
+  IconDel->OnClick = [this](TObject* s) { IconDelClick(s); };
 
   PopupMenu2 = new TPopupMenu(this);
   PopupMenu2->Name = "PopupMenu2";

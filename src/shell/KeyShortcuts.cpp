@@ -12,6 +12,9 @@ void TfrmMain::FormKeyUp(TObject*, WORD& Key, TShiftState) {
   const int count = TabControl1->Tabs().Count();
   const int current = TabControl1->TabIndex();
   switch (Key) {
+    case VK_DELETE:
+      IconDelClick(this);
+      break;
     case VK_ESCAPE:
       Application->Minimize();
       break;

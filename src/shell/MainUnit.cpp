@@ -100,7 +100,7 @@ void TfrmMain::Dispatch(TMessage& Message) {
       Close();
       break;
     case WM_DROPFILES:
-      DragFinish(reinterpret_cast<HDROP>(Message.WParam));
+      RegisterDroppedFiles(reinterpret_cast<HDROP>(Message.WParam));
       break;
     case WM_HOTKEY:
       BringToFront();

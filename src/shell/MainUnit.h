@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ComCtrls.h"
+#include "Dialogs.h"
 #include "Forms.h"
 #include "ImgList.h"
 #include "Menus.h"
@@ -33,6 +34,8 @@ class TfrmMain : public TForm {
   TMemo* WM0;
   TStatusBar* StatusBar1;
   TImageList* ImageList1;
+  TOpenDialog* OpenDialog1;
+  TOpenDialog* OpenDialog2;
 
   // Main menu.
   TMainMenu* MainMenu1;
@@ -142,6 +145,31 @@ class TfrmMain : public TForm {
   void TabControl1Change(TObject* Sender);
   void MovePage(int dest);
 
+  // Icon loading: each call appends exactly one image to the page's image
+  // list and returns the icon path it used.
+  std::string LoadItemIcon(const std::string& iconPath);
+  std::string LoadItemIconToPage(const std::string& iconPath, int hidden);
+  std::string AddBitmapImage(const std::string& path);
+  std::string AddBitmapImageToPage(const std::string& path, int hidden);
+
+  // Registering items.
+  void AddFilesClick(TObject* Sender);
+  void AddForldersClick(TObject* Sender);
+  void RegisterDroppedFiles(HDROP drop);
+  static std::string ReadShortcutTarget(const std::string& path);
+
+  // Editing items.
+  void IconChangeClick(TObject* Sender);
+  void Edit1Click(TObject* Sender);
+  void ListView1Editing(TObject* Sender, TListItem* Item, bool& AllowEdit);
+  void ListView1Edited(TObject* Sender, TListItem* Item, std::string& S);
+  void ListView1CancelEdit(TObject* Sender);
+  void IconDelClick(TObject* Sender);
+  void ListView1StartDrag(TObject* Sender, TDragObject*& DragObject);
+  void ListView1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  void ListView1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
+  void PopupMenu1Popup(TObject* Sender);
+
  private:
   void CreateDesign();
   void CreateMainMenu();
@@ -149,6 +177,12 @@ class TfrmMain : public TForm {
   void FindDesktopListView();
   void RegisterShowHotKey();
   void GoToPage(int index);
+  bool DesktopPageIsCurrent() const;
+  TImageList* CurrentPageImages() const;
+  std::string ResolveItemIcon(const std::string& iconPath, TImageList* images,
+                              const std::function<std::string(const std::string&)>& bitmapStep);
+  TListItem* AddRegisteredRow(const std::string& defaultName);
+  void RegisterFile(const std::string& file);
 };
 
 extern TfrmMain* frmMain;

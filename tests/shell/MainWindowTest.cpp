@@ -153,11 +153,6 @@ TEST_F(MainWindowTest, TheSessionEndClosesTheWindow) {
   EXPECT_EQ(Lines(1)[0], "kept");
 }
 
-TEST_F(MainWindowTest, DroppedFilesArriveAsADropHandleAndAreReleased) {
-  form->DoDropFiles({"/tmp/a", "/tmp/フォルダ"});
-  EXPECT_TRUE(Dialogs().empty());
-}
-
 TEST_F(MainWindowTest, AnExceptionInAHandlerIsReportedAndTheProgramGoesOn) {
   form->AddPage->OnClick = [](TObject*) { throw EConvertError("'x' is not a valid integer value"); };
   form->AddPage->Click();

@@ -10,3 +10,13 @@ std::string MakeTempDir();
 void WriteFile(const std::string& path, const std::string& bytes);
 // The whole file, or "<missing>".
 std::string ReadFile(const std::string& path);
+
+// A Windows bitmap file of one colour (0xRRGGBB), 24 bits per pixel.
+std::string BmpBytes(int width, int height, unsigned rgb);
+
+// The world every test process gets: temp XDG folders that hold the MIME
+// database and icon themes of the system but only our own applications. One
+// of them, the "test viewer", is a program (a script) that opens plain text;
+// its desktop entry's icon is a 32 x 32 picture of TestViewerColor.
+std::string TestViewerPath();
+constexpr unsigned TestViewerColor = 0x20A040;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QDir>
 #include <QTemporaryDir>
 #include <atomic>
@@ -17,6 +19,66 @@ namespace {
 QTemporaryDir* gRoot = nullptr;
 std::atomic<int> gCounter{0};
 }  // namespace
+
+std::string BmpBytes(int width, int height, unsigned rgb) {
+  const int row = (width * 3 + 3) & ~3;
+  const unsigned imageSize = static_cast<unsigned>(row * height);
+  std::string b;
+  auto u16 = [&](unsigned v) { b += static_cast<char>(v & 0xFF), b += static_cast<char>((v >> 8) & 0xFF); };
+  auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+  b += "BM";
+  u32(54 + imageSize), u32(0), u32(54);
+  u32(40), u32(static_cast<unsigned>(width)), u32(static_cast<unsigned>(height)), u16(1), u16(24), u32(0),
+      u32(imageSize), u32(2835), u32(2835), u32(0), u32(0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      b += static_cast<char>(rgb & 0xFF);
+      b += static_cast<char>((rgb >> 8) & 0xFF);
+      b += static_cast<char>((rgb >> 16) & 0xFF);
+    }
+    b.append(static_cast<size_t>(row - width * 3), '\0');
+  }
+  return b;
+}
+
+namespace {
+std::string gViewer;
+
+// GLib reads the XDG folders once, at its first call: the world is made
+// before anything else runs.
+void MakeWorld(const std::string& root) {
+  auto dir = [&](const std::string& d) {
+    QDir().mkpath(QString::fromStdString(root + d));
+    return root + d;
+  };
+  const std::string home = dir("/home"), data = dir("/xdg/data"), config = dir("/xdg/config"),
+                    dirs = dir("/xdg/dirs"), bin = dir("/bin");
+  dir("/xdg/data/applications");
+  for (const char* shared : {"mime", "icons"})
+    symlink((std::string("/usr/share/") + shared).c_str(), (dirs + "/" + shared).c_str());
+
+  gViewer = bin + "/pelomira-test-viewer";
+  WriteFile(gViewer, "#!/bin/sh\nexit 0\n");
+  chmod(gViewer.c_str(), 0755);
+  QImage icon(32, 32, QImage::Format_RGB32);
+  icon.fill(QColor::fromRgb(TestViewerColor));
+  icon.save(QString::fromStdString(root + "/viewer.png"));
+  WriteFile(data + "/applications/pelomira-test-viewer.desktop",
+            "[Desktop Entry]\nType=Application\nName=Test Viewer\nExec=pelomira-test-viewer %f\nIcon=" + root +
+                "/viewer.png\nMimeType=text/plain;\n");
+  WriteFile(config + "/mimeapps.list", "[Default Applications]\ntext/plain=pelomira-test-viewer.desktop\n");
+
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("XDG_DATA_DIRS", dirs.c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", config.c_str(), 1);
+  std::string path = bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+  setenv("PATH", path.c_str(), 1);
+}
+}  // namespace
+
+std::string TestViewerPath() { return gViewer; }
 
 std::string MakeTempDir() {
   std::string dir = gRoot->path().toStdString() + "/t" + std::to_string(++gCounter) + "/";
@@ -46,6 +108,7 @@ int main(int argc, char** argv) {
   std::string runtime = root.path().toStdString() + "/runtime";
   mkdir(runtime.c_str(), 0700);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  MakeWorld(root.path().toStdString());
 
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);

@@ -582,6 +582,7 @@ bool IconView::eventFilter(QObject* watched, QEvent* event) {
       }
       if (key == Qt::Key_Escape) {
         CancelEdit();
+        if (model_) Raise(model_->OnCancelEdit, model_);
         return true;
       }
     } else if (event->type() == QEvent::FocusOut &&

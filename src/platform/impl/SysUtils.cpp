@@ -1,6 +1,9 @@
 #include "SysUtils.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 
@@ -54,4 +57,36 @@ std::string ExtractFileName(const std::string& path) {
 std::string IncludeTrailingPathDelimiter(const std::string& path) {
   if (!path.empty() && path.back() == PathDelim) return path;
   return path + PathDelim;
+}
+
+int FileOpen(const std::string& path, int) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd < 0 ? -1 : fd;
+}
+
+int FileRead(int handle, void* buffer, int count) {
+  if (handle < 0 || count < 0) return -1;
+  ssize_t n;
+  do {
+    n = read(handle, buffer, static_cast<size_t>(count));
+  } while (n < 0 && errno == EINTR);
+  return static_cast<int>(n);
+}
+
+void FileClose(int handle) {
+  if (handle >= 0) close(handle);
+}
+
+std::string UpperCase(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string Trim(const std::string& text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+  return text.substr(begin, end - begin);
 }

@@ -68,6 +68,8 @@ thread_local DWORD gLastError = 0;
 
 }  // namespace
 
+HINSTANCE HInstance = reinterpret_cast<HINSTANCE>(0x400000);
+
 namespace win {
 
 HWND RegisterWindow(WindowRecord record) {

@@ -1,0 +1,136 @@
+// Editing items: another image, another name, deletion, and moving by drag
+// in both views. Every move writes the new position into sub items 2 and 3,
+// because the page store saves those and not the live positions.
+#include <algorithm>
+
+#include "MainUnit.h"
+#include "ShellApi.h"
+#include "SysUtils.h"
+
+namespace {
+
+void WritePosition(TListItem* item) {
+  item->SubItems().Put(2, IntToStr(item->Left()));
+  item->SubItems().Put(3, IntToStr(item->Top()));
+}
+
+}  // namespace
+
+void TfrmMain::IconChangeClick(TObject*) {
+  TListItem* selected = ListView1->Selected();
+  if (!selected) {
+    ShowMessage("イメチェンするアイコンを選択して下さい。");
+    return;
+  }
+  KeyGuard = 1;
+  OpenDialog2->InitialDir = ExtractFilePath(Application->ExeName());
+  if (OpenDialog2->Execute()) {
+    const std::string file = OpenDialog2->FileName;
+    const std::string cut = file.substr(0, file.find('\r'));
+    TImageList* images = CurrentPageImages();
+    // No folder test and no opening program here: a file that yields no
+    // picture gets the question mark.
+    const std::string iconPath = [&]() -> std::string {
+      if (AddBitmapImage(file) != "Not_BMP_File") return cut;
+      TIcon icon;
+      icon.SetHandle(ExtractIconA(HInstance, cut.c_str(), 0));
+      if (images && images->AddIcon(&icon) != -1) return cut;
+      TIcon question;
+      ImageList1->GetIcon(1, &question);
+      if (images) images->AddIcon(&question);
+      return std::string(1, '1');
+    }();
+    int image = images ? images->Count() - 1 : -1;
+    selected->SubItems().Put(1, iconPath);
+    selected->SetImageIndex(image);
+    selected->SubItems().Put(4, IntToStr(image));
+  }
+  KeyGuard = 2;
+}
+
+void TfrmMain::Edit1Click(TObject*) {
+  TListItem* selected = ListView1->Selected();
+  if (!selected) {
+    ShowMessage("名前を変更するアイコンを選択して下さい。");
+    return;
+  }
+  KeyGuard = 1;
+  std::string name;
+  if (InputQuery("登録名を入力", "吹き出しメニューに表示される名前を入力して下さい。", name))
+    selected->SetCaption(name);
+  KeyGuard = 2;
+}
+
+void TfrmMain::ListView1Editing(TObject*, TListItem*, bool& AllowEdit) {
+  KeyGuard = 1;
+  AllowEdit = true;
+}
+
+void TfrmMain::ListView1Edited(TObject*, TListItem*, std::string&) { KeyGuard = 2; }
+
+// The Escape that cancelled the edit must neither minimise the window nor
+// leave the shortcuts dead.
+void TfrmMain::ListView1CancelEdit(TObject*) { KeyGuard = 2; }
+
+void TfrmMain::IconDelClick(TObject*) {
+  if (!ListView1->Selected()) {
+    ShowMessage("削除するアイコンを選択して下さい。");
+    return;
+  }
+  if (DesktopPageIsCurrent()) {
+    ShowMessage("このページのアイコン削除は出来ません");
+    return;
+  }
+  if (Application->MessageBox("本当に削除してよろしいですね？", "最後の確認", MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
+    return;
+  TListItems& items = ListView1->Items();
+  for (int i = items.Count() - 1; i >= 0; --i)
+    if (items[i]->Selected()) items.Delete(i);
+}
+
+void TfrmMain::ListView1StartDrag(TObject*, TDragObject*&) { GetCursorPos(&DragStartPoint); }
+
+void TfrmMain::ListView1DragOver(TObject*, TObject*, int, int, TDragState, bool& Accept) { Accept = true; }
+
+// The move is the cursor's way from the start of the drag. In the page view
+// the group keeps its shape but is pushed back so that no icon goes left of
+// or above the view; the desktop icon view has no such bound.
+void TfrmMain::ListView1DragDrop(TObject* Sender, TObject*, int, int) {
+  auto* view = dynamic_cast<TListView*>(Sender);
+  if (!view) return;
+  POINT now;
+  GetCursorPos(&now);
+  const int dx = now.x - DragStartPoint.x;
+  const int dy = now.y - DragStartPoint.y;
+  TListItems& items = view->Items();
+  int mx = 0, my = 0;
+  if (view->Tag == 0) {
+    for (int i = 0; i < items.Count(); ++i) {
+      if (!items[i]->Selected()) continue;
+      mx = std::min(mx, items[i]->Left() + dx);
+      my = std::min(my, items[i]->Top() + dy);
+    }
+  }
+  for (int i = 0; i < items.Count(); ++i) {
+    TListItem* item = items[i];
+    if (!item->Selected()) continue;
+    item->SetTop(item->Top() + dy - my);
+    item->SetLeft(item->Left() + dx - mx);
+    WritePosition(item);
+  }
+}
+
+void TfrmMain::PopupMenu1Popup(TObject*) {
+  const int selected = ListView1->SelCount();
+  if (selected <= 1) {
+    fixed->SetEnabled(false);
+  } else if (selected == 2) {
+    fixed->SetEnabled(true);
+    LR_Even->SetEnabled(false);
+    UD_Even->SetEnabled(false);
+  } else {
+    fixed->SetEnabled(true);
+    LR_Even->SetEnabled(true);
+    UD_Even->SetEnabled(true);
+  }
+}

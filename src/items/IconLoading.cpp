@@ -1,0 +1,96 @@
+// Turning an icon path into the image an item shows.
+//
+// Every call appends exactly one image to a page's image list, whatever the
+// outcome, so the k-th item loaded into an empty list gets image k. The
+// weakest outcome is the built-in question mark with the icon path "1"; an
+// unusable icon source is never an error.
+#include "MainUnit.h"
+#include "ShellApi.h"
+#include "SysUtils.h"
+
+namespace {
+
+const char* const NotBmpFile = "Not_BMP_File";
+
+// Only a file that starts with "BM" and whose name holds ".BMP" is taken, and
+// only at exactly 32 x 32: the list refuses smaller pictures, larger ones are
+// turned away here.
+std::string AddBitmapTo(TImageList* images, const std::string& path) {
+  try {
+    int file = FileOpen(path, fmOpenRead);
+    if (file < 0) return NotBmpFile;
+    char magic[2] = {0, 0};
+    int n = FileRead(file, magic, 2);
+    FileClose(file);
+    if (n < 2 || magic[0] != 'B' || magic[1] != 'M' || UpperCase(path).find(".BMP") == std::string::npos)
+      return NotBmpFile;
+    TBitmap bitmap;
+    bitmap.LoadFromFile(path);
+    if (bitmap.Height() > 32 || bitmap.Width() > 32) return NotBmpFile;
+    if (!images || images->Add(&bitmap, nullptr) == -1) return NotBmpFile;
+    return path;
+  } catch (const std::exception&) {
+    return NotBmpFile;
+  }
+}
+
+bool AddFileIcon(TImageList* images, const std::string& file) {
+  TIcon icon;
+  icon.SetHandle(ExtractIconA(HInstance, file.c_str(), 0));
+  return images && images->AddIcon(&icon) != -1;
+}
+
+}  // namespace
+
+TImageList* TfrmMain::CurrentPageImages() const {
+  int current = TabControl1->TabIndex();
+  return current >= 0 && current < PageSlotCount ? PageImages[current].get() : nullptr;
+}
+
+std::string TfrmMain::AddBitmapImage(const std::string& path) { return AddBitmapTo(CurrentPageImages(), path); }
+
+std::string TfrmMain::AddBitmapImageToPage(const std::string& path, int hidden) {
+  return AddBitmapTo(PageImages[HiddenSlotBase + hidden].get(), path);
+}
+
+std::string TfrmMain::LoadItemIcon(const std::string& iconPath) {
+  return ResolveItemIcon(iconPath, CurrentPageImages(), [this](const std::string& p) { return AddBitmapImage(p); });
+}
+
+std::string TfrmMain::LoadItemIconToPage(const std::string& iconPath, int hidden) {
+  return ResolveItemIcon(iconPath, PageImages[HiddenSlotBase + hidden].get(),
+                         [this, hidden](const std::string& p) { return AddBitmapImageToPage(p, hidden); });
+}
+
+std::string TfrmMain::ResolveItemIcon(const std::string& iconPath, TImageList* images,
+                                      const std::function<std::string(const std::string&)>& bitmapStep) {
+  const std::string& p = iconPath;
+  const std::string c = p.substr(0, p.find('\r'));
+  auto addBuiltIn = [&](int index) {
+    TIcon icon;
+    ImageList1->GetIcon(index, &icon);
+    if (images) images->AddIcon(&icon);
+  };
+
+  if (!c.empty() && c[0] == '0') {
+    addBuiltIn(0);
+    return c;
+  }
+  if (!c.empty() && c[0] == '1') {
+    addBuiltIn(1);
+    return c;
+  }
+  if (bitmapStep(p) != NotBmpFile) return c;
+  if (AddFileIcon(images, c)) return c;
+
+  DWORD attributes = GetFileAttributesA(p.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    addBuiltIn(0);
+    return "0";
+  }
+  char program[MAX_PATH] = "";
+  FindExecutableA(p.c_str(), nullptr, program);
+  if (AddFileIcon(images, program)) return program;
+  addBuiltIn(1);
+  return "1";
+}

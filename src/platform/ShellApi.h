@@ -1,0 +1,58 @@
+// Shell services: icons of files, the program that opens a file, the folder
+// browser.
+#pragma once
+
+#include <string>
+
+#include "WinApi.h"
+
+// The first icon (index 0) of a file that carries icons:
+// - a Windows icon file: its 32 x 32 entry of the first image (else the
+//   nearest size, scaled); PNG-compressed entries too;
+// - a Windows program or library: the first icon group of its resources;
+// - a freedesktop icon file (.png, .svg, .xpm);
+// - a desktop entry (.desktop): its Icon, through the icon theme;
+// - an executable program that a desktop entry of the system starts: that
+//   entry's icon.
+// Gives the null handle when such a file has no icon, and the value 1 when
+// the file is of no kind that carries icons (or does not exist). Release a
+// real handle with DestroyIcon (a TIcon given the handle does it).
+// Within one run each source (path and modification time) is decoded once.
+HICON ExtractIconA(HINSTANCE instance, LPCSTR file, UINT index);
+inline HICON NoIconKind() { return reinterpret_cast<HICON>(1); }
+
+// The program that opens file, by the freedesktop rules (the file's MIME type
+// from its content and name, the default application of mimeapps.list, that
+// application's program resolved through PATH). An existing program finds
+// itself. result (MAX_PATH bytes) receives the program's path, or the empty
+// text on failure. Returns a value above 32 on success, SE_ERR_FNF when the
+// file does not exist or is a folder, SE_ERR_NOASSOC when no program opens it.
+constexpr int SE_ERR_FNF = 2;
+constexpr int SE_ERR_NOASSOC = 31;
+HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result);
+
+// The platform's test for a program path: a name ending in ".exe" (any case)
+// or ".desktop", or an existing executable regular file.
+bool IsProgramPath(const std::string& path);
+
+// The folder browser.
+using LPITEMIDLIST = struct ITEMIDLIST__*;
+using BFFCALLBACK = int (*)(HWND, UINT, LPARAM, LPARAM);
+constexpr UINT BIF_RETURNONLYFSDIRS = 0x0001;
+struct BROWSEINFOA {
+  HWND hwndOwner = nullptr;
+  LPITEMIDLIST pidlRoot = nullptr;  // null: the top of the file system
+  LPSTR pszDisplayName = nullptr;   // receives the chosen folder's display name (MAX_PATH bytes)
+  LPCSTR lpszTitle = nullptr;
+  UINT ulFlags = 0;
+  BFFCALLBACK lpfn = nullptr;
+  LPARAM lParam = 0;
+  int iImage = 0;
+};
+// Shows the folder browser; null when cancelled. Release the result with
+// CoTaskMemFree.
+LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info);
+// Copies the folder's path into path (MAX_PATH bytes); FALSE when the list
+// names no file-system folder.
+BOOL SHGetPathFromIDListA(LPITEMIDLIST list, LPSTR path);
+void CoTaskMemFree(void* memory);

@@ -1,0 +1,22 @@
+// The freedesktop side of the shell services, through GIO. Platform-internal.
+#pragma once
+
+#include <QImage>
+#include <optional>
+#include <string>
+
+namespace assoc {
+
+// The icon of a desktop entry file (its Icon key: a theme name or an
+// absolute path), rendered at size x size; nothing when it has none.
+std::optional<QImage> DesktopEntryIcon(const std::string& desktopFile, int size);
+
+// The icon of the desktop entry of the system that starts the program at
+// path (its Exec resolves to the same file); nothing when no entry does.
+std::optional<QImage> ProgramIcon(const std::string& programPath, int size);
+
+// Makes the icon theme usable without a desktop environment: search paths
+// from XDG_DATA_DIRS and a real theme when none is set. Runs once.
+void PrepareIconTheme();
+
+}  // namespace assoc

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "MainWindowFixture.h"
+#include "SysUtils.h"
+
+namespace {
+
+class IconLoadingTest : public MainWindowTest {
+ protected:
+  // What the last image of the current page is: "folder", "question", or
+  // the colour of its centre pixel as 0xRRGGBB.
+  std::string LastImage() {
+    TImageList* images = form->PageImages[form->TabControl1->TabIndex()].get();
+    const TImage& last = images->Image(images->Count() - 1);
+    if (last == form->ImageList1->Image(0)) return "folder";
+    if (last == form->ImageList1->Image(1)) return "question";
+    TBitmap b;
+    b.SetImage(last);
+    TColor c = b.Pixel(16, 16);
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    return text;
+  }
+};
+
+TEST_F(IconLoadingTest, EachIconPathGivesItsImageAndTheIconPathUsed) {
+  WriteFile(dir + "red.bmp", BmpBytes(32, 32, 0xFF0000));
+  WriteFile(dir + "RED.BMP.old", BmpBytes(32, 32, 0xFF0000));
+  WriteFile(dir + "red.dib", BmpBytes(32, 32, 0xFF0000));
+  WriteFile(dir + "big.bmp", BmpBytes(48, 48, 0xFF0000));
+  WriteFile(dir + "small.bmp", BmpBytes(16, 16, 0xFF0000));
+  WriteFile(dir + "fake.bmp", "BM this is no bitmap");
+  WriteFile(dir + "note.txt", "plain words\n");
+  WriteFile(dir + "blob.xyz", std::string("\x01\x02\x03\x04\xff\xfe", 6));
+  mkdir((dir + "フォルダ").c_str(), 0755);
+  const std::string viewer = TestViewerPath();
+
+  struct Case {
+    std::string iconPath, result, image;
+  };
+  const Case cases[] = {
+      {"0", "0", "folder"},
+      {"0abc", "0abc", "folder"},
+      {"1", "1", "question"},
+      {"1x", "1x", "question"},
+      {"", "1", "question"},
+      {dir + "red.bmp", dir + "red.bmp", "FF0000"},
+      {dir + "RED.BMP.old", dir + "RED.BMP.old", "FF0000"},
+      {dir + "red.bmp\rtrailing text", dir + "red.bmp", "FF0000"},
+      {dir + "red.dib", "1", "question"},           // no bitmap step, no icon, no opener here
+      {dir + "big.bmp", "1", "question"},
+      {dir + "small.bmp", "1", "question"},
+      {dir + "fake.bmp", "1", "question"},
+      {dir + "フォルダ", "0", "folder"},
+      {"/", "0", "folder"},
+      {dir + "missing.txt", "1", "question"},
+      {dir + "note.txt", viewer, "20A040"},        // the opening program's icon
+      {dir + "blob.xyz", "1", "question"},
+  };
+  int expectedCount = 0;
+  for (const auto& c : cases) {
+    std::string result = form->LoadItemIcon(c.iconPath);
+    EXPECT_EQ(result, c.result) << c.iconPath;
+    EXPECT_EQ(form->PageImages[0]->Count(), ++expectedCount) << c.iconPath;
+    EXPECT_EQ(LastImage(), c.image) << c.iconPath;
+  }
+}
+
+TEST_F(IconLoadingTest, AHiddenPageGetsItsOwnImages) {
+  form->CreatePageSlot(HiddenSlotBase + 2);
+  WriteFile(dir + "blue.bmp", BmpBytes(32, 32, 0x0000FF));
+  EXPECT_EQ(form->LoadItemIconToPage(dir + "blue.bmp", 2), dir + "blue.bmp");
+  EXPECT_EQ(form->LoadItemIconToPage("0", 2), "0");
+  EXPECT_EQ(form->AddBitmapImageToPage(dir + "nothing.bmp", 2), "Not_BMP_File");
+  EXPECT_EQ(form->PageImages[HiddenSlotBase + 2]->Count(), 2);
+  EXPECT_EQ(form->PageImages[0]->Count(), 0);
+}
+
+}  // namespace

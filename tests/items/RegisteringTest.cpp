@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "MainWindowFixture.h"
+#include "SysUtils.h"
+
+namespace {
+
+using seams::DialogAnswer;
+
+class RegisteringTest : public MainWindowTest {
+ protected:
+  std::vector<std::string> Row(int i) {
+    TListItem* row = form->ListView1->Items()[i];
+    std::vector<std::string> out = {row->Caption()};
+    for (int k = 0; k < row->SubItems().Count(); ++k) out.push_back(row->SubItems()[k]);
+    out.push_back(IntToStr(row->ImageIndex()));
+    return out;
+  }
+  std::string Pos(int i) {
+    TListItem* row = form->ListView1->Items()[i];
+    return IntToStr(row->Left()) + "\n" + IntToStr(row->Top());
+  }
+  void ShowDesktopPage() {
+    form->CreatePageSlot(1);
+    form->TabControl1->Tabs().Add(DesktopPageCaption);
+    form->TabControl1->UserSelect(1);
+  }
+};
+
+const char* const NameCaption = "吹き出しメニューに表示される名前を入力して下さい。";
+
+TEST_F(RegisteringTest, ChosenFilesAreNamedAndAddedInOrder) {
+  WriteFile(dir + "a.txt", "text");
+  WriteFile(dir + "target.lnk", std::string("Lx\0" "AB\0\0Q\0\0\0", 11));
+  mkdir((dir + "sub").c_str(), 0755);
+  DialogAnswer files;
+  files.files = {dir + "a.txt", dir + "target.lnk", dir + "sub"};
+  seams::ScriptAnswer(files);
+  seams::ScriptAnswer({true, 1, "first", {}});
+  seams::ScriptAnswer({false, 2, "ignored", {}});  // Cancel keeps the default name
+  seams::ScriptAnswer({true, 1, "", {}});          // an empty name is a name
+
+  form->AddFiles->Click();
+
+  std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0].kind, "opendialog");
+  EXPECT_EQ(shown[0].caption, "ファイルの登録");
+  EXPECT_EQ(shown[0].prompt, "*.*|*.*|*.exe|*.EXE|*.com|*.COM|*.bat|*.BAT|*.txt|*.TXT|*.doc|*.DOC|*.xls|*.XLS");
+  const std::string defaults[] = {"a.txt", "target.lnk", "sub"};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(shown[i].kind, "inputbox");
+    EXPECT_EQ(shown[i].caption, NameCaption);
+    EXPECT_EQ(shown[i].prompt, "登録名を入力");
+    EXPECT_EQ(shown[i].text, defaults[i - 1]);
+  }
+  ASSERT_EQ(form->ListView1->Items().Count(), 3);
+  // Caption; path, icon path, x, y, image index; the row's image index.
+  const std::vector<std::vector<std::string>> rows = {
+      {"first", dir + "a.txt", TestViewerPath(), "0"},
+      {"target.lnk", "AB", "1", "1"},
+      {"", dir + "sub", "0", "2"},
+  };
+  for (int i = 0; i < 3; ++i) {
+    const auto& r = rows[static_cast<size_t>(i)];
+    TListItem* row = form->ListView1->Items()[i];
+    EXPECT_EQ(Row(i), (std::vector<std::string>{r[0], r[1], r[2], IntToStr(row->Left()), IntToStr(row->Top()),
+                                                 r[3], r[3]}))
+        << i;
+  }
+  EXPECT_NE(Pos(0), Pos(1)) << "each new row takes the next free place";
+  EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), "3");
+  EXPECT_EQ(KeyGuard, 2);
+}
+
+TEST_F(RegisteringTest, CancelledChoicesAddNothingButRefreshTheCount) {
+  form->ListView1->Items().Add();
+  seams::ScriptAnswer({false, 2, "", {}});
+  form->AddFiles->Click();
+  seams::ScriptAnswer({false, 2, "", {}});
+  KeyGuard = 0;
+  form->AddForlders->Click();
+  EXPECT_EQ(Dialogs(), (std::vector<std::string>{"opendialog|", "browsefolder|"}));
+  EXPECT_EQ(form->ListView1->Items().Count(), 1);
+  EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), "1");
+  EXPECT_EQ(KeyGuard, 2);
+}
+
+TEST_F(RegisteringTest, AFolderFromTheBrowserShowsTheFolderImage) {
+  const std::string folder = dir + "写真";
+  mkdir(folder.c_str(), 0755);
+  DialogAnswer chosen;
+  chosen.files = {folder};
+  seams::ScriptAnswer(chosen);
+  seams::ScriptAnswer({false, 2, "", {}});
+
+  form->AddForlders->Click();
+
+  std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].kind, "browsefolder");
+  EXPECT_EQ(shown[0].caption, "フォルダを選択してください");
+  EXPECT_EQ(shown[1].text, "写真");
+  TListItem* row = form->ListView1->Items()[0];
+  EXPECT_EQ(row->Caption(), "写真");
+  EXPECT_EQ(row->SubItems()[0], folder);
+  EXPECT_EQ(row->SubItems()[1], "0");
+  EXPECT_EQ(form->PageImages[0]->Image(row->ImageIndex()), form->ImageList1->Image(0));
+  EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), "1");
+}
+
+TEST_F(RegisteringTest, DroppedPathsAreRegisteredAndTheWindowComesToTheFront) {
+  const std::string folder = dir + "dropped folder";
+  mkdir(folder.c_str(), 0755);
+  WriteFile(dir + "SHORT.LNK", std::string("Lx\0" "AB\0\0Q\0\0\0", 11));
+  for (int i = 0; i < 4; ++i) seams::ScriptAnswer({false, 2, "", {}});
+
+  form->DoDropFiles({folder, dir + "SHORT.LNK", " " + dir + "padded.txt\t", "/"});
+
+  std::vector<std::string> names;
+  for (const auto& d : seams::TakeShownDialogs()) names.push_back(d.text);
+  EXPECT_EQ(names, (std::vector<std::string>{"dropped folder", "SHORT.LNK", "padded.txt", ""}));
+  ASSERT_EQ(form->ListView1->Items().Count(), 4);
+  EXPECT_EQ(form->ListView1->Items()[0]->SubItems()[1], "0");
+  EXPECT_EQ(form->ListView1->Items()[1]->SubItems()[0], dir + "SHORT.LNK") << "only a lower-case .lnk is a shortcut";
+  EXPECT_EQ(form->ListView1->Items()[2]->SubItems()[0], dir + "padded.txt");
+  EXPECT_EQ(form->ListView1->Items()[3]->SubItems()[1], "0");
+  EXPECT_EQ(KeyGuard, 2);
+}
+
+TEST_F(RegisteringTest, TheDesktopIconPageRefusesEveryRegistration) {
+  ShowDesktopPage();
+  KeyGuard = 0;
+  form->AddFiles->Click();
+  form->AddForlders->Click();
+  form->DoDropFiles({"/a", "/b", "/c", "/d", "/e"});
+  EXPECT_EQ(Dialogs(), (std::vector<std::string>{"message|このページへのファイル追加は出来ません",
+                                                  "message|このページへのフォルダ追加は出来ません",
+                                                  "message|このページへのファイル追加は出来ません"}));
+  EXPECT_EQ(form->ListView1->Items().Count(), 0);
+  EXPECT_EQ(KeyGuard, 0);
+}
+
+TEST_F(RegisteringTest, ShortcutTargetsAreReadFromTheLinkBytes) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // "<missing>": no file
+    std::string target; // "<self>": the shortcut's own path
+  };
+  const Case cases[] = {
+      {"the target text", std::string("\x4C\x78\x00\x41\x42\x00\x00\x51\x00\x00\x00", 11), "AB"},
+      {"a run of three zeros", std::string("\x4C\x78\x00\x58\x00\x00\x00\x59\x00\x00", 10), ""},
+      {"no shell link", std::string("Mx\0AB\0\0Q\0", 9), "<self>"},
+      {"empty file", "", "<self>"},
+      {"missing file", "<missing>", "<self>"},
+      {"the walk finds nothing", std::string("L\0ABC", 5), "L"},
+      {"only the first 2000 bytes count",
+       std::string("Lx\0" "AB\0\0Q", 8) + std::string(1992, '\0') + "TAIL\0\0X", "AB"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir + "case.lnk";
+    std::remove(path.c_str());
+    if (c.bytes != "<missing>") WriteFile(path, c.bytes);
+    std::string expected = c.target == "<self>" ? path : c.target;
+    EXPECT_EQ(TfrmMain::ReadShortcutTarget(path), expected) << c.what;
+  }
+}
+
+}  // namespace
