@@ -28,6 +28,7 @@ TEST_F(IconLoadingTest, EachIconPathGivesItsImageAndTheIconPathUsed) {
   WriteFile(dir + "red.bmp", BmpBytes(32, 32, 0xFF0000));
   WriteFile(dir + "RED.BMP.old", BmpBytes(32, 32, 0xFF0000));
   WriteFile(dir + "red.dib", BmpBytes(32, 32, 0xFF0000));
+  WriteFile(dir + "teal.ico", IcoBytes(0x008080));
   WriteFile(dir + "big.bmp", BmpBytes(48, 48, 0xFF0000));
   WriteFile(dir + "small.bmp", BmpBytes(16, 16, 0xFF0000));
   WriteFile(dir + "fake.bmp", "BM this is no bitmap");
@@ -47,7 +48,8 @@ TEST_F(IconLoadingTest, EachIconPathGivesItsImageAndTheIconPathUsed) {
       {"", "1", "question"},
       {dir + "red.bmp", dir + "red.bmp", "FF0000"},
       {dir + "RED.BMP.old", dir + "RED.BMP.old", "FF0000"},
-      {dir + "red.bmp\rtrailing text", dir + "red.bmp", "FF0000"},
+      {dir + "red.bmp\rtrailing text", "1", "question"},  // the bitmap step reads the whole name
+      {dir + "teal.ico\rtrailing text", dir + "teal.ico", "008080"},
       {dir + "red.dib", "1", "question"},           // no bitmap step, no icon, no opener here
       {dir + "big.bmp", "1", "question"},
       {dir + "small.bmp", "1", "question"},

@@ -14,6 +14,9 @@ std::string ReadFile(const std::string& path);
 // A Windows bitmap file of one colour (0xRRGGBB), 24 bits per pixel.
 std::string BmpBytes(int width, int height, unsigned rgb);
 
+// A Windows icon file with one 32 x 32 picture of one colour (0xRRGGBB).
+std::string IcoBytes(unsigned rgb);
+
 // The world every test process gets: temp XDG folders that hold the MIME
 // database and icon themes of the system but only our own applications. One
 // of them, the "test viewer", is a program (a script) that opens plain text;

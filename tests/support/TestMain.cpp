@@ -41,6 +41,20 @@ std::string BmpBytes(int width, int height, unsigned rgb) {
   return b;
 }
 
+std::string IcoBytes(unsigned rgb) {
+  const unsigned pixels = 32 * 32 * 4, mask = 32 * 4;
+  std::string b;
+  auto u16 = [&](unsigned v) { b += static_cast<char>(v & 0xFF), b += static_cast<char>((v >> 8) & 0xFF); };
+  auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+  u16(0), u16(1), u16(1);
+  b += static_cast<char>(32), b += static_cast<char>(32), b += '\0', b += '\0';
+  u16(1), u16(32), u32(40 + pixels + mask), u32(22);
+  u32(40), u32(32), u32(64), u16(1), u16(32), u32(0), u32(pixels + mask), u32(0), u32(0), u32(0), u32(0);
+  for (int i = 0; i < 32 * 32; ++i) u32(0xFF000000u | rgb);
+  b.append(mask, '\0');
+  return b;
+}
+
 namespace {
 std::string gViewer;
 

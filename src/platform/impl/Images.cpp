@@ -11,6 +11,12 @@ void TBitmap::SetSize(int width, int height, TColor fill) {
   image_ = MakeImage(std::move(image));
 }
 
+TColor TBitmap::Pixel(int x, int y) const {
+  if (!image_ || !image_->image.valid(x, y)) return clBlack;
+  QColor c = image_->image.pixelColor(x, y);
+  return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
 int TBitmap::Width() const { return image_ ? image_->image.width() : 0; }
 int TBitmap::Height() const { return image_ ? image_->image.height() : 0; }
 
@@ -34,6 +40,9 @@ TImageList::~TImageList() {
 int TImageList::AddImage(const TImage& image) {
   if (!image) return -1;
   const QImage& src = image->image;
+  // A picture smaller than the list's size is refused rather than blown up:
+  // the program tells a proper icon from a small bitmap by this.
+  if (src.width() < width_ || src.height() < height_) return -1;
   if (src.width() == width_ && src.height() == height_) {
     images_.push_back(image);
   } else {

@@ -1,0 +1,119 @@
+// Loading item icons at start-up: 10,000 items drawn from 100 distinct
+// sources (bitmaps, icon files, documents, folders, missing paths). After the
+// first item of a source, an item should cost about as much as copying an
+// image, which the second benchmark measures.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "MainUnit.h"
+#include "SysUtils.h"
+#include "TestSeams.h"
+
+namespace {
+
+std::string gDir;
+std::vector<std::string> gSources;
+
+void Put16(std::string& b, unsigned v) {
+  b += static_cast<char>(v & 0xFF);
+  b += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& b, unsigned v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+std::string Bitmap(unsigned rgb) {
+  std::string b = "BM";
+  Put32(b, 54 + 32 * 32 * 3), Put32(b, 0), Put32(b, 54);
+  Put32(b, 40), Put32(b, 32), Put32(b, 32), Put16(b, 1), Put16(b, 24), Put32(b, 0), Put32(b, 32 * 32 * 3);
+  Put32(b, 2835), Put32(b, 2835), Put32(b, 0), Put32(b, 0);
+  for (int i = 0; i < 32 * 32; ++i) b += static_cast<char>(rgb), b += static_cast<char>(rgb >> 8), b += static_cast<char>(rgb >> 16);
+  return b;
+}
+
+std::string Icon(unsigned rgb) {
+  const unsigned pixels = 32 * 32 * 4, mask = 32 * 4, size = 40 + pixels + mask;
+  std::string b;
+  Put16(b, 0), Put16(b, 1), Put16(b, 1);
+  b += static_cast<char>(32), b += static_cast<char>(32), b += '\0', b += '\0';
+  Put16(b, 1), Put16(b, 32), Put32(b, size), Put32(b, 22);
+  Put32(b, 40), Put32(b, 32), Put32(b, 64), Put16(b, 1), Put16(b, 32), Put32(b, 0), Put32(b, pixels + mask);
+  Put32(b, 0), Put32(b, 0), Put32(b, 0), Put32(b, 0);
+  for (int i = 0; i < 32 * 32; ++i) Put32(b, 0xFF000000u | rgb);
+  b.append(mask, '\0');
+  return b;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void MakeSources() {
+  char pattern[] = "/tmp/pelomira-icons-XXXXXX";
+  gDir = std::string(mkdtemp(pattern)) + "/";
+  for (int i = 0; i < 20; ++i) {
+    std::string n = IntToStr(i);
+    Write(gDir + "b" + n + ".bmp", Bitmap(0x102030u * static_cast<unsigned>(i + 1)));
+    Write(gDir + "i" + n + ".ico", Icon(0x030201u * static_cast<unsigned>(i + 1)));
+    Write(gDir + "d" + n + ".txt", "words " + n + "\n");
+    mkdir((gDir + "f" + n).c_str(), 0755);
+    for (const char* prefix : {"b", "i", "d", "f", "m"}) {
+      std::string suffix = prefix[0] == 'b' ? ".bmp" : prefix[0] == 'i' ? ".ico" : prefix[0] == 'd' ? ".txt" : "";
+      gSources.push_back(gDir + prefix + n + suffix);
+    }
+  }
+}
+
+void LoadItemIcons(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    frmMain->PageImages[0]->Clear();
+    for (int k = 0; k < items; ++k) frmMain->LoadItemIcon(gSources[static_cast<size_t>(k) % gSources.size()]);
+  }
+  state.SetItemsProcessed(state.iterations() * items);
+}
+BENCHMARK(LoadItemIcons)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void CopyImages(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  TImageList source(nullptr);
+  TBitmap bitmap;
+  bitmap.SetSize(32, 32, clBlue);
+  source.Add(&bitmap, nullptr);
+  for (auto _ : state) {
+    frmMain->PageImages[0]->Clear();
+    TIcon icon;
+    for (int k = 0; k < items; ++k) {
+      source.GetIcon(0, &icon);
+      frmMain->PageImages[0]->AddIcon(&icon);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * items);
+}
+BENCHMARK(CopyImages)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string runtime = "/tmp/pelomira-bench-" + std::to_string(getuid());
+  mkdir(runtime.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  seams::UseScriptedDialogs();
+  MakeSources();
+  Application->Initialize();
+  Application->CreateForm(frmMain);
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  delete frmMain;
+  return 0;
+}

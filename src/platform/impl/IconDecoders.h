@@ -1,0 +1,75 @@
+// Pictures inside Windows icon files and Windows programs, read from bytes in
+// memory. Platform-internal.
+//
+// Every function here takes untrusted bytes: each offset, size and count is
+// checked against the buffer before it is read, and anything that does not
+// fit gives "nothing" (an empty result or a null QImage). None of them needs
+// a running application.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace icons {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// One picture listed in an icon directory (of an .ico or .cur file, or of an
+// icon group of a program's resources).
+struct IconEntry {
+  int width = 0;            // 1 to 256 (the directory's 0 means 256)
+  int height = 0;           // 1 to 256
+  int bitCount = 0;         // 0 when the directory does not say
+  std::uint32_t bytes = 0;  // the size of the picture's data
+  // Where the data lies: a file offset in an .ico file, the RT_ICON
+  // resource ID in a program's icon group.
+  std::uint32_t location = 0;
+};
+
+// True when the bytes start like an icon (type 1) or cursor (type 2) file:
+// reserved word 0, the type, and at least one entry whose directory fits.
+bool LooksLikeIconFile(Bytes data);
+
+// The entries of an .ico or .cur file's directory, all of whose data lies
+// inside the buffer; empty when the directory is damaged.
+std::vector<IconEntry> ParseIconDirectory(Bytes data);
+
+// The indexes of entries from the best one for a square picture of size
+// pixels to the worst: the exact size first (deepest colours first), then
+// the nearest sizes, a larger picture before an equally near smaller one.
+std::vector<std::size_t> PreferenceOrder(const std::vector<IconEntry>& entries, int size);
+
+// Decodes one icon picture: PNG data (it starts with the PNG signature), or
+// a device-independent bitmap of double height (the colour bitmap at 1, 4,
+// 8, 16, 24 or 32 bits per pixel, then the 1-bit AND mask). The mask makes
+// pixels transparent unless 32-bit colour carries alpha of its own. Null
+// when the data is no such picture or is cut short.
+QImage DecodeIconImage(Bytes data);
+
+// The picture of an .ico or .cur file nearest to size x size (not scaled);
+// null when the file has no entry that decodes.
+QImage IconFromIconFile(Bytes data, int size);
+
+// True when the bytes are a Windows program or library: "MZ", and at the
+// offset the DOS header gives, the PE signature and a PE32 or PE32+
+// optional header.
+bool LooksLikePortableExecutable(Bytes data);
+
+// The picture of the first icon group of a program's resources nearest to
+// size x size (not scaled); null when the program has no icon that decodes.
+QImage IconFromPortableExecutable(Bytes data, int size);
+
+// False when the bytes are a Windows bitmap file (.bmp) whose uncompressed
+// rows end before the last pixel, which Qt's reader would accept and fill
+// with black. Compressed bitmaps are not checked: their decoder stops where
+// the codes do.
+bool BitmapPixelsPresent(Bytes data);
+
+// The picture scaled smoothly to fit size x size with its proportions kept,
+// centred on a transparent square, as premultiplied 32-bit ARGB; a picture
+// of that size keeps its pixels unscaled.
+QImage FitToSquare(const QImage& image, int size);
+
+}  // namespace icons
