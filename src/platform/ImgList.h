@@ -20,10 +20,11 @@ class TImageList : public TComponent {
   TDrawingStyle DrawingStyle = dsNormal;
 
   int Count() const { return static_cast<int>(images_.size()); }
-  // Appends a picture scaled to the list's size; -1 when it has none.
+  // Appends a picture as AddImage does.
   int Add(const TBitmap* image, const TBitmap* mask);
   int AddIcon(const TIcon* icon);
-  // Appends a picture as it is (scaled to the list's size); -1 when empty.
+  // Appends a picture, scaled down to the list's size when larger; -1 when
+  // there is none or it is smaller than the list's size.
   int AddImage(const TImage& image);
   // The picture at index, or an empty icon when there is none.
   void GetIcon(int index, TIcon* icon) const;

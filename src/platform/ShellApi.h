@@ -35,6 +35,20 @@ HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result);
 // or ".desktop", or an existing executable regular file.
 bool IsProgramPath(const std::string& path);
 
+// Opens or explores a file with the shell.
+// - "open" of a program (IsProgramPath) starts it with the parameters split
+//   by the Windows command-line rules (double quotes group); "open" of a
+//   document opens it in the program its type is associated with; "open" of
+//   "Explorer.exe" (any folder, any case) is the desktop's file manager: the
+//   parameter folder opens in the default application for folders.
+// - "explore" of a folder opens it in the file manager; of a file or a
+//   missing path it returns SE_ERR_FNF; with no file it opens the home folder.
+// Returns a value above 32 on success, else SE_ERR_FNF (2), SE_ERR_PNF (3),
+// SE_ERR_ACCESSDENIED (5), ERROR_BAD_FORMAT (11) or SE_ERR_NOASSOC (31).
+constexpr int SE_ERR_PNF = 3;
+constexpr int SE_ERR_ACCESSDENIED = 5;
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show);
+
 // The folder browser.
 using LPITEMIDLIST = struct ITEMIDLIST__*;
 using BFFCALLBACK = int (*)(HWND, UINT, LPARAM, LPARAM);

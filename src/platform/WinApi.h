@@ -161,5 +161,34 @@ DWORD GetFileAttributesA(LPCSTR path);
 // Releases an icon handle that ExtractIconA gave (null and 1 are no handles).
 BOOL DestroyIcon(HICON icon);
 
+// Show states of a started program's first window.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+
+// Starts the program that the command line names, directly (never through a
+// shell): the whole line is the program's path when that names a file, else
+// the line is split by the Windows command-line rules and the first part is
+// the program. A desktop entry starts as its Exec line says. The child
+// starts in the current directory and is not waited for. Returns a value
+// above 31 on success; 0 when out of memory or processes; ERROR_FILE_NOT_FOUND
+// (2) when the file does not exist; ERROR_PATH_NOT_FOUND (3) when a folder on
+// the path does not exist; ERROR_BAD_FORMAT (11) when the file is no program.
+constexpr UINT ERROR_PATH_NOT_FOUND = 3;
+constexpr UINT ERROR_BAD_FORMAT = 11;
+UINT WinExec(LPCSTR cmdLine, UINT show);
+
+// This platform has no Windows folder: fails, returning 0.
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+// This platform has no short names: copies the path itself when it exists
+// and fits (returning its length), else returns 0 (or the size needed).
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
+// The process's current folder; setting an empty or missing folder fails.
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+BOOL SetCurrentDirectoryA(LPCSTR path);
+
 // Ends the process at once with the given exit code.
 [[noreturn]] void Halt(int exitCode);

@@ -1,0 +1,160 @@
+// Icons of desktop entries and of the programs they start.
+//
+// Copies of the original: a program shows the icon the desktop shows for it,
+// and a shortcut shows its target's icon. Here a desktop entry stands in for
+// the shortcut, and a program that no entry starts has no icon of its own
+// (an ELF file carries none). Left out: icons of documents by their type,
+// entries added or removed while we run (the program-to-entry map is made once
+// per run), and Exec lines that start the program through a wrapper such as
+// "env" or "sh -c".
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+#include "Associations.h"
+
+#include <limits.h>
+#include <stdlib.h>
+
+#include <QDir>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace {
+
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// The icon at exactly size x size: a smaller picture (an icon file that has
+// no larger one) is scaled up and centred, keeping its proportions.
+std::optional<QImage> Render(const QIcon& icon, int size) {
+  if (icon.isNull() || size <= 0) return std::nullopt;
+  QPixmap pixmap = icon.pixmap(QSize(size, size), 1.0);
+  if (pixmap.isNull()) return std::nullopt;
+  QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+  image.setDevicePixelRatio(1.0);
+  if (image.size() == QSize(size, size)) return image;
+  QImage scaled = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QImage canvas(size, size, QImage::Format_ARGB32);
+  canvas.fill(Qt::transparent);
+  QPainter painter(&canvas);
+  painter.drawImage((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled);
+  painter.end();
+  return canvas;
+}
+
+// A desktop entry's Icon key reaches us as a GThemedIcon (a name, which GIO
+// has already stripped of a file extension) or a GFileIcon (an absolute path).
+std::optional<QImage> RenderGIcon(GIcon* gicon, int size) {
+  if (!gicon) return std::nullopt;
+  if (G_IS_THEMED_ICON(gicon)) {
+    assoc::PrepareIconTheme();
+    const gchar* const* names = g_themed_icon_get_names(G_THEMED_ICON(gicon));
+    for (int i = 0; names && names[i]; ++i) {
+      if (auto image = Render(QIcon::fromTheme(QString::fromUtf8(names[i])), size)) return image;
+    }
+    return std::nullopt;
+  }
+  if (G_IS_FILE_ICON(gicon)) {
+    gchar* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)));
+    if (!path) return std::nullopt;
+    QIcon icon(QString::fromUtf8(path));
+    g_free(path);
+    return Render(icon, size);
+  }
+  return std::nullopt;
+}
+
+// Programs that only start the program named after them: an entry that runs
+// through one of them does not make it "that program".
+bool IsWrapper(const std::string& realExecutable) {
+  static const std::set<std::string> wrappers = {"env", "sh", "bash", "dash", "flatpak", "snap"};
+  std::string name = realExecutable.substr(realExecutable.rfind('/') + 1);
+  return wrappers.count(name) != 0;
+}
+
+// Every program that a desktop entry of the system starts (its real path),
+// with that entry's file. Only entries with an icon count; of several entries
+// for one program the first that GIO lists wins (the user's own come first).
+std::map<std::string, std::string> ProgramEntries() {
+  std::map<std::string, std::string> entries;
+  GList* all = g_app_info_get_all();
+  for (GList* item = all; item; item = item->next) {
+    GAppInfo* info = G_APP_INFO(item->data);
+    if (!G_IS_DESKTOP_APP_INFO(info) || !g_app_info_get_icon(info)) continue;
+    const char* executable = g_app_info_get_executable(info);
+    const char* file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info));
+    if (!executable || !*executable || !file) continue;
+    gchar* found = g_find_program_in_path(executable);
+    if (!found) continue;
+    std::string real = RealPath(found);
+    g_free(found);
+    if (!real.empty() && !IsWrapper(real)) entries.emplace(real, file);
+  }
+  g_list_free_full(all, g_object_unref);
+  return entries;
+}
+
+}  // namespace
+
+namespace assoc {
+
+std::optional<QImage> DesktopEntryIcon(const std::string& desktopFile, int size) {
+  GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(desktopFile.c_str());
+  if (!info) return std::nullopt;
+  std::optional<QImage> image = RenderGIcon(g_app_info_get_icon(G_APP_INFO(info)), size);
+  g_object_unref(info);
+  return image;
+}
+
+std::optional<QImage> ProgramIcon(const std::string& programPath, int size) {
+  // Listing every entry of the system and resolving its program takes long;
+  // do it at the first question of the run.
+  static std::once_flag once;
+  static std::map<std::string, std::string> entries;
+  std::call_once(once, [] { entries = ProgramEntries(); });
+  std::string real = RealPath(programPath);
+  if (real.empty()) return std::nullopt;
+  auto entry = entries.find(real);
+  if (entry == entries.end()) return std::nullopt;
+  return DesktopEntryIcon(entry->second, size);
+}
+
+void PrepareIconTheme() {
+  // QIcon remembers failed lookups, so the paths must be right before the
+  // first one; later calls change nothing.
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+
+  QStringList paths;
+  auto add = [&paths](const QString& dir) {
+    if (dir.isEmpty()) return;
+    QString path = QDir::cleanPath(dir);
+    if (!paths.contains(path)) paths << path;
+  };
+  // The user's own icons take precedence over the system's, as in every
+  // desktop.
+  add(QDir::homePath() + "/.icons");
+  QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+  add((dataHome.isEmpty() ? QDir::homePath() + "/.local/share" : dataHome) + "/icons");
+  QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+  if (dataDirs.isEmpty()) dataDirs = "/usr/local/share:/usr/share";
+  for (const QString& dir : dataDirs.split(':', Qt::SkipEmptyParts)) add(dir + "/icons");
+  for (const QString& dir : QIcon::themeSearchPaths()) add(dir);
+  QIcon::setThemeSearchPaths(paths);
+
+  // Without a desktop environment Qt settles on "hicolor", which holds
+  // almost nothing (not even a folder).
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setThemeName("Adwaita");
+}
+
+}  // namespace assoc

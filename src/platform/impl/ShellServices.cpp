@@ -1,0 +1,236 @@
+// The program that opens a file, file attributes, and the folder browser.
+//
+// Copies of the original: FindExecutableA gives the program that opening the
+// file would start, a program gives itself, and the failures keep their codes
+// (no such file, no association). GetFileAttributesA tells folders and files
+// we may not write. SHBrowseForFolderA lets the user pick a folder and gives
+// an item list that SHGetPathFromIDListA turns into a path and CoTaskMemFree
+// releases.
+//
+// Left out: FindExecutable's search along the program path for a bare name,
+// and the command line an association may carry (only its program is given).
+// Hidden, system and archive attributes, which this file system does not keep.
+// The folder browser shows Qt's folder dialog with the title as its window
+// caption; it does not call the browse callback, it opens at pidlRoot instead
+// of being confined to it, and it shows no virtual folders (every item list
+// names a path).
+#include "ShellApi.h"
+
+#include "DialogHost.h"
+#include "QtText.h"
+
+// GLib defines TRUE and FALSE as macros, so it comes after the platform's own
+// constants of those names; Qt's "signals" macro would break its headers.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace {
+
+HINSTANCE Code(int code) { return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code)); }
+
+// Copies text into a buffer of size bytes, cut to fit, always terminated.
+void CopyText(const std::string& text, char* buffer, std::size_t size) {
+  if (!buffer || size == 0) return;
+  std::size_t n = std::min(text.size(), size - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix, bool anyCase) {
+  if (s.size() < suffix.size()) return false;
+  std::string tail = s.substr(s.size() - suffix.size());
+  if (!anyCase) return tail == suffix;
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == suffix;
+}
+
+std::string CurrentDir() {
+  char* cwd = getcwd(nullptr, 0);
+  std::string dir = cwd ? cwd : "/";
+  std::free(cwd);
+  return dir;
+}
+
+// A relative file is relative to directory when one is given, else to the
+// current folder (and a relative directory to the current folder too).
+std::string AbsolutePath(const std::string& file, const char* directory) {
+  if (!file.empty() && file[0] == '/') return file;
+  std::string base = directory && *directory ? directory : CurrentDir();
+  if (base[0] != '/') base = CurrentDir() + "/" + base;
+  if (base.back() != '/') base += '/';
+  return base + file;
+}
+
+// The MIME type from the file's name and its first bytes, read anew at every
+// call: the same path may hold another kind of file by now.
+std::string ContentType(const std::string& path) {
+  std::string type;
+  GFile* file = g_file_new_for_path(path.c_str());
+  if (GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                          G_FILE_QUERY_INFO_NONE, nullptr, nullptr)) {
+    if (const char* t = g_file_info_get_content_type(info)) type = t;
+    g_object_unref(info);
+  }
+  g_object_unref(file);
+  if (!type.empty()) return type;
+
+  char head[4096];
+  std::ifstream in(path, std::ios::binary);
+  in.read(head, sizeof head);
+  gchar* guess = g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(head),
+                                      static_cast<gsize>(in.gcount()), nullptr);
+  type = guess ? guess : "";
+  g_free(guess);
+  return type;
+}
+
+// The program of the default application for a MIME type, or "" when none
+// opens it. GIO reads every desktop entry and mimeapps.list for the answer,
+// so each type is asked once per run.
+std::string DefaultProgram(const std::string& type) {
+  if (type.empty()) return "";
+  static std::mutex mutex;
+  static std::map<std::string, std::string> programs;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto known = programs.find(type);
+  if (known != programs.end()) return known->second;
+
+  std::string program;
+  if (GAppInfo* app = g_app_info_get_default_for_type(type.c_str(), FALSE)) {
+    const char* executable = g_app_info_get_executable(app);
+    if (executable && *executable) {
+      if (gchar* found = g_find_program_in_path(executable)) {
+        program = found;
+        g_free(found);
+      }
+    }
+    g_object_unref(app);
+  }
+  programs.emplace(type, program);
+  return program;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// What a file manager shows for the folder: GIO's display name (the text of
+// a name that is not valid UTF-8, "/" for the root), else the last component.
+std::string DisplayName(const std::string& path) {
+  std::string name;
+  GFile* file = g_file_new_for_path(path.c_str());
+  if (GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME,
+                                          G_FILE_QUERY_INFO_NONE, nullptr, nullptr)) {
+    if (const char* shown = g_file_info_get_display_name(info)) name = shown;
+    g_object_unref(info);
+  }
+  g_object_unref(file);
+  if (!name.empty()) return name;
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
+}
+
+// An item list is one heap block: the tag, then the path and its zero. The tag
+// lets SHGetPathFromIDListA refuse a pointer that is not one of ours.
+constexpr char kListTag[] = "path:";
+constexpr std::size_t kListTagSize = sizeof kListTag - 1;
+
+LPITEMIDLIST MakeList(const std::string& path) {
+  char* block = static_cast<char*>(std::malloc(kListTagSize + path.size() + 1));
+  if (!block) return nullptr;
+  std::memcpy(block, kListTag, kListTagSize);
+  std::memcpy(block + kListTagSize, path.c_str(), path.size() + 1);
+  return reinterpret_cast<LPITEMIDLIST>(block);
+}
+
+const char* ListPath(LPITEMIDLIST list) {
+  const char* block = reinterpret_cast<const char*>(list);
+  if (!block || std::memcmp(block, kListTag, kListTagSize) != 0) return nullptr;
+  return block + kListTagSize;
+}
+
+}  // namespace
+
+bool IsProgramPath(const std::string& path) {
+  if (EndsWith(path, ".exe", true) || EndsWith(path, ".desktop", false)) return true;
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result) {
+  CopyText("", result, MAX_PATH);
+  if (!file || !*file) return Code(SE_ERR_FNF);
+  std::string path = AbsolutePath(file, directory);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return Code(SE_ERR_FNF);
+
+  std::string program = IsProgramPath(path) ? path : DefaultProgram(ContentType(path));
+  if (program.empty()) return Code(SE_ERR_NOASSOC);
+  CopyText(program, result, MAX_PATH);
+  return Code(33);
+}
+
+DWORD GetFileAttributesA(LPCSTR path) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) return INVALID_FILE_ATTRIBUTES;
+  DWORD attributes = 0;
+  if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info) {
+  if (!info) return nullptr;
+  std::string title = info->lpszTitle ? info->lpszTitle : "";
+  const char* start = ListPath(info->pidlRoot);
+
+  std::string chosen;
+  if (auto answer = dialogs::Intercept({"browsefolder", title, "", start ? start : ""}, true)) {
+    if (!answer->ok || answer->files.empty()) return nullptr;
+    chosen = answer->files.front();
+  } else {
+    QFileDialog dialog(dialogs::DialogParent(), qs(title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (start) dialog.setDirectory(QString::fromUtf8(start));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return nullptr;
+    chosen = ss(dialog.selectedFiles().front());
+  }
+  if (chosen.empty()) return nullptr;
+  chosen = ss(QDir::cleanPath(QFileInfo(qs(chosen)).absoluteFilePath()));
+  if ((info->ulFlags & BIF_RETURNONLYFSDIRS) && !IsFolder(chosen)) return nullptr;
+
+  CopyText(DisplayName(chosen), info->pszDisplayName, MAX_PATH);
+  return MakeList(chosen);
+}
+
+BOOL SHGetPathFromIDListA(LPITEMIDLIST list, LPSTR path) {
+  const char* listed = ListPath(list);
+  if (!listed) {
+    CopyText("", path, MAX_PATH);
+    return FALSE;
+  }
+  CopyText(listed, path, MAX_PATH);
+  return TRUE;
+}
+
+void CoTaskMemFree(void* memory) { std::free(memory); }
