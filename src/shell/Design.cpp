@@ -117,6 +117,7 @@ void TfrmMain::CreateDesign() {
   ListView2->SetPopupMenu(PopupMenu2);
   PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
 
+  ListView1->OnDblClick = [this](TObject* s) { ListView1DblClick(s); };
   ListView1->OnEditing = [this](TObject* s, TListItem* i, bool& allow) { ListView1Editing(s, i, allow); };
   ListView1->OnEdited = [this](TObject* s, TListItem* i, std::string& text) { ListView1Edited(s, i, text); };
   ListView1->OnCancelEdit = [this](TObject* s) { ListView1CancelEdit(s); };
@@ -205,6 +206,9 @@ void TfrmMain::CreatePopupMenus() {
   N1 = NewItem(this, fixed, "N1", "-");
   Repeat1 = NewItem(this, fixed, "Repeat1", "やり直し");
   Repeat1->SetEnabled(false);
+  for (TMenuItem* state : {NormalState, MaxState, MinState})
+    state->OnClick = [this](TObject* s) { NormalStateClick(s); };
+  Explore1->OnClick = [this](TObject* s) { Explore1Click(s); };
   IconChange->OnClick = [this](TObject* s) { IconChangeClick(s); };
   Edit1->OnClick = [this](TObject* s) { Edit1Click(s); };
   IconDel->OnClick = [this](TObject* s) { IconDelClick(s); };

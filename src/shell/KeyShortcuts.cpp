@@ -15,6 +15,9 @@ void TfrmMain::FormKeyUp(TObject*, WORD& Key, TShiftState) {
     case VK_DELETE:
       IconDelClick(this);
       break;
+    case VK_SPACE:
+      LaunchItem(SW_SHOW);
+      break;
     case VK_ESCAPE:
       Application->Minimize();
       break;

@@ -170,6 +170,12 @@ class TfrmMain : public TForm {
   void ListView1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
   void PopupMenu1Popup(TObject* Sender);
 
+  // Launching items.
+  void LaunchItem(int show);
+  void ListView1DblClick(TObject* Sender);
+  void NormalStateClick(TObject* Sender);
+  void Explore1Click(TObject* Sender);
+
  private:
   void CreateDesign();
   void CreateMainMenu();

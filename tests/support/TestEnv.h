@@ -22,4 +22,8 @@ std::string IcoBytes(unsigned rgb);
 // of them, the "test viewer", is a program (a script) that opens plain text;
 // its desktop entry's icon is a 32 x 32 picture of TestViewerColor.
 std::string TestViewerPath();
+// Two fixture programs append "name|current folder|arg|arg..." to this log:
+// "viewer" (TestViewerPath, the opener of plain text) and "files"
+// (pelomira-test-files, the opener of folders).
+std::string LaunchLogPath();
 constexpr unsigned TestViewerColor = 0x20A040;

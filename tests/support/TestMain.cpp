@@ -57,6 +57,7 @@ std::string IcoBytes(unsigned rgb) {
 
 namespace {
 std::string gViewer;
+std::string gLog;
 
 // GLib reads the XDG folders once, at its first call: the world is made
 // before anything else runs.
@@ -71,16 +72,30 @@ void MakeWorld(const std::string& root) {
   for (const char* shared : {"mime", "icons"})
     symlink((std::string("/usr/share/") + shared).c_str(), (dirs + "/" + shared).c_str());
 
-  gViewer = bin + "/pelomira-test-viewer";
-  WriteFile(gViewer, "#!/bin/sh\nexit 0\n");
-  chmod(gViewer.c_str(), 0755);
+  // The fixture programs append "name|current folder|arg|arg..." to the log.
+  auto logger = [&](const std::string& name) {
+    std::string script = bin + "/pelomira-test-" + name;
+    WriteFile(script, "#!/bin/sh\n{ printf '%s' \"" + name +
+                          "|$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; printf '\\n'; } >> \"" +
+                          gLog + "\"\n");
+    chmod(script.c_str(), 0755);
+    return script;
+  };
+  gLog = root + "/launch.log";
+  gViewer = logger("viewer");
+  logger("files");
   QImage icon(32, 32, QImage::Format_RGB32);
   icon.fill(QColor::fromRgb(TestViewerColor));
   icon.save(QString::fromStdString(root + "/viewer.png"));
   WriteFile(data + "/applications/pelomira-test-viewer.desktop",
             "[Desktop Entry]\nType=Application\nName=Test Viewer\nExec=pelomira-test-viewer %f\nIcon=" + root +
                 "/viewer.png\nMimeType=text/plain;\n");
-  WriteFile(config + "/mimeapps.list", "[Default Applications]\ntext/plain=pelomira-test-viewer.desktop\n");
+  WriteFile(data + "/applications/pelomira-test-files.desktop",
+            "[Desktop Entry]\nType=Application\nName=Test Files\nExec=pelomira-test-files %f\n"
+            "MimeType=inode/directory;\n");
+  WriteFile(config + "/mimeapps.list",
+            "[Default Applications]\ntext/plain=pelomira-test-viewer.desktop\n"
+            "inode/directory=pelomira-test-files.desktop\n");
 
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -93,6 +108,7 @@ void MakeWorld(const std::string& root) {
 }  // namespace
 
 std::string TestViewerPath() { return gViewer; }
+std::string LaunchLogPath() { return gLog; }
 
 std::string MakeTempDir() {
   std::string dir = gRoot->path().toStdString() + "/t" + std::to_string(++gCounter) + "/";

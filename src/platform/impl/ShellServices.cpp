@@ -78,9 +78,8 @@ std::string AbsolutePath(const std::string& file, const char* directory) {
   return base + file;
 }
 
-// The MIME type from the file's name and its first bytes, read anew at every
-// call: the same path may hold another kind of file by now.
-std::string ContentType(const std::string& path) {
+// The MIME type from the file's name and its first bytes.
+std::string SniffContentType(const std::string& path) {
   std::string type;
   GFile* file = g_file_new_for_path(path.c_str());
   if (GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
@@ -98,6 +97,29 @@ std::string ContentType(const std::string& path) {
                                       static_cast<gsize>(in.gcount()), nullptr);
   type = guess ? guess : "";
   g_free(guess);
+  return type;
+}
+
+// The MIME type of a file as it is now: sniffed once for each state of the
+// file (its modification time, size and inode), since the same path may hold
+// another kind of file later.
+std::string ContentType(const std::string& path, const struct stat& st) {
+  struct Known {
+    struct timespec modified;
+    off_t size;
+    ino_t inode;
+    std::string type;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Known> types;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = types.find(path);
+  if (it != types.end() && it->second.modified.tv_sec == st.st_mtim.tv_sec &&
+      it->second.modified.tv_nsec == st.st_mtim.tv_nsec && it->second.size == st.st_size &&
+      it->second.inode == st.st_ino)
+    return it->second.type;
+  std::string type = SniffContentType(path);
+  types[path] = Known{st.st_mtim, st.st_size, st.st_ino, type};
   return type;
 }
 
@@ -183,7 +205,7 @@ HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return Code(SE_ERR_FNF);
 
-  std::string program = IsProgramPath(path) ? path : DefaultProgram(ContentType(path));
+  std::string program = IsProgramPath(path) ? path : DefaultProgram(ContentType(path, st));
   if (program.empty()) return Code(SE_ERR_NOASSOC);
   CopyText(program, result, MAX_PATH);
   return Code(33);

@@ -1,0 +1,139 @@
+// Opening items: a program is started, a document is handed to the program
+// associated with it, a folder is shown by the file manager.
+#include "MainUnit.h"
+#include "ShellApi.h"
+#include "SysUtils.h"
+
+namespace {
+
+// The folder of a path, with its last separator; empty when it has none.
+std::string DirectoryOf(const std::string& path) { return ExtractFilePath(path); }
+
+// A parameter reaches its program as one argument, blanks and quotes and
+// all, by the rules the command line is split with: inside double quotes, a
+// quote is escaped with a backslash, and backslashes before a quote double.
+std::string Quoted(const std::string& parameter) {
+  if (parameter.find_first_of(" \t\"") == std::string::npos) return parameter;
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : parameter) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, '\\');
+  return out + "\"";
+}
+
+void ReportWinExec(UINT result) {
+  const char* text = nullptr;
+  switch (result) {
+    case 0: text = "メモリー不足の為実行できません"; break;
+    case 2: text = "ファイルが見つかりません。削除された可能性があります。"; break;
+    case 3: text = "パスが見つかりませんでした。"; break;
+    case 11: text = "実行可能ファイルではありません。"; break;
+    default: return;
+  }
+  Application->MessageBox(text, "実行エラー", MB_ICONERROR);
+}
+
+void ReportShellExecute(std::intptr_t result) {
+  if (result > 32) return;
+  const char* text = nullptr;
+  switch (result) {
+    case 0: case 8: text = "メモリー不足の為実行できません"; break;
+    case 2: text = "ファイルが見つかりません"; break;
+    case 3: text = "パスが見つかりません。"; break;
+    case 5: text = "アクセスが拒否されました。"; break;
+    case 11: text = "実行ファイルの形式が不正です。"; break;
+    case 26: text = "共有違反が発生しました"; break;
+    case 27: case 31: text = "関連付けがありません。"; break;
+    case 28: text = "DDE処理変換が時間切れととなりました。"; break;
+    case 29: text = "DDE変換が失敗しました"; break;
+    case 30: text = "DDE変換処理が使われています"; break;
+    case 32: text = "DLLが見つかりませんでした"; break;
+    default:
+      ShowMessage("実行できませんでした。(" + IntToStr(result) + ")");
+      return;
+  }
+  ShowMessage(text);
+}
+
+// Makes a folder current for the life of the object, and the one before
+// current again afterwards, whatever happens in between.
+class CurrentDirectoryScope {
+ public:
+  explicit CurrentDirectoryScope(const std::string& directory) {
+    char buffer[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof buffer, buffer);
+    saved_ = buffer;
+    SetCurrentDirectoryA(directory.c_str());
+  }
+  ~CurrentDirectoryScope() { SetCurrentDirectoryA(saved_.c_str()); }
+  CurrentDirectoryScope(const CurrentDirectoryScope&) = delete;
+  CurrentDirectoryScope& operator=(const CurrentDirectoryScope&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+}  // namespace
+
+void TfrmMain::LaunchItem(int show) {
+  TListItem* selected = ListView1->Selected();
+  if (!selected) return;
+  const std::string path = Trim(selected->SubItems().Get(0));
+  char found[MAX_PATH] = "";
+  FindExecutableA(path.c_str(), nullptr, found);
+  const std::string program = Trim(found);
+  const bool isProgram = IsProgramPath(path);
+
+  if (program.empty() && isProgram) {
+    CurrentDirectoryScope scope(DirectoryOf(path));
+    WinExec(path.c_str(), static_cast<UINT>(show));
+  } else if (program.empty()) {
+    char windows[255] = "";
+    UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+    const std::string explorer =
+        n != 0 && n < sizeof windows ? std::string(windows) + "/Explorer.exe" : std::string("Explorer.exe");
+    ShellExecuteA(Handle(), "open", explorer.c_str(), Quoted(path).c_str(), nullptr, show);
+  } else if (isProgram) {
+    CurrentDirectoryScope scope(DirectoryOf(program));
+    ReportWinExec(WinExec(program.c_str(), static_cast<UINT>(show)));
+  } else {
+    CurrentDirectoryScope scope(DirectoryOf(program));
+    std::string parameter = path;
+    char shortPath[MAX_PATH] = "";
+    DWORD n = GetShortPathNameA(path.c_str(), shortPath, sizeof shortPath);
+    if (UseMethod1 && n != 0 && n < sizeof shortPath) parameter = Trim(shortPath);
+    ReportShellExecute(reinterpret_cast<std::intptr_t>(
+        ShellExecuteA(Handle(), "open", program.c_str(), Quoted(parameter).c_str(), nullptr, show)));
+  }
+}
+
+void TfrmMain::ListView1DblClick(TObject*) {
+  KeyGuard = 0;
+  LaunchItem(SW_SHOW);
+}
+
+void TfrmMain::NormalStateClick(TObject* Sender) {
+  const int states[] = {SW_SHOW, SW_SHOWMAXIMIZED, SW_MINIMIZE};
+  const int tag = Sender ? Sender->Tag : 0;
+  LaunchItem(tag >= 0 && tag <= 2 ? states[tag] : SW_SHOW);
+}
+
+void TfrmMain::Explore1Click(TObject*) {
+  TListItem* selected = ListView1->Selected();
+  if (!selected) {
+    ShellExecuteA(Handle(), "explore", nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    return;
+  }
+  const std::string path = selected->SubItems().Get(0);
+  auto result = reinterpret_cast<std::intptr_t>(
+      ShellExecuteA(Handle(), "explore", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result <= 32) ShowMessage("このアイテムはフォルダではありません！\r\nエクスプローラで開けるのはフォルダだけです");
+}

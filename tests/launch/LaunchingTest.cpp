@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+
+#include "MainWindowFixture.h"
+#include "SysUtils.h"
+
+namespace {
+
+class LaunchingTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    std::remove(LaunchLogPath().c_str());
+    char here[4096];
+    cwd = getcwd(here, sizeof here) ? here : "";
+  }
+  void TearDown() override {
+    char here[4096];
+    EXPECT_EQ(std::string(getcwd(here, sizeof here) ? here : ""), cwd) << "the current folder is restored";
+    MainWindowTest::TearDown();
+  }
+  // Rows with the given paths; selects the rows listed.
+  void Rows(const std::vector<std::string>& paths, std::initializer_list<int> selected) {
+    for (const auto& p : paths) {
+      TListItem* row = form->ListView1->Items().Add();
+      row->SetCaption(ExtractFileName(p));
+      row->SetSubItemsText(p + "\r\n1\r\n0\r\n0\r\n0");
+    }
+    for (int i : selected) form->ListView1->Items()[i]->SetSelected(true);
+  }
+  // The log lines the fixture programs wrote, waiting for count of them.
+  std::vector<std::string> Log(size_t count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100; ++i) {
+      TStringList log;
+      if (FileExists(LaunchLogPath())) log.LoadFromFile(LaunchLogPath());
+      lines.clear();
+      for (int k = 0; k < log.Count(); ++k) lines.push_back(log[k]);
+      if (lines.size() >= count) break;
+      QThread::msleep(100);
+    }
+    return lines;
+  }
+  std::string Executable(const std::string& name) {
+    std::string path = dir + name;
+    WriteFile(path, "#!/bin/sh\n{ printf '%s' \"tool|$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; "
+                    "printf '\\n'; } >> \"" + LaunchLogPath() + "\"\n");
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+  std::string cwd;
+};
+
+TEST_F(LaunchingTest, AProgramStartsInItsOwnFolder) {
+  const std::string tool = Executable("my tool; $(true)");
+  Rows({tool + "  "}, {0});
+  form->ListView1DblClick(form->ListView1);
+  EXPECT_EQ(Log(1), std::vector<std::string>{"tool|" + dir.substr(0, dir.size() - 1)});
+  EXPECT_EQ(KeyGuard, 0);
+}
+
+TEST_F(LaunchingTest, ADocumentOpensInItsProgramAsOneArgumentByEitherMethod) {
+  const std::string doc = dir + "meeting notes.txt";
+  WriteFile(doc, "words\n");
+  const std::string viewerDir = ExtractFilePath(TestViewerPath());
+  Rows({doc}, {0});
+  form->UseMethod1 = true;
+  form->MaxState->Click();
+  form->UseMethod1 = false;
+  KeyUp(VK_SPACE);
+  const std::string expected = "viewer|" + viewerDir.substr(0, viewerDir.size() - 1) + "|" + doc;
+  EXPECT_EQ(Log(2), (std::vector<std::string>{expected, expected}));
+}
+
+TEST_F(LaunchingTest, AFolderOpensInTheFileManager) {
+  const std::string folder = dir + "two words";
+  mkdir(folder.c_str(), 0755);
+  Rows({folder}, {0});
+  form->NormalState->Click();
+  std::vector<std::string> log = Log(1);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].substr(0, 6), "files|");
+  EXPECT_EQ(log[0].substr(log[0].rfind('|') + 1), folder);
+}
+
+TEST_F(LaunchingTest, FailuresOfStartingAProgramAreReportedByTheirBranch) {
+  const std::string notRunnable = dir + "broken.exe";
+  WriteFile(notRunnable, "not a program");
+  struct Case {
+    std::string path;
+    std::vector<std::string> dialogs;
+  };
+  const Case cases[] = {
+      {dir + "gone/app.exe", {}},  // no program found: nothing is shown
+      {dir + "gone.exe", {}},
+      {notRunnable, {"messagebox|実行可能ファイルではありません。"}},
+  };
+  for (const auto& c : cases) {
+    form->ListView1->Items().Clear();
+    Rows({c.path}, {0});
+    form->MinState->Click();
+    EXPECT_EQ(Dialogs(), c.dialogs) << c.path;
+  }
+}
+
+TEST_F(LaunchingTest, OnlyTheFirstSelectedItemOpensAndNothingSelectedOpensNothing) {
+  const std::string tool = Executable("first");
+  Rows({dir + "unselected.txt", tool, Executable("second")}, {});
+  form->ListView1DblClick(form->ListView1);
+  KeyUp(VK_SPACE);
+  form->MaxState->Click();
+  EXPECT_TRUE(Dialogs().empty());
+  form->ListView1->Items()[1]->SetSelected(true);
+  form->ListView1->Items()[2]->SetSelected(true);
+  form->ListView1DblClick(form->ListView1);
+  EXPECT_EQ(Log(1), std::vector<std::string>{"tool|" + dir.substr(0, dir.size() - 1)});
+}
+
+TEST_F(LaunchingTest, ExploreOpensFoldersOnly) {
+  const std::string file = dir + "a.txt";
+  WriteFile(file, "x");
+  form->Explore1->Click();  // nothing selected: the home folder
+  Rows({file, dir}, {0});
+  form->Explore1->Click();
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{
+                           "message|このアイテムはフォルダではありません！\r\nエクスプローラで開けるのはフォルダだけです"});
+  form->ListView1->Items()[0]->SetSelected(false);
+  form->ListView1->Items()[1]->SetSelected(true);
+  form->Explore1->Click();
+  // The two programs run side by side: their lines may come in any order.
+  std::vector<std::string> opened;
+  for (const auto& line : Log(2)) opened.push_back(line.substr(line.rfind('|') + 1));
+  std::sort(opened.begin(), opened.end());
+  std::vector<std::string> expected = {getenv("HOME"), dir.substr(0, dir.size() - 1)};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(opened, expected);
+}
+
+}  // namespace
