@@ -71,3 +71,31 @@ class TStringList : public TObject {
  private:
   std::vector<std::string> lines_;
 };
+
+// Replaces files so that a crash, a kill or a power cut leaves each either
+// whole and old or whole and new. Stage writes each file's lines (as
+// TStringList::SaveToFile would) to a temporary file beside it; Commit
+// flushes every staged file to disk at once, renames them over their
+// targets in the order staged, and flushes the folders. Both raise
+// EFCreateError on failure; files renamed before a failure stay replaced.
+// Temporary files that were never committed are removed.
+class TAtomicSaveBatch {
+ public:
+  TAtomicSaveBatch() = default;
+  ~TAtomicSaveBatch();
+  TAtomicSaveBatch(const TAtomicSaveBatch&) = delete;
+  TAtomicSaveBatch& operator=(const TAtomicSaveBatch&) = delete;
+
+  void Stage(const std::string& path, const TStringList& lines);
+  void Commit();
+  int Staged() const { return static_cast<int>(files_.size()); }
+  // The targets staged so far, in order.
+  std::vector<std::string> Targets() const;
+
+ private:
+  struct File {
+    std::string target;
+    std::string temporary;
+  };
+  std::vector<File> files_;
+};

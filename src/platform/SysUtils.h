@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // The root of the platform's exceptions; Message() is what the application's
 // standard report shows.
@@ -38,6 +39,17 @@ constexpr int fmOpenRead = 0;
 int FileOpen(const std::string& path, int mode);
 int FileRead(int handle, void* buffer, int count);
 void FileClose(int handle);
+
+// Copies a file's bytes; false when it cannot be read or written.
+bool CopyFileTo(const std::string& source, const std::string& destination);
+// Makes a folder (its parent must exist); false when it cannot.
+bool CreateDir(const std::string& path);
+// The names (not paths) of the files in a folder, in name order.
+std::vector<std::string> FileNamesIn(const std::string& folder);
+
+// The local time now, formatted: "yyyy", "mm", "dd", "hh", "nn" (minutes)
+// and "ss" are replaced, every other character is kept.
+std::string FormatNow(const std::string& format);
 
 bool FileExists(const std::string& path);       // a file, not a folder
 bool DirectoryExists(const std::string& path);  // a folder

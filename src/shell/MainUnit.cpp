@@ -37,10 +37,7 @@ void TfrmMain::FormCreate(TObject*) {
   }
   DesktopSmallImages = reinterpret_cast<HIMAGELIST>(SendMessageA(DesktopWnd, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
 
-  // The saved data is not read yet: show the designed first page.
-  ProgramDir = ExtractFilePath(Application->ExeName());
-  MoveSourcePage = -1;
-  TabControl1Change(this);
+  LoadSavedData();
 
   SendMessageA(ListView2->Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(DesktopLargeImages));
 
@@ -87,10 +84,39 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
   ClosingRefresh = true;
   FirstRefresh = false;
 
+  BackUpDataFiles();
+  // Each block stages its files and then replaces them together; a failure
+  // keeps what was staged before it.
+  {
+    TAtomicSaveBatch batch;
+    try {
+      StagePageList(batch);
+      StageSettings(batch);
+      if (TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
+      StagePageFiles(batch);
+      batch.Commit();
+    } catch (const std::exception&) {
+      CommitWhatWasStaged(batch);
+      ShowMessage("表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！");
+    }
+  }
+  {
+    TAtomicSaveBatch batch;
+    try {
+      StageHiddenPageFiles(batch);
+      batch.Commit();
+    } catch (const std::exception&) {
+      CommitWhatWasStaged(batch);
+      ShowMessage("HIDE情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！");
+    }
+  }
+}
+
+void TfrmMain::CommitWhatWasStaged(TAtomicSaveBatch& batch) {
   try {
-    if (TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
+    batch.Commit();
   } catch (const std::exception&) {
-    ShowMessage("表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！");
+    // The block's message follows; the files replaced so far stay replaced.
   }
 }
 

@@ -125,6 +125,9 @@ class TfrmMain : public TForm {
   std::unique_ptr<TImageList> PageImages[PageSlotCount];
   int MoveSourcePage = -1;
   int HotKeyId = 0;
+  // Set when the start-up load failed over existing data files: the folder
+  // in ProgramDir that receives a copy of them before the close replaces any.
+  std::string BackupFolder;
 
   // Lifecycle and messages.
   void FormCreate(TObject* Sender);
@@ -144,6 +147,16 @@ class TfrmMain : public TForm {
   void TabControl1Changing(TObject* Sender, bool& AllowChange);
   void TabControl1Change(TObject* Sender);
   void MovePage(int dest);
+
+  // The data files.
+  void LoadSavedData();
+  void ReloadPageIcons(int s);
+  void StagePageList(TAtomicSaveBatch& batch);
+  void StageSettings(TAtomicSaveBatch& batch);
+  void StagePageFiles(TAtomicSaveBatch& batch);
+  void StageHiddenPageFiles(TAtomicSaveBatch& batch);
+  void BackUpDataFiles();
+  static void CommitWhatWasStaged(TAtomicSaveBatch& batch);
 
   // Icon loading: each call appends exactly one image to the page's image
   // list and returns the icon path it used.

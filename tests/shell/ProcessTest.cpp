@@ -49,6 +49,12 @@ class Host {
     }
     return process_.readLine().trimmed().toStdString();
   }
+  // Reads lines until one equals line; true when it came.
+  bool WaitFor(const std::string& line) {
+    for (std::string next; (next = Line()) != "<none>";)
+      if (next == line) return true;
+    return false;
+  }
   std::string Ask(const std::string& command) {
     process_.write((command + "\n").c_str());
     process_.waitForBytesWritten();
@@ -78,7 +84,7 @@ bool FolderIsEmpty(const std::string& dir) {
 TEST(Process, OnlyOneInstanceRunsAndTheLockDiesWithItsHolder) {
   const std::string runtime = RuntimeDir();
   Host first(MakeTempDir(), runtime);
-  ASSERT_EQ(first.Line(), "created");
+  ASSERT_TRUE(first.WaitFor("created"));
 
   Host second(MakeTempDir(), runtime);
   EXPECT_EQ(second.ExitCode(), 1);
@@ -88,13 +94,13 @@ TEST(Process, OnlyOneInstanceRunsAndTheLockDiesWithItsHolder) {
   first.Signal(SIGKILL);
   first.ExitCode();
   Host third(MakeTempDir(), runtime);
-  EXPECT_EQ(third.Line(), "created");
+  EXPECT_TRUE(third.WaitFor("created"));
 }
 
 TEST(Process, SessionEndSignalsRunTheCloseSequence) {
   for (int sig : {SIGTERM, SIGHUP}) {
     Host host(MakeTempDir(), RuntimeDir());
-    ASSERT_EQ(host.Line(), "created");
+    ASSERT_TRUE(host.WaitFor("created"));
     host.Signal(sig);
     EXPECT_EQ(host.Line(), "closed") << sig;
     EXPECT_EQ(host.ExitCode(), 0) << sig;
@@ -171,10 +177,10 @@ TEST(Process, ShiftF10BringsTheWindowBackFromAnywhere) {
   if (x.Display().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
 
   Host holder(MakeTempDir(), RuntimeDir(), {}, x.Display());
-  ASSERT_EQ(holder.Line(), "created");
+  ASSERT_TRUE(holder.WaitFor("created"));
   // A second program on the same display finds the key taken and still starts.
   Host other(MakeTempDir(), RuntimeDir(), {}, x.Display());
-  ASSERT_EQ(other.Line(), "created");
+  ASSERT_TRUE(other.WaitFor("created"));
 
   ASSERT_EQ(holder.Ask("minimize"), "ok");
   ASSERT_EQ(other.Ask("minimize"), "ok");

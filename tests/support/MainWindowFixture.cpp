@@ -8,6 +8,15 @@ void MainWindowTest::SetUp() {
   seams::ResetDialogScript();
   Application->CreateForm(frmMain);
   form = frmMain;
+  creationDialogs = Dialogs();
+}
+
+void MainWindowTest::Reopen() {
+  delete form;
+  Dialogs();
+  Application->CreateForm(frmMain);
+  form = frmMain;
+  creationDialogs = Dialogs();
 }
 
 void MainWindowTest::TearDown() {

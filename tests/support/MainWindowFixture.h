@@ -17,6 +17,10 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Makes the main window again over the same program folder, without
+  // closing the old one (nothing is written).
+  void Reopen();
+
   // The dialogs shown since the last call, as "kind|text".
   std::vector<std::string> Dialogs();
 
@@ -36,4 +40,7 @@ class MainWindowTest : public ::testing::Test {
 
   TfrmMain* form = nullptr;
   std::string dir;
+  // What the creation sequence showed (a first start shows that the data
+  // files could not be read).
+  std::vector<std::string> creationDialogs;
 };

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <time.h>
+
+#include <algorithm>
 #include <climits>
 
 std::string IntToStr(long long value) { return std::to_string(value); }
@@ -89,4 +93,80 @@ std::string Trim(const std::string& text) {
   while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
   while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
   return text.substr(begin, end - begin);
+}
+
+bool CopyFileTo(const std::string& source, const std::string& destination) {
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+    if (!ok) break;
+  }
+  close(in);
+  if (close(out) != 0) ok = false;
+  return ok;
+}
+
+bool CreateDir(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }
+
+std::vector<std::string> FileNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != ".." && FileExists(IncludeTrailingPathDelimiter(folder) + name))
+        names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string FormatNow(const std::string& format) {
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  auto two = [](int v) { return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10); };
+  std::string out;
+  for (size_t i = 0; i < format.size();) {
+    if (format.compare(i, 4, "yyyy") == 0) {
+      out += std::to_string(local.tm_year + 1900);
+      i += 4;
+    } else if (format.compare(i, 2, "mm") == 0) {
+      out += two(local.tm_mon + 1), i += 2;
+    } else if (format.compare(i, 2, "dd") == 0) {
+      out += two(local.tm_mday), i += 2;
+    } else if (format.compare(i, 2, "hh") == 0) {
+      out += two(local.tm_hour), i += 2;
+    } else if (format.compare(i, 2, "nn") == 0) {
+      out += two(local.tm_min), i += 2;
+    } else if (format.compare(i, 2, "ss") == 0) {
+      out += two(local.tm_sec), i += 2;
+    } else {
+      out += format[i++];
+    }
+  }
+  return out;
 }

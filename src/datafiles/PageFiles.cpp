@@ -1,0 +1,28 @@
+// Page files: "F_Page<n>.inf" for the page at tab n, "H_Page<h>.inf" for
+// hidden page h. Each holds its page's lines, seven per item.
+#include "MainUnit.h"
+#include "SysUtils.h"
+
+// Builds the page's image list from the icon paths and renumbers the image
+// index lines: the k-th record's image is image k. A visible page's tab is
+// current, since its icons go to the current page's list.
+void TfrmMain::ReloadPageIcons(int s) {
+  TStringList& lines = *PageLines[s];
+  const int count = lines.Count();
+  for (int k = 0, i = 2; i < count; ++k, i += 7) {
+    const std::string p = lines[i];
+    const std::string q = s >= HiddenSlotBase ? LoadItemIconToPage(p, s - HiddenSlotBase) : LoadItemIcon(p);
+    if (q != p) lines.Put(i, q);
+    lines.Put(i + 3, IntToStr(k));
+  }
+}
+
+void TfrmMain::StagePageFiles(TAtomicSaveBatch& batch) {
+  for (int n = 0; n < TabControl1->Tabs().Count(); ++n)
+    batch.Stage(ProgramDir + "F_Page" + IntToStr(n) + ".inf", *PageLines[n]);
+}
+
+void TfrmMain::StageHiddenPageFiles(TAtomicSaveBatch& batch) {
+  for (int h = 0; h < N17->Count() - 1; ++h)
+    batch.Stage(ProgramDir + "H_Page" + IntToStr(h) + ".inf", *PageLines[HiddenSlotBase + h]);
+}

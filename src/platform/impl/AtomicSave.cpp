@@ -1,0 +1,82 @@
+// Replacing data files without ever leaving a torn one.
+//
+// Each file is written whole to a temporary file in its own folder, all of
+// them are flushed to disk with one syncfs (an fsync per file costs ten times
+// as much for hundreds of small files), then each is renamed over its
+// target, and each folder is flushed once so the renames last.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "Classes.h"
+#include "SysUtils.h"
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void SyncFolder(const std::string& folder) {
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+TAtomicSaveBatch::~TAtomicSaveBatch() {
+  for (const File& f : files_) unlink(f.temporary.c_str());
+}
+
+void TAtomicSaveBatch::Stage(const std::string& path, const TStringList& lines) {
+  std::string temporary = ExtractFilePath(path) + "." + ExtractFileName(path) + ".XXXXXX";
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\".");
+  bool ok = fchmod(fd, 0644) == 0 && WriteAll(fd, lines.Text());
+  if (close(fd) != 0) ok = false;
+  if (!ok) {
+    unlink(temporary.c_str());
+    throw EFCreateError("Cannot write file \"" + path + "\".");
+  }
+  files_.push_back({path, temporary});
+}
+
+void TAtomicSaveBatch::Commit() {
+  if (files_.empty()) return;
+  std::set<std::string> folders;
+  for (const File& f : files_) folders.insert(ExtractFilePath(f.target));
+  for (const std::string& folder : folders) {
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    syncfs(fd);
+    close(fd);
+  }
+  std::vector<File> files;
+  files.swap(files_);
+  size_t renamed = 0;
+  for (; renamed < files.size(); ++renamed) {
+    if (rename(files[renamed].temporary.c_str(), files[renamed].target.c_str()) != 0) break;
+  }
+  for (const std::string& folder : folders) SyncFolder(folder);
+  if (renamed < files.size()) {
+    for (size_t i = renamed; i < files.size(); ++i) unlink(files[i].temporary.c_str());
+    throw EFCreateError("Cannot replace file \"" + files[renamed].target + "\".");
+  }
+}
+
+std::vector<std::string> TAtomicSaveBatch::Targets() const {
+  std::vector<std::string> targets;
+  for (const File& f : files_) targets.push_back(f.target);
+  return targets;
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "MainWindowFixture.h"
+#include "SysUtils.h"
+#include "datafiles/PasswordDigest.h"
+
+namespace {
+
+const std::string LoadFailed = "message|初期化ファイルが開けませんでした。";
+
+class DataFilesTest : public MainWindowTest {
+ protected:
+  std::string File(const std::string& name) { return ReadFile(dir + name); }
+  void Put(const std::string& name, const std::string& text) { WriteFile(dir + name, text); }
+  // The page list of the given pages and hidden pages, current tab 0.
+  static std::string PageList(const std::vector<std::string>& pages, const std::vector<std::string>& hidden) {
+    std::string text = "0\r\n10\r\n20\r\n500\r\n300\r\n";
+    for (const auto& p : pages) text += p + "\r\n";
+    text += "//HIDE PAGES//\r\n";
+    for (const auto& h : hidden) text += h + "\r\n";
+    return text;
+  }
+  static std::string Record(const std::string& name, const std::string& icon, const std::string& image) {
+    return name + "\r\n/" + name + "\r\n" + icon + "\r\n5\r\n6\r\n" + image + "\r\n\r\n";
+  }
+};
+
+TEST_F(DataFilesTest, AFirstStartSaysSoAndTheCloseWritesEveryFile) {
+  EXPECT_EQ(creationDialogs, std::vector<std::string>{LoadFailed});
+  EXPECT_EQ(TabCaptions(), std::vector<std::string>{"よく使うフォルダ"});
+  form->Close();
+  EXPECT_EQ(File("F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
+  TStringList list;
+  list.LoadFromFile(dir + "F_Page.inf");
+  ASSERT_EQ(list.Count(), 7);
+  EXPECT_EQ(list[0], "0");
+  EXPECT_EQ(list[5], "よく使うフォルダ");
+  EXPECT_EQ(list[6], "//HIDE PAGES//");
+  EXPECT_EQ(File("F_Page0.inf"), "");
+  EXPECT_TRUE(FileNamesIn(dir) == (std::vector<std::string>{"F_Page.inf", "F_Page0.inf", "F_State.inf"}));
+}
+
+TEST_F(DataFilesTest, EverythingSurvivesARestart) {
+  Put("F_State.inf", "下側\r\n1\r\n");
+  Put("F_Page.inf", PageList({"ホーム", "仕事", "遊び"}, {"秘密"}) );
+  Put("F_Page0.inf", Record("a", "0", "5") + Record("b", "1", "9") + Record("c", dir + "missing.ico", "2"));
+  Put("F_Page1.inf", Record("d", "0", "0"));
+  Put("F_Page2.inf", "");
+  Put("H_Page0.inf", Record("e", "1", "7"));
+  Reopen();
+
+  EXPECT_TRUE(creationDialogs.empty()) << creationDialogs[0];
+  EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"ホーム", "仕事", "遊び"}));
+  EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+  EXPECT_EQ(form->TabControl1->TabPosition(), tpBottom);
+  EXPECT_EQ(form->TabControl1->Style(), tsTabs);
+  EXPECT_EQ(form->TabStyle, 1);
+  EXPECT_EQ(ViewCaptions(), (std::vector<std::string>{"a", "b", "c"}));
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(form->ListView1->Items()[k]->ImageIndex(), k);
+  EXPECT_EQ(form->N17->Count(), 2);
+  EXPECT_EQ(form->N17->Items(1)->Caption(), "秘密");
+  EXPECT_EQ(form->StatusBar1->Panel(5)->Text(), "1");
+  EXPECT_EQ(form->PageImages[HiddenSlotBase]->Count(), 1);
+
+  form->Close();
+  EXPECT_EQ(File("F_State.inf"), "下側\r\n1\r\nフリー\r\n\r\nMethod1\r\n");
+  // The image index lines are renumbered and a replaced icon path is kept.
+  EXPECT_EQ(File("F_Page0.inf"), Record("a", "0", "0") + Record("b", "1", "1") + Record("c", "1", "2"));
+  EXPECT_EQ(File("F_Page1.inf"), Record("d", "0", "0"));
+  EXPECT_EQ(File("H_Page0.inf"), Record("e", "1", "0"));
+  TStringList list;
+  list.LoadFromFile(dir + "F_Page.inf");
+  EXPECT_EQ(list[5] + list[6] + list[7] + list[8] + list[9], "ホーム仕事遊び//HIDE PAGES//秘密");
+}
+
+TEST_F(DataFilesTest, APlainPasswordOfAnOlderFileBecomesADigest) {
+  Put("F_State.inf", "上側\r\n0\r\nロック\r\nひらけごま\r\nMethod2\r\n");
+  Put("F_Page.inf", PageList({"ホーム"}, {}));
+  Reopen();
+  EXPECT_TRUE(form->Locked);
+  EXPECT_FALSE(form->UseMethod1);
+  EXPECT_TRUE(form->Method21->Checked());
+  EXPECT_FALSE(form->Method11->Checked());
+  EXPECT_TRUE(PasswordMatches("ひらけごま", form->Password));
+  form->Close();
+  TStringList settings;
+  settings.LoadFromFile(dir + "F_State.inf");
+  EXPECT_EQ(settings[2], "ロック");
+  EXPECT_TRUE(IsPasswordDigest(settings[3])) << settings[3];
+  EXPECT_TRUE(PasswordMatches("ひらけごま", settings[3]));
+  EXPECT_EQ(File("F_State.inf").find("ひらけごま"), std::string::npos);
+}
+
+TEST_F(DataFilesTest, TheMarkerAtLineSixAndACurrentTabThatIsNoTab) {
+  Put("F_Page.inf", "7\r\n0\r\n0\r\n600\r\n400\r\nホーム\r\n//HIDE PAGES//\r\nh0\r\nh1\r\nh2\r\n");
+  Put("F_Page0.inf", Record("a", "0", "0"));
+  Put("H_Page0.inf", "");
+  Put("H_Page2.inf", Record("z", "0", "0"));
+  Reopen();
+  EXPECT_TRUE(creationDialogs.empty());
+  EXPECT_EQ(TabCaptions(), std::vector<std::string>{"ホーム"});
+  EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+  // A listed hidden page whose file is missing is an empty page under its name.
+  ASSERT_EQ(form->N17->Count(), 4);
+  EXPECT_EQ(form->N17->Items(3)->Caption(), "h2");
+  EXPECT_EQ(Lines(HiddenSlotBase + 1).size(), 0u);
+  EXPECT_EQ(Lines(HiddenSlotBase + 2).size(), 7u);
+}
+
+TEST_F(DataFilesTest, AMissingPageFileInTheMiddleLosesNothing) {
+  for (const char* f : {"F_Page0.inf", "F_Page1.inf", "F_Page3.inf", "H_Page0.inf"}) Put(f, Record(f, "0", "0"));
+  Put("F_Page.inf", "2\r\n0\r\n0\r\n600\r\n400\r\np0\r\np1\r\np2\r\np3\r\n//HIDE PAGES//\r\nh0\r\n");
+  Reopen();
+  EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"p0", "p1", "p2", "p3"}));
+  EXPECT_EQ(form->TabControl1->TabIndex(), 2);
+  EXPECT_EQ(ViewCaptions().size(), 0u);
+  EXPECT_EQ(form->N17->Count(), 2);
+  form->Close();
+  EXPECT_EQ(File("F_Page2.inf"), "");
+  EXPECT_EQ(File("F_Page3.inf"), Record("F_Page3.inf", "0", "0"));
+  TStringList list;
+  list.LoadFromFile(dir + "F_Page.inf");
+  EXPECT_EQ(list.Count(), 11);
+}
+
+TEST_F(DataFilesTest, AFailedLoadOverDataKeepsABackupBeforeTheClose) {
+  Put("F_State.inf", "上側\r\nx\r\n");
+  Put("F_Page.inf", PageList({"ホーム", "二"}, {}));
+  Put("F_Page0.inf", Record("never loaded", "0", "0"));
+  Put("F_Page1.inf", Record("also never loaded", "0", "0"));
+  Reopen();
+  ASSERT_EQ(creationDialogs.size(), 1u);
+  EXPECT_EQ(creationDialogs[0].rfind(LoadFailed + "\n", 0), 0u) << creationDialogs[0];
+  EXPECT_NE(creationDialogs[0].find("backup-"), std::string::npos);
+  EXPECT_EQ(TabCaptions(), std::vector<std::string>{"よく使うフォルダ"});
+  EXPECT_EQ(ViewCaptions().size(), 0u);
+
+  form->Close();
+  EXPECT_EQ(File("F_Page0.inf"), "");
+  std::string folder = creationDialogs[0].substr(creationDialogs[0].find("backup-"));
+  folder = folder.substr(0, folder.find(' '));
+  EXPECT_EQ(ReadFile(dir + folder + "/F_Page0.inf"), Record("never loaded", "0", "0"));
+  EXPECT_EQ(ReadFile(dir + folder + "/F_Page1.inf"), Record("also never loaded", "0", "0"));
+  EXPECT_EQ(ReadFile(dir + folder + "/F_State.inf"), "上側\r\nx\r\n");
+}
+
+TEST_F(DataFilesTest, AFailingFileEndsItsBlockWithItsMessage) {
+  Put("F_Page.inf", PageList({"ホーム"}, {"h0", "h1", "h2"}));
+  for (const char* f : {"H_Page0.inf", "H_Page2.inf"}) Put(f, "old\r\n");
+  mkdir((dir + "H_Page1.inf").c_str(), 0755);  // cannot be replaced
+  Reopen();
+  for (int h = 0; h < 3; ++h) {
+    form->PageLines[HiddenSlotBase + h]->Clear();
+    form->PageLines[HiddenSlotBase + h]->Add("new");
+  }
+  form->Close();
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{
+                           "message|HIDE情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！"});
+  EXPECT_EQ(File("H_Page0.inf"), "new\r\n");
+  EXPECT_EQ(File("H_Page2.inf"), "old\r\n");
+  EXPECT_EQ(File("F_Page0.inf"), "");
+
+  Reopen();
+  std::remove((dir + "F_Page0.inf").c_str());
+  mkdir((dir + "F_Page0.inf").c_str(), 0755);
+  form->Close();
+  std::vector<std::string> shown = Dialogs();
+  ASSERT_GE(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "message|表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！");
+}
+
+}  // namespace
