@@ -1,0 +1,101 @@
+// The start-up load and the close writes, for the largest layout (253
+// visible and 255 hidden pages of 40 items, icons from 100 files) and for an
+// empty program folder.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "MainUnit.h"
+#include "SysUtils.h"
+#include "TestSeams.h"
+
+namespace {
+
+std::string gLargest, gEmpty;
+
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string Bitmap(unsigned seed) {
+  std::string b = "BM";
+  auto u16 = [&](unsigned v) { b += static_cast<char>(v & 0xFF), b += static_cast<char>((v >> 8) & 0xFF); };
+  auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+  u32(54 + 32 * 32 * 3), u32(0), u32(54), u32(40), u32(32), u32(32), u16(1), u16(24), u32(0), u32(32 * 32 * 3);
+  u32(2835), u32(2835), u32(0), u32(0);
+  for (int i = 0; i < 32 * 32 * 3; ++i) b += static_cast<char>((seed * 37 + static_cast<unsigned>(i)) & 0xFF);
+  return b;
+}
+
+std::string MakeFolder() {
+  char pattern[] = "/tmp/pelomira-data-XXXXXX";
+  return std::string(mkdtemp(pattern)) + "/";
+}
+
+void MakeLargest() {
+  gLargest = MakeFolder();
+  const std::string icons = gLargest + "icons/";
+  mkdir(icons.c_str(), 0755);
+  for (unsigned i = 0; i < 100; ++i) Write(icons + IntToStr(i) + ".bmp", Bitmap(i));
+  std::string page;
+  for (int k = 0; k < 40; ++k)
+    page += "アイテム" + IntToStr(k) + "\r\n/home/user/文書/" + IntToStr(k) + ".txt\r\n" + icons + IntToStr(k * 7 % 100) +
+            ".bmp\r\n" + IntToStr(k % 8 * 75) + "\r\n" + IntToStr(k / 8 * 75) + "\r\n0\r\n\r\n";
+  std::string list = "0\r\n0\r\n0\r\n614\r\n351\r\n";
+  for (int n = 0; n < 253; ++n) {
+    list += "ページ" + IntToStr(n) + "\r\n";
+    Write(gLargest + "F_Page" + IntToStr(n) + ".inf", page);
+  }
+  list += "//HIDE PAGES//\r\n";
+  for (int h = 0; h < 255; ++h) {
+    list += "隠し" + IntToStr(h) + "\r\n";
+    Write(gLargest + "H_Page" + IntToStr(h) + ".inf", page);
+  }
+  Write(gLargest + "F_Page.inf", list);
+  Write(gLargest + "F_State.inf", "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
+}
+
+void Run(benchmark::State& state, const std::string& folder, bool load) {
+  seams::SetProgramFileDir(folder);
+  for (auto _ : state) {
+    if (!load) state.PauseTiming();
+    Application->CreateForm(frmMain);
+    if (!load) state.ResumeTiming();
+    if (load) state.PauseTiming();
+    frmMain->Close();
+    if (!load) state.PauseTiming();
+    delete frmMain;
+    frmMain = nullptr;
+    seams::TakeShownDialogs();
+    state.ResumeTiming();
+  }
+}
+
+void StartUpLoadLargest(benchmark::State& s) { Run(s, gLargest, true); }
+void CloseWritesLargest(benchmark::State& s) { Run(s, gLargest, false); }
+void StartUpLoadEmpty(benchmark::State& s) { Run(s, gEmpty, true); }
+void CloseWritesEmpty(benchmark::State& s) { Run(s, gEmpty, false); }
+BENCHMARK(StartUpLoadLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(CloseWritesLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUpLoadEmpty)->Unit(benchmark::kMillisecond);
+BENCHMARK(CloseWritesEmpty)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string runtime = "/tmp/pelomira-bench-" + std::to_string(getuid());
+  mkdir(runtime.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  seams::UseScriptedDialogs();
+  MakeLargest();
+  gEmpty = MakeFolder();
+  Application->Initialize();
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
