@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Classes.h"
 #include "SysUtils.h"
@@ -98,6 +99,43 @@ TEST(SysUtils, FileNameHelpers) {
   EXPECT_EQ(ExtractFilePath("Pelomira"), "");
   EXPECT_EQ(IncludeTrailingPathDelimiter("/data"), "/data/");
   EXPECT_EQ(IncludeTrailingPathDelimiter("/data/"), "/data/");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Leftovers(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : FileNamesIn(dir))
+    if (name[0] == '.') names.push_back(name);
+  return names;
+}
+
+TEST(AtomicSaveBatch, ReplacesInOrderAndLeavesNoTemporaryFiles) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "a.inf", "old a\r\n");
+  WriteFile(dir + "c.inf", "old c\r\n");
+  mkdir((dir + "b.inf").c_str(), 0755);  // a folder: cannot be replaced by a file
+  TStringList lines;
+  lines.Add("new");
+  {
+    TAtomicSaveBatch batch;
+    for (const char* name : {"a.inf", "b.inf", "c.inf"}) batch.Stage(dir + name, lines);
+    EXPECT_EQ(ReadFile(dir + "a.inf"), "old a\r\n") << "nothing is replaced before the commit";
+    EXPECT_THROW(batch.Commit(), EFCreateError);
+  }
+  EXPECT_EQ(ReadFile(dir + "a.inf"), "new\r\n");
+  EXPECT_EQ(ReadFile(dir + "c.inf"), "old c\r\n");
+  EXPECT_TRUE(Leftovers(dir).empty());
+
+  {
+    TAtomicSaveBatch abandoned;
+    abandoned.Stage(dir + "c.inf", lines);
+  }
+  EXPECT_EQ(ReadFile(dir + "c.inf"), "old c\r\n");
+  EXPECT_TRUE(Leftovers(dir).empty());
+  EXPECT_THROW(TAtomicSaveBatch().Stage(dir + "no/such/folder.inf", lines), EFCreateError);
 }
 
 }  // namespace

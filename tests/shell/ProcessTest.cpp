@@ -99,11 +99,14 @@ TEST(Process, OnlyOneInstanceRunsAndTheLockDiesWithItsHolder) {
 
 TEST(Process, SessionEndSignalsRunTheCloseSequence) {
   for (int sig : {SIGTERM, SIGHUP}) {
-    Host host(MakeTempDir(), RuntimeDir());
+    const std::string dir = MakeTempDir();
+    Host host(dir, RuntimeDir());
     ASSERT_TRUE(host.WaitFor("created"));
     host.Signal(sig);
     EXPECT_EQ(host.Line(), "closed") << sig;
     EXPECT_EQ(host.ExitCode(), 0) << sig;
+    EXPECT_EQ(ReadFile(dir + "F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n") << sig;
+    EXPECT_EQ(ReadFile(dir + "F_Page0.inf"), "") << sig;
   }
 }
 
