@@ -110,6 +110,42 @@ TEST(Process, SessionEndSignalsRunTheCloseSequence) {
   }
 }
 
+// A kill at any moment of the close leaves every data file whole: either as
+// it was or as the close meant to write it.
+TEST(Process, AKillDuringTheCloseTearsNoFile) {
+  const std::string dir = MakeTempDir();
+  auto page = [](const std::string& image) {
+    std::string text;
+    for (int k = 0; k < 40; ++k) text += "item\r\n/p\r\n0\r\n0\r\n0\r\n" + image + "\r\n\r\n";
+    return text;
+  };
+  std::string list = "0\r\n0\r\n0\r\n600\r\n400\r\n";
+  for (int n = 0; n < 60; ++n) list += "page\r\n";
+  list += "//HIDE PAGES//\r\n";
+  const std::string old = page("99");
+  // What the close writes: the image index lines renumbered.
+  std::string renumbered;
+  for (int k = 0; k < 40; ++k) renumbered += "item\r\n/p\r\n0\r\n0\r\n0\r\n" + std::to_string(k) + "\r\n\r\n";
+  for (int delayMs : {0, 2, 5, 10, 20, 40}) {
+    WriteFile(dir + "F_Page.inf", list);
+    WriteFile(dir + "F_State.inf", "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
+    for (int n = 0; n < 60; ++n) WriteFile(dir + "F_Page" + std::to_string(n) + ".inf", old);
+    Host host(dir, RuntimeDir());
+    ASSERT_TRUE(host.WaitFor("created"));
+    host.Signal(SIGTERM);
+    QThread::usleep(static_cast<unsigned long>(delayMs) * 1000);
+    host.Signal(SIGKILL);
+    host.ExitCode();
+    for (int n = 0; n < 60; ++n) {
+      const std::string content = ReadFile(dir + "F_Page" + std::to_string(n) + ".inf");
+      EXPECT_TRUE(content == old || content == renumbered) << "page " << n << " after " << delayMs << " ms";
+    }
+    EXPECT_EQ(ReadFile(dir + "F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
+    const std::string pageList = ReadFile(dir + "F_Page.inf");
+    EXPECT_EQ(pageList.substr(pageList.find("page")), list.substr(list.find("page")));
+  }
+}
+
 TEST(Process, AMissingDesktopWindowEndsTheProgramWithExitCode1) {
   struct Case {
     const char* failure;
