@@ -37,6 +37,27 @@ void LoadAndSavePage(benchmark::State& state) {
 }
 BENCHMARK(LoadAndSavePage)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 
+// Deleting or hiding page 0 of 253 pages of 40 items moves every later
+// slot down; the images move as shared references.
+void RemoveFirstOf253Pages(benchmark::State& state) {
+  TBitmap picture;
+  picture.SetSize(32, 32, clBlue);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int s = 0; s < 253; ++s) {
+      frmMain->CreatePageSlot(s);
+      FillPage(*frmMain->PageLines[s], 40);
+      for (int i = 0; i < 40; ++i) {
+        picture.SetSize(32, 32, static_cast<TColor>(s * 64 + i));
+        frmMain->PageImages[s]->Add(&picture, nullptr);
+      }
+    }
+    state.ResumeTiming();
+    frmMain->RemovePageSlot(0, 252);
+  }
+}
+BENCHMARK(RemoveFirstOf253Pages)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

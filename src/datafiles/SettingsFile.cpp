@@ -86,10 +86,7 @@ void TfrmMain::LoadSavedData() {
       CreatePageSlot(slot);
       const std::string file = ProgramDir + "H_Page" + IntToStr(h) + ".inf";
       if (FileExists(file)) PageLines[slot]->LoadFromFile(file);
-      auto* item = new TMenuItem(this);
-      item->SetCaption(list[hiddenFrom + h]);
-      item->Tag = h;
-      N17->Add(item);
+      AddHiddenPageItem(list[hiddenFrom + h], h);
       ReloadPageIcons(slot);
     }
 

@@ -168,6 +168,9 @@ void TfrmMain::CreateMainMenu() {
 
   Exit1->OnClick = [this](TObject* s) { Exit1Click(s); };
   AddForlders->OnClick = [this](TObject* s) { AddForldersClick(s); };
+  AddPage->OnClick = [this](TObject* s) { AddPageClick(s); };
+  deletePage->OnClick = [this](TObject* s) { deletePageClick(s); };
+  RenamePage->OnClick = [this](TObject* s) { RenamePageClick(s); };
   AddFiles->OnClick = [this](TObject* s) { AddFilesClick(s); };
   Help1->OnClick = [this](TObject* s) { Help1Click(s); };
 }
@@ -210,6 +213,11 @@ void TfrmMain::CreatePopupMenus() {
     state->OnClick = [this](TObject* s) { NormalStateClick(s); };
   Explore1->OnClick = [this](TObject* s) { Explore1Click(s); };
   IconChange->OnClick = [this](TObject* s) { IconChangeClick(s); };
+  SubPage0->OnClick = [this](TObject* s) { SubPage0Click(s); };
+  N18->OnClick = [this](TObject* s) { N18Click(s); };
+  icopy->OnClick = [this](TObject* s) { icopyClick(s); };
+  iMove->OnClick = [this](TObject* s) { icopyClick(s); };
+  iPaste->OnClick = [this](TObject* s) { iPasteClick(s); };
   Edit1->OnClick = [this](TObject* s) { Edit1Click(s); };
   IconDel->OnClick = [this](TObject* s) { IconDelClick(s); };
 

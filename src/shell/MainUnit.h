@@ -21,6 +21,8 @@ constexpr int MaxTabs = 254;
 
 // The caption that makes a tab the desktop icon page.
 extern const char* const DesktopPageCaption;
+// The refusal of a tab beyond the last one the strip can hold.
+extern const char* const PageOverflow;
 
 class TfrmMain : public TForm {
  public:
@@ -128,6 +130,8 @@ class TfrmMain : public TForm {
   // Set when the start-up load failed over existing data files: the folder
   // in ProgramDir that receives a copy of them before the close replaces any.
   std::string BackupFolder;
+  // The images of the clipboard's items, taken at the copy, in clipboard order.
+  std::vector<TImage> ClipboardImageOf;
 
   // Lifecycle and messages.
   void FormCreate(TObject* Sender);
@@ -147,6 +151,17 @@ class TfrmMain : public TForm {
   void TabControl1Changing(TObject* Sender, bool& AllowChange);
   void TabControl1Change(TObject* Sender);
   void MovePage(int dest);
+
+  // Pages.
+  void AddPageClick(TObject* Sender);
+  void RenamePageClick(TObject* Sender);
+  void deletePageClick(TObject* Sender);
+  void RemovePageSlot(int first, int last);
+  void N18Click(TObject* Sender);
+  void SubPage0Click(TObject* Sender);
+  TMenuItem* AddHiddenPageItem(const std::string& name, int k);
+  void icopyClick(TObject* Sender);
+  void iPasteClick(TObject* Sender);
 
   // The data files.
   void LoadSavedData();
@@ -197,6 +212,8 @@ class TfrmMain : public TForm {
   void RegisterShowHotKey();
   void GoToPage(int index);
   bool DesktopPageIsCurrent() const;
+  bool HasDesktopPage() const;
+  void ShowCurrentPage();
   TImageList* CurrentPageImages() const;
   std::string ResolveItemIcon(const std::string& iconPath, TImageList* images,
                               const std::function<std::string(const std::string&)>& bitmapStep);

@@ -1,0 +1,93 @@
+// Adding, renaming and deleting pages. A page's data follows its tab
+// position: slot i holds tab i.
+#include "MainUnit.h"
+
+const char* const PageOverflow = "ページ管理領域が溢れました。\nこのソフトを再起動してみて下さい";
+
+bool TfrmMain::HasDesktopPage() const {
+  for (int i = 0; i < TabControl1->Tabs().Count(); ++i)
+    if (TabControl1->Tabs().Get(i) == DesktopPageCaption) return true;
+  return false;
+}
+
+// Takes the page of slot first out of the run first..last: every later page
+// moves one slot down (its images are shared, not copied) and last is freed.
+void TfrmMain::RemovePageSlot(int first, int last) {
+  for (int j = first; j < last; ++j) CopyPageSlot(j + 1, j);
+  ReleasePageSlot(last);
+}
+
+// Shows the new current tab after its page or tab changed; a pending page
+// move is dropped.
+void TfrmMain::ShowCurrentPage() {
+  MoveSourcePage = -1;
+  TabControl1Change(this);
+}
+
+void TfrmMain::AddPageClick(TObject*) {
+  if (TabControl1->Tabs().Count() >= MaxTabs) {
+    ShowMessage(PageOverflow);
+    return;
+  }
+  if (TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
+  const int n = TabControl1->Tabs().Add("新しいページ");
+  TabControl1->SetTabIndex(n);
+  CreatePageSlot(n);
+  ListView1->SetLargeImages(PageImages[n].get());
+  if (ListView2->Visible()) {
+    ListView1->Show();
+    ListView2->Hide();
+  }
+  RenamePageClick(this);
+  KeyGuard = 2;
+}
+
+void TfrmMain::RenamePageClick(TObject*) {
+  const int current = TabControl1->TabIndex();
+  if (current < 0) {
+    ShowMessage("名前を変更するページを選択して下さい。");
+    return;
+  }
+  if (TabControl1->Tabs().Get(current) == DesktopPageCaption) {
+    ShowMessage("このページの名称変更は出来ません");
+    return;
+  }
+  KeyGuard = 1;
+  std::string name;
+  if (!InputQuery("ページ名入力", "ページ名を入力して下さい。", name)) {
+    KeyGuard = 2;
+    return;
+  }
+  if (name == DesktopPageCaption) {
+    ShowMessage("この名称は使用出来ません");
+  } else {
+    TabControl1->Tabs().Put(current, name);
+  }
+  KeyGuard = 2;
+}
+
+void TfrmMain::deletePageClick(TObject*) {
+  const int t = TabControl1->TabIndex();
+  const int n = TabControl1->Tabs().Count();
+  if (t < 0) {
+    ShowMessage("削除するページを選択して下さい。");
+    return;
+  }
+  if (n == (HasDesktopPage() ? 2 : 1)) {
+    ShowMessage("これ以上の削除は出来ません。");
+    return;
+  }
+  if (TabControl1->Tabs().Get(t) == DesktopPageCaption) {
+    ShowMessage("このページは削除出来ません");
+    return;
+  }
+  if (Application->MessageBox("現在表示されているページを削除します。\nよろしいですか？", "ページ削除", MB_OKCANCEL) ==
+      IDCANCEL)
+    return;
+  ListView1->Items().Clear();
+  RemovePageSlot(t, n - 1);
+  TabControl1->Tabs().Delete(t);
+  TabControl1->SetTabIndex(t > 0 ? t - 1 : 0);
+  ShowCurrentPage();
+  KeyGuard = 2;
+}
