@@ -6,12 +6,24 @@
 // Builds the page's image list from the icon paths and renumbers the image
 // index lines: the k-th record's image is image k. A visible page's tab is
 // current, since its icons go to the current page's list.
+//
+// Pages share icon paths, and the files do not change while the load runs:
+// an icon path resolved once during the load gives the same picture and the
+// same icon path for every later item, which then costs only a copy.
 void TfrmMain::ReloadPageIcons(int s) {
   TStringList& lines = *PageLines[s];
+  TImageList* images = PageImages[s].get();
   const int count = lines.Count();
   for (int k = 0, i = 2; i < count; ++k, i += 7) {
     const std::string p = lines[i];
-    const std::string q = s >= HiddenSlotBase ? LoadItemIconToPage(p, s - HiddenSlotBase) : LoadItemIcon(p);
+    std::string q;
+    auto known = LoadIconMemo.find(p);
+    if (known != LoadIconMemo.end() && images->AddImage(known->second.second) != -1) {
+      q = known->second.first;
+    } else {
+      q = s >= HiddenSlotBase ? LoadItemIconToPage(p, s - HiddenSlotBase) : LoadItemIcon(p);
+      LoadIconMemo[p] = {q, images->Image(images->Count() - 1)};
+    }
     if (q != p) lines.Put(i, q);
     lines.Put(i + 3, IntToStr(k));
   }

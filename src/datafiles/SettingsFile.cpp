@@ -106,6 +106,7 @@ void TfrmMain::LoadSavedData() {
     }
     ShowMessage(message);
   }
+  LoadIconMemo.clear();
   MoveSourcePage = -1;
   TabControl1Change(this);
 }

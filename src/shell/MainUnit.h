@@ -4,6 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ComCtrls.h"
 #include "Dialogs.h"
@@ -132,6 +135,9 @@ class TfrmMain : public TForm {
   std::string BackupFolder;
   // The images of the clipboard's items, taken at the copy, in clipboard order.
   std::vector<TImage> ClipboardImageOf;
+  // Icon paths resolved during the start-up load: the icon path used and
+  // the picture appended.
+  std::unordered_map<std::string, std::pair<std::string, TImage>> LoadIconMemo;
 
   // Lifecycle and messages.
   void FormCreate(TObject* Sender);
