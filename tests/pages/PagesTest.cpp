@@ -86,7 +86,9 @@ TEST_F(PagesTest, DeletingAPageMovesTheLaterOnesDown) {
   form->deletePage->Click();
   EXPECT_EQ(TabCaptions().size(), 3u);
   seams::ScriptAnswer({true, IDOK, "", {}});
+  form->MoveSourcePage = 2;  // a pending page move is dropped
   form->deletePage->Click();
+  EXPECT_EQ(form->MoveSourcePage, -1);
   std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].text, "現在表示されているページを削除します。\nよろしいですか？");
@@ -126,15 +128,15 @@ TEST_F(PagesTest, HiddenPagesComeBackAsTheLastTabExactlyAsTheyWere) {
   const std::vector<std::string> linesOfB = Lines(1);
   for (int i = 0; i < 3; ++i) {
     Pick(0);
+    form->MoveSourcePage = 1;
     form->N18->Click();
+    EXPECT_EQ(form->MoveSourcePage, -1);
   }
   EXPECT_EQ(TabCaptions(), std::vector<std::string>{"D"});
   EXPECT_EQ(HiddenMenu(), (std::vector<std::string>{"A:0", "B:1", "C:2"}));
   EXPECT_EQ(form->StatusBar1->Panel(5)->Text(), "3");
 
-  seams::SetShiftDown(true);
-  form->MoveSourcePage = 0;  // a pending page move is dropped by the show
-  seams::SetShiftDown(std::nullopt);
+  form->MoveSourcePage = 0;
   form->N17->Items(2)->Click();
   EXPECT_EQ(form->MoveSourcePage, -1);
   EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"D", "B"}));
