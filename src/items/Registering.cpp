@@ -18,11 +18,6 @@ std::string Subitems(const std::string& path, const std::string& iconPath, const
 
 }  // namespace
 
-bool TfrmMain::DesktopPageIsCurrent() const {
-  int current = TabControl1->TabIndex();
-  return current >= 0 && TabControl1->Tabs().Get(current) == DesktopPageCaption;
-}
-
 // Asks the item's name (Cancel keeps the default) and appends its row.
 TListItem* TfrmMain::AddRegisteredRow(const std::string& defaultName) {
   std::string name = InputBox(NameCaption, NamePrompt, defaultName);

@@ -48,7 +48,7 @@ void TfrmMain::RenamePageClick(TObject*) {
     ShowMessage("名前を変更するページを選択して下さい。");
     return;
   }
-  if (TabControl1->Tabs().Get(current) == DesktopPageCaption) {
+  if (DesktopPageIsCurrent()) {
     ShowMessage("このページの名称変更は出来ません");
     return;
   }
@@ -77,7 +77,7 @@ void TfrmMain::deletePageClick(TObject*) {
     ShowMessage("これ以上の削除は出来ません。");
     return;
   }
-  if (TabControl1->Tabs().Get(t) == DesktopPageCaption) {
+  if (DesktopPageIsCurrent()) {
     ShowMessage("このページは削除出来ません");
     return;
   }

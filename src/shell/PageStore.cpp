@@ -12,6 +12,11 @@ namespace {
 bool IsSlot(int s) { return s >= 0 && s < PageSlotCount; }
 }  // namespace
 
+bool TfrmMain::DesktopPageIsCurrent() const {
+  int current = TabControl1->TabIndex();
+  return current >= 0 && TabControl1->Tabs().Get(current) == DesktopPageCaption;
+}
+
 void TfrmMain::CreatePageSlot(int s) {
   if (!IsSlot(s)) return;
   PageLines[s] = std::make_unique<TStringList>();
@@ -86,7 +91,7 @@ void TfrmMain::TabControl1Change(TObject*) {
     return;
   }
   const int current = TabControl1->TabIndex();
-  if (current >= 0 && TabControl1->Tabs().Get(current) == DesktopPageCaption) {
+  if (DesktopPageIsCurrent()) {
     ListView2->Show();
     ListView1->Hide();
     StatusBar1->Panel(1)->SetText(IntToStr(ListView2->Items().Count()));
