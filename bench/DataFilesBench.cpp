@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchSupport.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 #include "TestSeams.h"
@@ -85,14 +86,9 @@ BENCHMARK(CloseWritesEmpty)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string runtime = "/tmp/pelomira-bench-" + std::to_string(getuid());
-  mkdir(runtime.c_str(), 0700);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  seams::UseScriptedDialogs();
+  PrepareBenchmarkWorld();
   MakeLargest();
   gEmpty = MakeFolder();
-  Application->Initialize();
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 #include "TestSeams.h"
@@ -102,13 +103,8 @@ BENCHMARK(CopyImages)->Arg(10000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string runtime = "/tmp/pelomira-bench-" + std::to_string(getuid());
-  mkdir(runtime.c_str(), 0700);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  seams::UseScriptedDialogs();
+  PrepareBenchmarkWorld();
   MakeSources();
-  Application->Initialize();
   Application->CreateForm(frmMain);
 
   benchmark::Initialize(&argc, argv);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "BenchSupport.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 #include "TestSeams.h"
@@ -61,12 +62,7 @@ BENCHMARK(RemoveFirstOf253Pages)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string runtime = "/tmp/pelomira-bench-" + std::to_string(getuid());
-  mkdir(runtime.c_str(), 0700);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  seams::UseScriptedDialogs();
-  Application->Initialize();
+  PrepareBenchmarkWorld();
   Application->CreateForm(frmMain);
   frmMain->Show();
 

@@ -46,15 +46,7 @@ void TfrmMain::SubPage0Click(TObject* Sender) {
     ShowMessage(PageOverflow);
     return;
   }
-  if (TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
-  const int n = TabControl1->Tabs().Add(item->Caption());
-  TabControl1->SetTabIndex(n);
-  CreatePageSlot(n);
-  ListView1->SetLargeImages(PageImages[n].get());
-  if (ListView2->Visible()) {
-    ListView1->Show();
-    ListView2->Hide();
-  }
+  const int n = AppendPageTab(item->Caption());
   CopyPageSlot(HiddenSlotBase + k, n);
   ShowCurrentPage();
 

@@ -24,13 +24,11 @@ void TfrmMain::ShowCurrentPage() {
   TabControl1Change(this);
 }
 
-void TfrmMain::AddPageClick(TObject*) {
-  if (TabControl1->Tabs().Count() >= MaxTabs) {
-    ShowMessage(PageOverflow);
-    return;
-  }
+// Stores the page left, appends a tab with an empty page as the current one
+// and shows the page view; returns the new tab's index.
+int TfrmMain::AppendPageTab(const std::string& name) {
   if (TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
-  const int n = TabControl1->Tabs().Add("新しいページ");
+  const int n = TabControl1->Tabs().Add(name);
   TabControl1->SetTabIndex(n);
   CreatePageSlot(n);
   ListView1->SetLargeImages(PageImages[n].get());
@@ -38,6 +36,15 @@ void TfrmMain::AddPageClick(TObject*) {
     ListView1->Show();
     ListView2->Hide();
   }
+  return n;
+}
+
+void TfrmMain::AddPageClick(TObject*) {
+  if (TabControl1->Tabs().Count() >= MaxTabs) {
+    ShowMessage(PageOverflow);
+    return;
+  }
+  AppendPageTab("新しいページ");
   RenamePageClick(this);
   KeyGuard = 2;
 }

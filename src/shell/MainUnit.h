@@ -220,6 +220,7 @@ class TfrmMain : public TForm {
   bool DesktopPageIsCurrent() const;
   bool HasDesktopPage() const;
   void ShowCurrentPage();
+  int AppendPageTab(const std::string& name);
   TImageList* CurrentPageImages() const;
   std::string ResolveItemIcon(const std::string& iconPath, TImageList* images,
                               const std::function<std::string(const std::string&)>& bitmapStep);

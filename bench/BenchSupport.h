@@ -1,0 +1,22 @@
+// What every benchmark program sets up before its first measurement: the
+// offscreen platform, a private runtime folder, dialogs that answer
+// themselves, and the application.
+#pragma once
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "Forms.h"
+#include "TestSeams.h"
+
+inline void PrepareBenchmarkWorld() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string runtime = "/tmp/pelomira-bench-" + std::to_string(getuid());
+  mkdir(runtime.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  seams::UseScriptedDialogs();
+  Application->Initialize();
+}
