@@ -74,7 +74,8 @@ class TStringList : public TObject {
 
 // Replaces files so that a crash, a kill or a power cut leaves each either
 // whole and old or whole and new. Stage writes each file's lines (as
-// TStringList::SaveToFile would) to a temporary file beside it; Commit
+// TStringList::SaveToFile would) to a temporary file beside it, unless the
+// file holds exactly those bytes already; Commit
 // flushes every staged file to disk at once, renames them over their
 // targets in the order staged, and flushes the folders. Both raise
 // EFCreateError on failure; files renamed before a failure stay replaced.

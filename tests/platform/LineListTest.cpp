@@ -133,6 +133,15 @@ TEST(AtomicSaveBatch, ReplacesInOrderAndLeavesNoTemporaryFiles) {
     TAtomicSaveBatch abandoned;
     abandoned.Stage(dir + "c.inf", lines);
   }
+  // A file that holds the lines already is not touched.
+  struct stat before, after;
+  stat((dir + "a.inf").c_str(), &before);
+  TAtomicSaveBatch same;
+  same.Stage(dir + "a.inf", lines);
+  EXPECT_EQ(same.Staged(), 0);
+  same.Commit();
+  stat((dir + "a.inf").c_str(), &after);
+  EXPECT_EQ(before.st_ino, after.st_ino);
   EXPECT_EQ(ReadFile(dir + "c.inf"), "old c\r\n");
   EXPECT_TRUE(Leftovers(dir).empty());
   EXPECT_THROW(TAtomicSaveBatch().Stage(dir + "no/such/folder.inf", lines), EFCreateError);

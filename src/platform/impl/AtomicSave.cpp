@@ -26,6 +26,27 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// Whether the file holds exactly these bytes already.
+bool HoldsAlready(const std::string& path, const std::string& bytes) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == bytes.size();
+  if (same) {
+    std::string held(bytes.size(), '\0');
+    size_t done = 0;
+    while (done < held.size()) {
+      ssize_t n = read(fd, held.data() + done, held.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    same = done == held.size() && held == bytes;
+  }
+  close(fd);
+  return same;
+}
+
 void SyncFolder(const std::string& folder) {
   int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -40,10 +61,14 @@ TAtomicSaveBatch::~TAtomicSaveBatch() {
 }
 
 void TAtomicSaveBatch::Stage(const std::string& path, const TStringList& lines) {
+  // A file that already holds these lines is left as it is: most pages are
+  // unchanged at a close, and replacing a file costs far more than reading it.
+  const std::string bytes = lines.Text();
+  if (HoldsAlready(path, bytes)) return;
   std::string temporary = ExtractFilePath(path) + "." + ExtractFileName(path) + ".XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\".");
-  bool ok = fchmod(fd, 0644) == 0 && WriteAll(fd, lines.Text());
+  bool ok = fchmod(fd, 0644) == 0 && WriteAll(fd, bytes);
   if (close(fd) != 0) ok = false;
   if (!ok) {
     unlink(temporary.c_str());
