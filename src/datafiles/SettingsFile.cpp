@@ -25,6 +25,8 @@ bool AnyDataFile(const std::string& dir) {
 void TfrmMain::LoadSavedData() {
   try {
     ProgramDir = ExtractFilePath(Application->ExeName());
+    // A close that was killed may have left its temporary files behind.
+    TAtomicSaveBatch::RemoveLeftovers(ProgramDir, ".inf");
 
     if (FileExists(ProgramDir + "F_State.inf")) {
       TStringList& lines = WM0->Lines();

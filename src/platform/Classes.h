@@ -92,6 +92,9 @@ class TAtomicSaveBatch {
   int Staged() const { return static_cast<int>(files_.size()); }
   // The targets staged so far, in order.
   std::vector<std::string> Targets() const;
+  // Removes the temporary files that a batch interrupted by a crash or a
+  // kill left in folder, for targets whose names end in suffix.
+  static void RemoveLeftovers(const std::string& folder, const std::string& suffix);
 
  private:
   struct File {

@@ -144,6 +144,15 @@ TEST(Process, AKillDuringTheCloseTearsNoFile) {
     const std::string pageList = ReadFile(dir + "F_Page.inf");
     EXPECT_EQ(pageList.substr(pageList.find("page")), list.substr(list.find("page")));
   }
+  // The next start clears what a killed close left behind.
+  WriteFile(dir + ".F_Page7.inf.a1B2c3", "partial");
+  WriteFile(dir + ".notes.txt.a1B2c3", "not ours");
+  Host host(dir, RuntimeDir());
+  ASSERT_TRUE(host.WaitFor("created"));
+  EXPECT_EQ(ReadFile(dir + ".F_Page7.inf.a1B2c3"), "<missing>");
+  EXPECT_EQ(ReadFile(dir + ".notes.txt.a1B2c3"), "not ours");
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.ExitCode(), 0);
 }
 
 TEST(Process, AMissingDesktopWindowEndsTheProgramWithExitCode1) {

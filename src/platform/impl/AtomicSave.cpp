@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <set>
 
 #include "Classes.h"
@@ -104,4 +105,19 @@ std::vector<std::string> TAtomicSaveBatch::Targets() const {
   std::vector<std::string> targets;
   for (const File& f : files_) targets.push_back(f.target);
   return targets;
+}
+
+void TAtomicSaveBatch::RemoveLeftovers(const std::string& folder, const std::string& suffix) {
+  // A temporary file is named "." + the target's name + "." + six characters.
+  for (const std::string& name : FileNamesIn(folder)) {
+    if (name.size() < 1 + suffix.size() + 7 || name[0] != '.') continue;
+    const std::string target = name.substr(1, name.size() - 8);
+    if (name[name.size() - 7] != '.' || target.size() < suffix.size() ||
+        target.compare(target.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    bool random = true;
+    for (size_t i = name.size() - 6; i < name.size(); ++i)
+      random = random && std::isalnum(static_cast<unsigned char>(name[i]));
+    if (random) unlink((IncludeTrailingPathDelimiter(folder) + name).c_str());
+  }
 }
