@@ -116,19 +116,6 @@ std::string MakeTempDir() {
   return dir;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 int main(int argc, char** argv) {
   // Test discovery runs this binary at build time without the test's
   // environment: never let QApplication look for a display.
