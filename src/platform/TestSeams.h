@@ -55,4 +55,11 @@ void SetCursorPos(std::optional<POINT> point);
 enum class DesktopFailure { None, NoProgman, NoDefView, NoListView, NoImageList };
 void SetDesktopFailure(DesktopFailure failure);
 
+// GetVersionExA reports the 95/98/Me family while the desktop stand-in is
+// there; true makes it report the NT family instead.
+void SetNtFamily(bool nt);
+// The messages posted to the desktop stand-in since the last call, in the
+// order it handled them; the record is emptied.
+std::vector<TMessage> TakeDesktopMessages();
+
 }  // namespace seams

@@ -8,6 +8,7 @@
 // windows, Unicode ("W") forms, security attributes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -149,6 +150,25 @@ struct OSVERSIONINFOA {
   char szCSDVersion[128] = {};
 };
 BOOL GetVersionExA(OSVERSIONINFOA* info);
+
+// Named shared memory. A named block is shared by every process of the user
+// that opens the same name; it lives until the last handle to it is closed.
+// CreateFileMappingA takes INVALID_HANDLE_VALUE as the file (memory, not a
+// file), PAGE_READWRITE, and the size in maxSizeLow; it opens the block when
+// the name exists already (GetLastError() is then ERROR_ALREADY_EXISTS) and
+// returns null on failure. MapViewOfFile with FILE_MAP_WRITE and 0 bytes maps
+// the whole block. CloseHandle releases a block's handle.
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+constexpr DWORD PAGE_READWRITE = 0x04;
+constexpr DWORD FILE_MAP_WRITE = 0x0002;
+HANDLE CreateFileMappingA(HANDLE file, void* securityAttributes, DWORD protect, DWORD maxSizeHigh,
+                          DWORD maxSizeLow, LPCSTR name);
+void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, std::size_t bytes);
+BOOL UnmapViewOfFile(const void* view);
+
+// Mouse message key states (wParam).
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
 
 // File attributes: INVALID_FILE_ATTRIBUTES for a path that does not exist;
 // FILE_ATTRIBUTE_DIRECTORY is set for a folder.
