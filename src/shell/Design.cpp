@@ -121,6 +121,10 @@ void TfrmMain::CreateDesign() {
   ListView1->OnEditing = [this](TObject* s, TListItem* i, bool& allow) { ListView1Editing(s, i, allow); };
   ListView1->OnEdited = [this](TObject* s, TListItem* i, std::string& text) { ListView1Edited(s, i, text); };
   ListView1->OnCancelEdit = [this](TObject* s) { ListView1CancelEdit(s); };
+  ListView2->OnDblClick = [this](TObject* s) { ListView2DblClick(s); };
+  ListView2->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    ListView2MouseDown(s, b, sh, x, y);
+  };
   for (TListView* view : {ListView1, ListView2}) {
     view->OnStartDrag = [this](TObject* s, TDragObject*& d) { ListView1StartDrag(s, d); };
     view->OnDragOver = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& accept) {
@@ -141,7 +145,7 @@ void TfrmMain::CreateMainMenu() {
   Exit1 = NewItem(this, m, "Exit1", "終了 (&X)");
   N2 = NewItem(this, m, "N2", "ﾃﾞｨｽｸﾄｯﾌﾟ (&T)");
   N15 = NewItem(this, N2, "N15", "ﾃﾞｨｽｸﾄｯﾌﾟｱｲｺﾝ更新");
-  N4 = NewItem(this, N2, "N4", "-");
+  N14 = NewItem(this, N2, "N14", "-");
   Show1 = NewItem(this, N2, "Show1", "ｱｲｺﾝﾍﾟｰｼﾞ表示");
   UnShow1 = NewItem(this, N2, "UnShow1", "ｱｲｺﾝﾍﾟｰｼﾞ非表示");
   AddPage = NewItem(this, m, "AddPage", "増頁 (&A)");
@@ -167,6 +171,9 @@ void TfrmMain::CreateMainMenu() {
   SetMenu(MainMenu1);
 
   Exit1->OnClick = [this](TObject* s) { Exit1Click(s); };
+  N15->OnClick = [this](TObject* s) { N5Click(s); };
+  Show1->OnClick = [this](TObject* s) { Show1Click(s); };
+  UnShow1->OnClick = [this](TObject* s) { UnShow1Click(s); };
   AddForlders->OnClick = [this](TObject* s) { AddForldersClick(s); };
   AddPage->OnClick = [this](TObject* s) { AddPageClick(s); };
   deletePage->OnClick = [this](TObject* s) { deletePageClick(s); };
@@ -230,10 +237,14 @@ void TfrmMain::CreatePopupMenus() {
   DeskImageChange = NewItem(this, q, "DeskImageChange", "アイコンの変更");
   N3 = NewItem(this, DeskImageChange, "N3", "標準に戻す", 0);
   N11 = NewItem(this, DeskImageChange, "N11", "イメージを変更", 1);
-  N14 = NewItem(this, q, "N14", "-");
+  N4 = NewItem(this, q, "N4", "-");
   ArrangeIcon1 = NewItem(this, q, "ArrangeIcon1", "アイコンの整列");
   N7 = NewItem(this, ArrangeIcon1, "N7", "左に揃える", 4);
   N8 = NewItem(this, ArrangeIcon1, "N8", "上に揃える", 5);
   N9 = NewItem(this, ArrangeIcon1, "N9", "左右均等", 6);
   N10 = NewItem(this, ArrangeIcon1, "N10", "上下均等", 7);
+  DTI_Action->OnClick = [this](TObject* s) { DTI_ActionClick(s); };
+  N5->OnClick = [this](TObject* s) { N5Click(s); };
+  for (TMenuItem* change : {N3, N11})
+    change->OnClick = [this](TObject* s) { DeskImageChangeClick(s); };
 }

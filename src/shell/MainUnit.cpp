@@ -40,12 +40,14 @@ void TfrmMain::FormCreate(TObject*) {
   LoadSavedData();
 
   SendMessageA(ListView2->Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(DesktopLargeImages));
+  LoadDesktopIconFile();
 
   OSVERSIONINFOA version;
   GetVersionExA(&version);
   if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
     IsWin9x = true;
     FirstRefresh = true;
+    Refresh1Click(this);
   } else {
     IsWin9x = false;
     N2->SetEnabled(false);
@@ -81,10 +83,25 @@ void TfrmMain::RegisterShowHotKey() {
 void TfrmMain::FormClose(TObject*, TCloseAction&) {
   UnregisterHotKey(Handle(), HotKeyId);
   ProgramDir = ExtractFilePath(Application->ExeName());
+  BackUpDataFiles();
+
+  // The rows are written before the closing refresh replaces them, so the
+  // icon files chosen during the run survive it.
+  SaveDesktopIconFile();
   ClosingRefresh = true;
   FirstRefresh = false;
+  Refresh1Click(this);
 
-  BackUpDataFiles();
+  // The desktop icon page is never stored among the pages. The page that was
+  // current stays current at its new index; none is when the desktop icon
+  // page itself was current.
+  const int current = TabControl1->TabIndex();
+  const int k = DesktopPageIndex();
+  if (k >= 0) {
+    UnShow1Click(this);
+    TabControl1->SetTabIndex(current == k ? -1 : current > k ? current - 1 : current);
+  }
+
   // Each block stages its files and then replaces them together; a failure
   // keeps what was staged before it.
   {

@@ -47,7 +47,7 @@ class TfrmMain : public TForm {
   TMenuItem* Exit1;
   TMenuItem* N2;
   TMenuItem* N15;
-  TMenuItem* N4;
+  TMenuItem* N14;
   TMenuItem* Show1;
   TMenuItem* UnShow1;
   TMenuItem* AddPage;
@@ -103,10 +103,10 @@ class TfrmMain : public TForm {
   TMenuItem* DTI_Action;
   TMenuItem* N13;
   TMenuItem* N5;
-  TMenuItem* N14;
   TMenuItem* DeskImageChange;
   TMenuItem* N3;
   TMenuItem* N11;
+  TMenuItem* N4;
   TMenuItem* ArrangeIcon1;
   TMenuItem* N7;
   TMenuItem* N8;
@@ -210,6 +210,23 @@ class TfrmMain : public TForm {
   void NormalStateClick(TObject* Sender);
   void Explore1Click(TObject* Sender);
 
+  // Desktop icons: the mirror ListView2 of the shell's desktop icons, the
+  // desktop icon page and the desktop icon file.
+  void Refresh1Click(TObject* Sender);
+  void ReadDesktopItems();
+  // Returns what the row records as its icon path: fileName, or
+  // "DefaultImage" when the desktop icon shows its standard image.
+  std::string SetDesktopIconImage(const std::string& fileName, int row);
+  void Show1Click(TObject* Sender);
+  void UnShow1Click(TObject* Sender);
+  void N5Click(TObject* Sender);
+  void DeskImageChangeClick(TObject* Sender);
+  void ListView2DblClick(TObject* Sender);
+  void DTI_ActionClick(TObject* Sender);
+  void ListView2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void LoadDesktopIconFile();
+  void SaveDesktopIconFile();
+
  private:
   void CreateDesign();
   void CreateMainMenu();
@@ -219,6 +236,8 @@ class TfrmMain : public TForm {
   void GoToPage(int index);
   bool DesktopPageIsCurrent() const;
   bool HasDesktopPage() const;
+  // The tab of the desktop icon page, or -1.
+  int DesktopPageIndex() const;
   void ShowCurrentPage();
   int AppendPageTab(const std::string& name);
   TImageList* CurrentPageImages() const;

@@ -1,0 +1,510 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QColor>
+#include <QImage>
+#include <climits>
+#include <cstdlib>
+
+#include "CommCtrl.h"
+#include "MainWindowFixture.h"
+#include "SysUtils.h"
+#include "Widgets.h"
+#include "desktop/ClickPoint.h"
+
+namespace {
+
+using seams::DialogAnswer;
+
+// Each test gets a desktop folder of its own, named in user-dirs.dirs as a
+// desktop session names it, and starts with no desktop icons.
+class DesktopTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    desktop = MakeTempDir();
+    UseDesktopFolder(desktop);
+    MainWindowTest::SetUp();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    UseDesktopFolder(dir + "no-desktop/");
+    seams::SetNtFamily(false);
+  }
+  static void UseDesktopFolder(const std::string& folder) {
+    WriteFile(std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs",
+              "XDG_DESKTOP_DIR=\"" + folder.substr(0, folder.size() - 1) + "\"\n");
+  }
+
+  void Folder(const std::string& name) { mkdir((desktop + name).c_str(), 0755); }
+  // A desktop entry whose picture is a 32 x 32 PNG of one colour.
+  void Launcher(const std::string& file, const std::string& name, unsigned rgb) {
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(QColor::fromRgb(rgb));
+    const std::string png = dir + file + ".png";
+    picture.save(QString::fromStdString(png));
+    WriteFile(desktop + file, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\nIcon=" + png + "\n");
+  }
+  // A new main window that reads the desktop as it is now.
+  void Restart() {
+    Reopen();
+    creationDialogs.clear();
+  }
+  void Put(const std::string& name, const std::string& text) { WriteFile(dir + name, text); }
+
+  TListView* Mirror() const { return form->ListView2; }
+  TListItem* Row(int i) const { return Mirror()->Items()[i]; }
+  // "caption|click point|icon path|x|y|standard image".
+  std::string RowText(int i) const {
+    std::string text = Row(i)->Caption();
+    for (int k = 0; k < 5; ++k) text += "|" + Row(i)->SubItems().Get(k);
+    return text;
+  }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < Mirror()->Items().Count(); ++i) out.push_back(RowText(i));
+    return out;
+  }
+  void SelectRow(int i) {
+    Mirror()->ClearSelection();
+    Row(i)->SetSelected(true);
+  }
+  // The image the desktop icon shows now, as the desktop itself reports it.
+  int DesktopImage(int item) const {
+    LVITEMA record;
+    record.mask = LVIF_IMAGE;
+    record.iItem = item;
+    EXPECT_NE(SendMessageA(form->DesktopWnd, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&record)), 0);
+    return record.iImage;
+  }
+  POINT DesktopPosition(int item) const {
+    POINT point;
+    SendMessageA(form->DesktopWnd, LVM_GETITEMPOSITION, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&point));
+    return point;
+  }
+  int DesktopImageCount() const { return ImageList_GetImageCount(form->DesktopLargeImages); }
+  void Drag(TListView* view, POINT from, POINT to) {
+    seams::SetCursorPos(from);
+    TDragObject* none = nullptr;
+    view->OnStartDrag(view, none);
+    seams::SetCursorPos(to);
+    view->OnDragDrop(view, view, 0, 0);
+  }
+  void Pick(int tab) { form->TabControl1->UserSelect(tab); }
+
+  std::string desktop;
+};
+
+TEST(ClickPoint, PacksThePointPastTheIconsCornerIn32Bits) {
+  struct Case {
+    int x, y;
+    int packed;
+  };
+  const Case cases[] = {
+      {100, 40, (56 << 16) + 116},
+      {0, 0, (16 << 16) + 16},
+      {-16, -16, 0},
+      {-17, 0, (16 << 16) - 1},
+      {65519, 0, (16 << 16) + 65535},
+      {0, 32751, INT_MIN + 16},
+      {INT_MAX, INT_MAX, static_cast<int>(0x000EFFFFu)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClickPoint(c.x, c.y), c.packed) << c.x << "," << c.y;
+    EXPECT_EQ(ReadClickPoint(IntToStr(ClickPoint(c.x, c.y))), c.packed) << c.x << "," << c.y;
+  }
+}
+
+TEST(ClickPoint, ReadsLeadingDigitsLikeAMessageParameter) {
+  const std::pair<std::string, int> cases[] = {
+      {"3670132", 3670132}, {"  -12abc", -12}, {"\t+7", 7}, {"12 34", 12}, {"abc", 0},
+      {"", 0},              {"-", 0},          {"- 5", 0},  {"4294967297", 1},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(ReadClickPoint(text), value) << text;
+}
+
+TEST_F(DesktopTest, TheMirrorReadsEveryDesktopIconWithItsClickPoint) {
+  Folder("Alpha");
+  Folder("Beta");
+  Restart();
+  EXPECT_TRUE(form->IsWin9x);
+  EXPECT_TRUE(form->N2->Enabled());
+  ASSERT_EQ(Mirror()->Items().Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const POINT p = DesktopPosition(i);
+    EXPECT_EQ(RowText(i), std::string(i == 0 ? "Alpha" : "Beta") + "|" + IntToStr(ClickPoint(p.x, p.y)) + "|Default|" +
+                              IntToStr(Row(i)->Left()) + "|" + IntToStr(Row(i)->Top()) + "|" +
+                              IntToStr(DesktopImage(i)));
+    EXPECT_EQ(Row(i)->ImageIndex(), DesktopImage(i));
+  }
+  EXPECT_EQ(Mirror()->LargeImages()->Handle(), form->DesktopLargeImages);
+}
+
+TEST_F(DesktopTest, OnTheNtFamilyNothingTouchesTheDesktop) {
+  Folder("Alpha");
+  Put("F_DTI.inf", "Alpha\r\n99\r\nDefaultImage\r\n300\r\n200\r\n5\r\n\r\n");
+  seams::SetNtFamily(true);
+  Restart();
+  EXPECT_FALSE(form->IsWin9x);
+  EXPECT_FALSE(form->N2->Enabled());
+  const int shown = DesktopImage(0);
+  const std::vector<std::string> loaded{"Alpha|99|DefaultImage|300|200|0"};
+  EXPECT_EQ(Rows(), loaded);
+  form->N15->Click();
+  form->N5->Click();
+  EXPECT_EQ(Rows(), loaded);
+  EXPECT_EQ(Row(0)->Left(), 300);
+  EXPECT_EQ(DesktopImage(0), shown);
+  form->Close();
+  EXPECT_EQ(ReadFile(dir + "F_DTI.inf"), "Alpha\r\n99\r\nDefaultImage\r\n300\r\n200\r\n0\r\n\r\n");
+}
+
+TEST_F(DesktopTest, TheDesktopIconFileLoadsItsRowsAndStopsAtABadNumber) {
+  seams::SetNtFamily(true);
+  struct Case {
+    std::string file;
+    std::vector<std::string> rows;
+    // Each row's "left,top,image index"; a row whose loading stopped at its
+    // y line has only its left position.
+    std::vector<std::string> places;
+  };
+  const Case cases[] = {
+      {"a\r\n1\r\nx.ico\r\n10\r\n20\r\n7\r\n\r\nb\r\n2\r\nDefault\r\n-5\r\n40\r\n9\r\n\r\n",
+       {"a|1|x.ico|10|20|0", "b|2|Default|-5|40|0"},
+       {"10,20,0", "-5,40,0"}},
+      {"a\r\n1\r\nx.ico\r\n10\r\n20\r\n7\r\n\r\nb\r\n2\r\nDefault\r\n30\r\n40\r\n9",
+       {"a|1|x.ico|10|20|0", "b|2|Default|30|40|0"},
+       {"10,20,0", "30,40,0"}},
+      {"a\r\n1\r\nx.ico\r\n10\r\n20\r\n7\r\n\r\nstray\r\n", {"a|1|x.ico|10|20|0", "stray|||||0"}, {"10,20,0", "-"}},
+      {"a\r\n1\r\nx.ico\r\n10\r\nabc\r\n7\r\n\r\nb\r\n2\r\nDefault\r\n30\r\n40\r\n9\r\n\r\n",
+       {"a|1|x.ico|10|abc|0"},
+       {"10"}},
+  };
+  for (const auto& c : cases) {
+    Put("F_DTI.inf", c.file);
+    Restart();
+    EXPECT_EQ(Rows(), c.rows) << c.file;
+    for (int i = 0; i < Mirror()->Items().Count() && i < static_cast<int>(c.places.size()); ++i) {
+      const std::string& place = c.places[static_cast<size_t>(i)];
+      if (place == "-") continue;
+      const std::string left = IntToStr(Row(i)->Left());
+      EXPECT_EQ(place.find(',') == std::string::npos
+                    ? left
+                    : left + "," + IntToStr(Row(i)->Top()) + "," + IntToStr(Row(i)->ImageIndex()),
+                place)
+          << c.file;
+    }
+    // The close writes the rows the view holds, nothing of the dropped records.
+    form->Close();
+    std::string written;
+    for (const std::string& row : c.rows) {
+      std::string record = row;
+      for (char& ch : record)
+        if (ch == '|') ch = '\n';
+      TStringList lines;
+      lines.SetText(record);
+      lines.Add("");
+      written += lines.Text();
+    }
+    EXPECT_EQ(ReadFile(dir + "F_DTI.inf"), written) << c.file;
+  }
+}
+
+TEST_F(DesktopTest, ShowingThePageAddsItsTabUpTo254) {
+  Mirror()->Items().Add()->SetCaption("ごみ箱");
+  form->Show1->Click();
+  EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"よく使うフォルダ", DesktopPageCaption}));
+  EXPECT_EQ(form->TabControl1->TabIndex(), 1);
+  EXPECT_TRUE(Mirror()->Visible());
+  EXPECT_FALSE(form->ListView1->Visible());
+  EXPECT_TRUE(form->Show1->Checked());
+  EXPECT_FALSE(form->UnShow1->Checked());
+  EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), "1");
+  EXPECT_TRUE(form->PageLines[1]);
+  EXPECT_EQ(KeyGuard, 2);
+
+  // Shown already: nothing happens, not even a message.
+  KeyGuard = 0;
+  form->Show1->Click();
+  EXPECT_EQ(TabCaptions().size(), 2u);
+  EXPECT_EQ(KeyGuard, 0);
+
+  form->UnShow1->Click();
+  for (int k = 1; k < 253; ++k) {
+    form->CreatePageSlot(k);
+    form->TabControl1->Tabs().Add("p");
+  }
+  form->Show1->Click();
+  EXPECT_EQ(form->TabControl1->Tabs().Count(), 254);
+  EXPECT_EQ(form->TabControl1->Tabs().Get(253), DesktopPageCaption);
+  form->UnShow1->Click();
+  form->CreatePageSlot(253);
+  form->TabControl1->Tabs().Add("p");
+  form->Show1->Click();
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{std::string("message|") + PageOverflow});
+  EXPECT_EQ(form->TabControl1->Tabs().Count(), 254);
+  EXPECT_FALSE(form->Show1->Checked());
+}
+
+TEST_F(DesktopTest, HidingThePageMovesTheLaterPagesDownWithTheirItems) {
+  form->TabControl1->Tabs().Put(0, "A");
+  SetLines(0, Records({{"a", "/a", "0", 10, 10, 0}}));
+  form->LoadPageToView(0);
+  form->Show1->Click();
+  form->CreatePageSlot(2);
+  form->TabControl1->Tabs().Add("B");
+  SetLines(2, Records({{"b", "/b", "0", 10, 10, 0}}));
+  Pick(2);
+  // Registered since B was entered: only in the view so far.
+  TListItem* added = form->ListView1->Items().Add();
+  added->SetCaption("new");
+  added->SetSubItemsText("/new\r\n0\r\n90\r\n10\r\n0");
+
+  form->UnShow1->Click();
+  EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+  EXPECT_EQ(ViewCaptions(), std::vector<std::string>{"a"});
+  EXPECT_FALSE(form->PageLines[2]);
+  EXPECT_EQ(Lines(1), Records({{"b", "/b", "0", 10, 10, 0}, {"new", "/new", "0", 90, 10, 0}}));
+  EXPECT_FALSE(form->Show1->Checked());
+  EXPECT_TRUE(form->UnShow1->Checked());
+  EXPECT_TRUE(form->ListView1->Visible());
+  EXPECT_FALSE(Mirror()->Visible());
+  EXPECT_EQ(KeyGuard, 2);
+
+  // Hiding a page that is not shown still makes page 0 current.
+  Pick(1);
+  form->MoveSourcePage = 1;
+  form->UnShow1->Click();
+  EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+  EXPECT_EQ(form->MoveSourcePage, -1);
+  EXPECT_TRUE(form->UnShow1->Checked());
+}
+
+TEST_F(DesktopTest, ADesktopIconTakesAChosenImageOrItsStandardOne) {
+  Folder("Alpha");
+  Folder("Beta");
+  Restart();
+  const int standard = DesktopImage(1);
+  WriteFile(dir + "red.ico", IcoBytes(0xFF0000));
+  WriteFile(dir + "green.bmp", BmpBytes(32, 32, 0x00FF00));
+  // A name cut at 255 characters for the extraction names an icon file.
+  const std::string longName = dir + std::string(255 - dir.size() - 4, 'n') + ".ico";
+  WriteFile(longName, IcoBytes(0x0000FF));
+  struct Case {
+    TMenuItem* item;
+    std::string chosen;  // empty: the dialog is cancelled
+    bool appended;
+    std::string recorded;
+  };
+  const Case cases[] = {
+      {form->N11, dir + "red.ico", true, dir + "red.ico"},
+      {form->N3, "", false, "DefaultImage"},
+      {form->N11, dir + "red.ico\rtail", true, dir + "red.ico\rtail"},
+      {form->N11, dir + "green.bmp", false, "DefaultImage"},
+      {form->N11, longName + "-and-more", true, longName + "-and-more"},
+      {form->N11, "", false, "unchanged"},
+  };
+  for (const auto& c : cases) {
+    SelectRow(1);
+    Row(1)->SubItems().Put(1, "unchanged");
+    Row(1)->SetImageIndex(-7);
+    const int count = DesktopImageCount();
+    if (c.item == form->N11) seams::ScriptAnswer({!c.chosen.empty(), 1, "", {c.chosen}});
+    KeyGuard = 0;
+    c.item->Click();
+    EXPECT_EQ(KeyGuard, 2) << c.chosen;
+    EXPECT_EQ(Row(1)->SubItems().Get(1), c.recorded) << c.chosen;
+    EXPECT_EQ(DesktopImageCount(), count + (c.appended ? 1 : 0)) << c.chosen;
+    if (c.recorded != "unchanged") {
+      EXPECT_EQ(DesktopImage(1), c.appended ? count : standard) << c.chosen;
+      EXPECT_EQ(Row(1)->ImageIndex(), DesktopImage(1)) << c.chosen;
+    } else {
+      EXPECT_EQ(Row(1)->ImageIndex(), -7);
+    }
+    EXPECT_EQ(Dialogs(), c.item == form->N11 ? std::vector<std::string>{"opendialog|" + dir}
+                                             : std::vector<std::string>{})
+        << c.chosen;
+  }
+
+  // Without a selected row nothing happens.
+  Mirror()->ClearSelection();
+  KeyGuard = 0;
+  form->N3->Click();
+  EXPECT_EQ(KeyGuard, 0);
+}
+
+TEST_F(DesktopTest, ADoubleClickPostsTwoPressAndDoubleClickPairsAtTheClickPoint) {
+  Folder("Alpha");
+  Folder("Beta");
+  Restart();
+  Pump();
+  seams::TakeDesktopMessages();
+
+  Mirror()->ClearSelection();
+  form->ListView2DblClick(Mirror());
+  Pump();
+  EXPECT_TRUE(seams::TakeDesktopMessages().empty());
+
+  SelectRow(1);
+  form->ListView2DblClick(Mirror());
+  Pump();
+  const std::vector<TMessage> posted = seams::TakeDesktopMessages();
+  ASSERT_EQ(posted.size(), 4u);
+  const UINT kinds[] = {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(posted[k].Msg, kinds[k]);
+    EXPECT_EQ(posted[k].WParam, MK_LBUTTON);
+    EXPECT_EQ(posted[k].LParam, StrToInt(Row(1)->SubItems().Get(0)));
+  }
+}
+
+TEST_F(DesktopTest, TheShellMenuOfADesktopIconNeedsASelectedRow) {
+  Folder("Alpha");
+  Restart();
+  Pump();
+  seams::TakeDesktopMessages();
+
+  form->DTI_Action->Click();
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"message|アイコンを選択して下さい。"});
+  Pump();
+  EXPECT_TRUE(seams::TakeDesktopMessages().empty());
+
+  SelectRow(0);
+  seams::ScriptAnswer({false, 0, "", {}});
+  form->DTI_Action->Click();
+  Pump();
+  const std::vector<TMessage> posted = seams::TakeDesktopMessages();
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0].Msg, WM_RBUTTONDOWN);
+  EXPECT_EQ(posted[1].Msg, WM_RBUTTONUP);
+  for (const TMessage& m : posted) {
+    EXPECT_EQ(m.WParam, MK_RBUTTON);
+    EXPECT_EQ(m.LParam, StrToInt(Row(0)->SubItems().Get(0)));
+  }
+  std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, "menu");
+  EXPECT_EQ(shown[0].caption, "Alpha");
+}
+
+TEST_F(DesktopTest, ChosenImagesAndRowPlacesSurviveARestart) {
+  Folder("Alpha");
+  Folder("Beta");
+  Restart();
+  const int standardBeta = DesktopImage(1);
+  form->Show1->Click();
+  WriteFile(dir + "red.ico", IcoBytes(0xFF0000));
+  SelectRow(1);
+  seams::ScriptAnswer({true, 1, "", {dir + "red.ico"}});
+  form->N11->Click();
+  Dialogs();
+  SelectRow(0);
+  const int alphaLeft = Row(0)->Left(), alphaTop = Row(0)->Top();
+  Drag(Mirror(), POINT{300, 300}, POINT{500, 420});
+  ASSERT_EQ(Row(0)->Left(), alphaLeft + 200);
+  const std::vector<std::string> before = Rows();
+
+  // The file keeps the chosen image, the desktop gets its standard image
+  // back, and the page never reaches the page list.
+  form->Close();
+  TStringList file;
+  file.LoadFromFile(dir + "F_DTI.inf");
+  ASSERT_EQ(file.Count(), 14);
+  EXPECT_EQ(file[0] + "|" + file[1] + "|" + file[2] + "|" + file[3] + "|" + file[4] + "|" + file[5], before[0]);
+  EXPECT_EQ(file[9], dir + "red.ico");
+  EXPECT_EQ(DesktopImage(1), standardBeta);
+  TStringList pages;
+  pages.LoadFromFile(dir + "F_Page.inf");
+  EXPECT_EQ(pages[0], "0");
+  EXPECT_EQ(pages[5] + "|" + pages[6], "よく使うフォルダ|//HIDE PAGES//");
+
+  const int count = DesktopImageCount();
+  Restart();
+  EXPECT_EQ(TabCaptions(), std::vector<std::string>{"よく使うフォルダ"});
+  ASSERT_EQ(Mirror()->Items().Count(), 2);
+  EXPECT_EQ(Row(0)->Left(), alphaLeft + 200);
+  EXPECT_EQ(Row(0)->Top(), alphaTop + 120);
+  EXPECT_EQ(Row(0)->SubItems().Get(2), IntToStr(alphaLeft + 200));
+  EXPECT_EQ(Row(0)->SubItems().Get(1), "DefaultImage");
+  EXPECT_EQ(Row(1)->SubItems().Get(1), dir + "red.ico");
+  EXPECT_EQ(DesktopImageCount(), count + 1);
+  EXPECT_EQ(DesktopImage(1), count);
+  EXPECT_EQ(Row(1)->ImageIndex(), count);
+  EXPECT_EQ(Row(1)->SubItems().Get(4), IntToStr(standardBeta));
+}
+
+TEST_F(DesktopTest, DesktopIconsOfOneCaptionShareTheStoredRows) {
+  Launcher("a.desktop", "同じ", 0xFF0000);
+  Launcher("b.desktop", "同じ", 0x0000FF);
+  Restart();
+  const int standard0 = DesktopImage(0), standard1 = DesktopImage(1);
+  ASSERT_NE(standard0, standard1);
+  WriteFile(dir + "red.ico", IcoBytes(0xFF0000));
+  Put("F_DTI.inf", "同じ\r\n1\r\nDefaultImage\r\n10\r\n10\r\n0\r\n\r\n同じ\r\n2\r\n" + dir +
+                       "red.ico\r\n200\r\n100\r\n0\r\n\r\n");
+  const int count = DesktopImageCount();
+  Restart();
+  // Each row takes every stored row of its caption in turn: the last decides.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(Row(i)->SubItems().Get(1), dir + "red.ico") << i;
+    EXPECT_EQ(Row(i)->Left(), 200) << i;
+    EXPECT_EQ(Row(i)->Top(), 100) << i;
+  }
+  EXPECT_EQ(DesktopImageCount(), count + 2);
+
+  // The user's refresh gives both desktop icons the standard image of the
+  // first row of their caption before reading them again.
+  form->N5->Click();
+  EXPECT_EQ(Row(0)->SubItems().Get(4), IntToStr(standard0));
+  EXPECT_EQ(Row(1)->SubItems().Get(4), IntToStr(standard0));
+  EXPECT_EQ(KeyGuard, 2);
+}
+
+TEST_F(DesktopTest, TheCloseKeepsTheCurrentOrdinaryPageAroundTheDesktopPage) {
+  struct Case {
+    std::vector<std::string> tabs;  // before the close
+    int current;
+    std::string listedCurrent;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {{"A", DesktopPageCaption}, 1, "0", {"A"}},
+      {{"A", DesktopPageCaption, "B"}, 2, "1", {"A", "B"}},
+      {{"A", "B", DesktopPageCaption}, 1, "1", {"A", "B"}},
+  };
+  for (const auto& c : cases) {
+    dir = MakeTempDir();
+    seams::SetProgramFileDir(dir);
+    Restart();
+    form->TabControl1->Tabs().Put(0, "A");
+    SetLines(0, Records({{"a", "/a", "0", 10, 10, 0}}));
+    form->LoadPageToView(0);
+    for (size_t k = 1; k < c.tabs.size(); ++k) {
+      if (c.tabs[k] == DesktopPageCaption) {
+        form->Show1->Click();
+      } else {
+        form->CreatePageSlot(static_cast<int>(k));
+        form->TabControl1->Tabs().Add(c.tabs[k]);
+        SetLines(static_cast<int>(k), Records({{"b", "/b", "0", 10, 10, 0}}));
+      }
+    }
+    Pick(c.current);
+    // Only in the view of B so far.
+    if (c.tabs[static_cast<size_t>(c.current)] == "B") form->ListView1->Items()[0]->SetCaption("edited");
+    form->Close();
+    TStringList pages;
+    pages.LoadFromFile(dir + "F_Page.inf");
+    EXPECT_EQ(pages[0], c.listedCurrent);
+    std::vector<std::string> listed;
+    for (int i = 5; i < pages.Count() && pages[i] != "//HIDE PAGES//"; ++i) listed.push_back(pages[i]);
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(ReadFile(dir + "F_Page0.inf").substr(0, 1), "a");
+    if (c.listed.size() == 2) {
+      EXPECT_EQ(ReadFile(dir + "F_Page1.inf").substr(0, 6), "edited");
+    }
+    EXPECT_EQ(ReadFile(dir + "F_Page" + IntToStr(static_cast<int>(c.listed.size())) + ".inf"), "<missing>");
+  }
+}
+
+}  // namespace
