@@ -59,7 +59,7 @@ class PostedMessageReceiver : public QObject {
   bool event(QEvent* e) override {
     if (e->type() != PostedMessage::Kind()) return QObject::event(e);
     auto* m = static_cast<PostedMessage*>(e);
-    Application->Guard([&] { win::Deliver(m->hwnd, m->msg, m->wParam, m->lParam); });
+    Application->Guard([&] { win::DeliverPosted(m->hwnd, m->msg, m->wParam, m->lParam); });
     return true;
   }
 };
@@ -94,6 +94,17 @@ LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (it == Windows().windows.end() || !it->second.wndProc) return 0;
   auto proc = it->second.wndProc;  // the handler may unregister its window
   return proc(msg, wParam, lParam);
+}
+
+void DeliverPosted(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = Windows().windows.find(hwnd);
+  if (it == Windows().windows.end()) return;
+  if (!it->second.posted) {
+    Deliver(hwnd, msg, wParam, lParam);
+    return;
+  }
+  auto posted = it->second.posted;  // the handler may unregister its window
+  posted(msg, wParam, lParam);
 }
 
 }  // namespace win
