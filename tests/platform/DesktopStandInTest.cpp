@@ -134,6 +134,7 @@ class DesktopStandInTest : public testing::Test {
     savedLanguage ? setenv("LANGUAGE", savedLanguage->c_str(), 1) : unsetenv("LANGUAGE");
     std::remove(UserDirs().c_str());
     seams::SetDesktopFailure(seams::DesktopFailure::None);
+    seams::SetNtFamily(false);
     for (const auto& d : seams::TakeShownDialogs()) ADD_FAILURE() << "dialog not looked at: " << d.kind << " " << d.text;
     std::vector<std::string> problems = seams::ScriptProblems();
     EXPECT_TRUE(problems.empty()) << problems[0];
@@ -352,6 +353,28 @@ TEST_F(DesktopStandInTest, ARightClickShowsTheIconsShellMenu) {
   EXPECT_EQ(seams::TakeDesktopMessages().size(), 8u);
   EXPECT_EQ(Log(2), (std::vector<std::string>{"files|" + desk + "|" + desk,
                                               "viewer|" + desk + "|" + desk + "/notes.txt"}));
+}
+
+TEST_F(DesktopStandInTest, ThePlatformIsOfThe9xFamilyWhileTheStandInIsThere) {
+  using seams::DesktopFailure;
+  struct Case {
+    DesktopFailure failure;
+    bool nt;
+    DWORD platform;
+  };
+  const Case cases[] = {
+      {DesktopFailure::None, false, VER_PLATFORM_WIN32_WINDOWS},
+      {DesktopFailure::None, true, VER_PLATFORM_WIN32_NT},
+      {DesktopFailure::NoListView, false, VER_PLATFORM_WIN32_NT},
+      {DesktopFailure::NoImageList, false, VER_PLATFORM_WIN32_NT},
+  };
+  for (const auto& c : cases) {
+    seams::SetDesktopFailure(c.failure);
+    seams::SetNtFamily(c.nt);
+    OSVERSIONINFOA version;
+    ASSERT_TRUE(GetVersionExA(&version));
+    EXPECT_EQ(version.dwPlatformId, c.platform) << static_cast<int>(c.failure) << " " << c.nt;
+  }
 }
 
 TEST_F(DesktopStandInTest, TheImageListsTakeCopiesOfIconsAndOutliveTheViewsThatShowThem) {

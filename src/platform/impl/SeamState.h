@@ -13,6 +13,7 @@ struct State {
   std::optional<POINT> cursorPos;
   std::string programFileDir;  // empty: the real one
   DesktopFailure desktopFailure = DesktopFailure::None;
+  bool ntFamily = false;
   std::vector<TMessage> desktopMessages;  // posted to the desktop stand-in, as handled
 };
 State& Current();
