@@ -38,7 +38,10 @@ TEST_F(DataFilesTest, AFirstStartSaysSoAndTheCloseWritesEveryFile) {
   EXPECT_EQ(list[5], "よく使うフォルダ");
   EXPECT_EQ(list[6], "//HIDE PAGES//");
   EXPECT_EQ(File("F_Page0.inf"), "");
-  EXPECT_TRUE(FileNamesIn(dir) == (std::vector<std::string>{"F_Page.inf", "F_Page0.inf", "F_State.inf"}));
+  // No desktop icons: an empty desktop icon file.
+  EXPECT_EQ(File("F_DTI.inf"), "");
+  EXPECT_TRUE(FileNamesIn(dir) ==
+              (std::vector<std::string>{"F_DTI.inf", "F_Page.inf", "F_Page0.inf", "F_State.inf"}));
 }
 
 TEST_F(DataFilesTest, EverythingSurvivesARestart) {

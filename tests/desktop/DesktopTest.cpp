@@ -81,6 +81,8 @@ class DesktopTest : public MainWindowTest {
     SendMessageA(form->DesktopWnd, LVM_GETITEMPOSITION, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&point));
     return point;
   }
+  // The desktop reads its folder when it is asked for its icons.
+  int DesktopCount() const { return static_cast<int>(SendMessageA(form->DesktopWnd, LVM_GETITEMCOUNT, 0, 0)); }
   int DesktopImageCount() const { return ImageList_GetImageCount(form->DesktopLargeImages); }
   void Drag(TListView* view, POINT from, POINT to) {
     seams::SetCursorPos(from);
@@ -105,8 +107,8 @@ TEST(ClickPoint, PacksThePointPastTheIconsCornerIn32Bits) {
       {-16, -16, 0},
       {-17, 0, (16 << 16) - 1},
       {65519, 0, (16 << 16) + 65535},
-      {0, 32751, INT_MIN + 16},
-      {INT_MAX, INT_MAX, static_cast<int>(0x000EFFFFu)},
+      {0, 32752, INT_MIN + 16},
+      {INT_MAX, INT_MAX, static_cast<int>(0x800F000Fu)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ClickPoint(c.x, c.y), c.packed) << c.x << "," << c.y;
@@ -146,6 +148,7 @@ TEST_F(DesktopTest, OnTheNtFamilyNothingTouchesTheDesktop) {
   Restart();
   EXPECT_FALSE(form->IsWin9x);
   EXPECT_FALSE(form->N2->Enabled());
+  ASSERT_EQ(DesktopCount(), 1);
   const int shown = DesktopImage(0);
   const std::vector<std::string> loaded{"Alpha|99|DefaultImage|300|200|0"};
   EXPECT_EQ(Rows(), loaded);
