@@ -8,7 +8,6 @@
 // it ends. A row's index in ListView2 is the desktop item's index, and rows
 // are matched between two readings by their caption alone.
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -21,7 +20,8 @@
 namespace {
 
 const char* const DefaultImage = "DefaultImage";
-// The text buffer "e2" holds the longest desktop icon text and its zero.
+// The text buffer "e2" and the buffer a file name is extracted from hold
+// 255 characters and a zero.
 constexpr int TextMax = 255;
 
 // A named block of shared memory, mapped whole. Release unmaps the view and
@@ -68,21 +68,6 @@ struct SnapshotRow {
 };
 
 }  // namespace
-
-int ClickPoint(int x, int y) {
-  const std::uint32_t packed = ((static_cast<std::uint32_t>(y) + 16u) << 16) + (static_cast<std::uint32_t>(x) + 16u);
-  return static_cast<int>(packed);
-}
-
-int ReadClickPoint(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
-  return static_cast<int>(negative ? 0u - value : value);
-}
 
 void TfrmMain::ReadDesktopItems() {
   const int n = static_cast<int>(SendMessageA(DesktopWnd, LVM_GETITEMCOUNT, 0, 0));
