@@ -141,7 +141,7 @@ void TfrmMain::CreateMainMenu() {
   Exit1 = NewItem(this, m, "Exit1", "終了 (&X)");
   N2 = NewItem(this, m, "N2", "ﾃﾞｨｽｸﾄｯﾌﾟ (&T)");
   N15 = NewItem(this, N2, "N15", "ﾃﾞｨｽｸﾄｯﾌﾟｱｲｺﾝ更新");
-  N4 = NewItem(this, N2, "N4", "-");
+  N14 = NewItem(this, N2, "N14", "-");
   Show1 = NewItem(this, N2, "Show1", "ｱｲｺﾝﾍﾟｰｼﾞ表示");
   UnShow1 = NewItem(this, N2, "UnShow1", "ｱｲｺﾝﾍﾟｰｼﾞ非表示");
   AddPage = NewItem(this, m, "AddPage", "増頁 (&A)");
@@ -173,6 +173,11 @@ void TfrmMain::CreateMainMenu() {
   RenamePage->OnClick = [this](TObject* s) { RenamePageClick(s); };
   AddFiles->OnClick = [this](TObject* s) { AddFilesClick(s); };
   Help1->OnClick = [this](TObject* s) { Help1Click(s); };
+  for (TMenuItem* placement : {N20, N21, Type11, Type21, Type31})
+    placement->OnClick = [this](TObject* s) { N20Click(s); };
+  for (TMenuItem* lock : {ONS1, OFFF1}) lock->OnClick = [this](TObject* s) { ONS1Click(s); };
+  Method11->OnClick = [this](TObject* s) { Method11Click(s); };
+  Method21->OnClick = [this](TObject* s) { Method21Click(s); };
 }
 
 void TfrmMain::CreatePopupMenus() {
@@ -220,6 +225,10 @@ void TfrmMain::CreatePopupMenus() {
   iPaste->OnClick = [this](TObject* s) { iPasteClick(s); };
   Edit1->OnClick = [this](TObject* s) { Edit1Click(s); };
   IconDel->OnClick = [this](TObject* s) { IconDelClick(s); };
+  for (TMenuItem* align : {LeftFit, UpFit, LR_Even, UD_Even})
+    align->OnClick = [this](TObject* s) { LeftFitClick(s); };
+  Repeat1->OnClick = [this](TObject* s) { Repeat1Click(s); };
+  N23->OnClick = [this](TObject* s) { N23Click(s); };
 
   PopupMenu2 = new TPopupMenu(this);
   PopupMenu2->Name = "PopupMenu2";
@@ -230,10 +239,12 @@ void TfrmMain::CreatePopupMenus() {
   DeskImageChange = NewItem(this, q, "DeskImageChange", "アイコンの変更");
   N3 = NewItem(this, DeskImageChange, "N3", "標準に戻す", 0);
   N11 = NewItem(this, DeskImageChange, "N11", "イメージを変更", 1);
-  N14 = NewItem(this, q, "N14", "-");
+  N4 = NewItem(this, q, "N4", "-");
   ArrangeIcon1 = NewItem(this, q, "ArrangeIcon1", "アイコンの整列");
   N7 = NewItem(this, ArrangeIcon1, "N7", "左に揃える", 4);
   N8 = NewItem(this, ArrangeIcon1, "N8", "上に揃える", 5);
   N9 = NewItem(this, ArrangeIcon1, "N9", "左右均等", 6);
   N10 = NewItem(this, ArrangeIcon1, "N10", "上下均等", 7);
+  for (TMenuItem* align : {N7, N8, N9, N10})
+    align->OnClick = [this](TObject* s) { LeftFitClick(s); };
 }
