@@ -16,7 +16,7 @@ class AlignmentTest : public MainWindowTest {
  protected:
   // Rows at the given positions whose x and y sub items are stale, so that a
   // command that forgets to rewrite them for unmoved rows shows up.
-  void Rows(TListView* view, const std::vector<Pos>& at, std::initializer_list<int> selected) {
+  void Rows(TListView* view, const std::vector<Pos>& at, const std::vector<int>& selected) {
     view->Items().Clear();
     for (size_t i = 0; i < at.size(); ++i) {
       TListItem* row = view->Items().Add();
@@ -49,7 +49,7 @@ TEST_F(AlignmentTest, AlignsAndSpacesAsTheMenuSays) {
     const char* what;
     int tag;
     std::vector<Pos> at;
-    std::initializer_list<int> selected;
+    std::vector<int> selected;
     std::vector<Pos> expected;
   };
   const std::vector<Case> cases = {
