@@ -21,8 +21,10 @@ struct LVITEMA {
   LPARAM lParam = 0;
 };
 
-// Appends a copy of icon when index is -1 (else replaces the picture at
-// index); returns the picture's index, or -1 when the list refuses it (no
-// icon, or null or 1 given as the icon).
+// Appends a copy of the icon's picture (scaled to the list's size) when
+// index is -1 and returns its index; -1 when there is no such list, no icon
+// (null, 1, or a handle DestroyIcon has released), a picture smaller than the
+// list's size, or any other index (pictures are never replaced).
 int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
+// The number of pictures in the list; 0 for no list.
 int ImageList_GetImageCount(HIMAGELIST list);

@@ -13,19 +13,24 @@ namespace seams {
 
 // What a modal dialog showed.
 struct DialogRecord {
-  std::string kind;     // "message", "messagebox", "inputquery", "inputbox", "help", "exception"
-  std::string caption;  // the window caption
+  // "message", "messagebox", "inputquery", "inputbox", "help", "exception",
+  // "opendialog", "browsefolder", or "menu" (the desktop stand-in's shell
+  // menu of an icon)
+  std::string kind;
+  std::string caption;  // the window caption; a menu's icon text
   std::string prompt;   // the prompt of an input dialog
-  std::string text;     // a message's text, an input's initial value, the help file
+  // a message's text, an input's initial value, the help file; a menu's
+  // entries, one a line ("\n" between them)
+  std::string text;
   unsigned flags = 0;   // MessageBox flags
   bool masked = false;  // an input dialog that hides what is typed
 };
 
 // How a scripted dialog is answered.
 struct DialogAnswer {
-  bool ok = true;       // OK / Yes / the dialog's confirming button
-  int result = 1;       // MessageBox: the button's code (IDOK, IDCANCEL, ...)
-  std::string text;     // an input dialog's text
+  bool ok = true;       // OK / Yes / the dialog's confirming button; false dismisses a menu
+  int result = 1;       // MessageBox: the button's code (IDOK, IDCANCEL, ...); a menu: the entry, from 1
+  std::string text;     // an input dialog's text; a menu: the entry's text (picks before result)
   std::vector<std::string> files;  // a file dialog's or folder browser's choice
 };
 
@@ -56,10 +61,12 @@ enum class DesktopFailure { None, NoProgman, NoDefView, NoListView, NoImageList 
 void SetDesktopFailure(DesktopFailure failure);
 
 // GetVersionExA reports the 95/98/Me family while the desktop stand-in is
-// there; true makes it report the NT family instead.
+// there (no desktop failure is set); true makes it report the NT family
+// instead.
 void SetNtFamily(bool nt);
-// The messages posted to the desktop stand-in since the last call, in the
-// order it handled them; the record is emptied.
+// The messages posted to the desktop stand-in's list view since the last
+// call, every one, in the order it handled them (Result is 0); the record is
+// emptied.
 std::vector<TMessage> TakeDesktopMessages();
 
 }  // namespace seams

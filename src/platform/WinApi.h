@@ -96,10 +96,14 @@ BOOL SetForegroundWindow(HWND hwnd);
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
 HANDLE CreateMutexA(void* securityAttributes, BOOL initialOwner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
+// Closes a mutex or file-mapping handle; FALSE (ERROR_INVALID_HANDLE) for a
+// handle that is closed already or was never given out.
 BOOL CloseHandle(HANDLE handle);
 DWORD GetLastError();
 
@@ -152,15 +156,23 @@ struct OSVERSIONINFOA {
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 
 // Named shared memory. A named block is shared by every process of the user
-// that opens the same name; it lives until the last handle to it is closed.
-// CreateFileMappingA takes INVALID_HANDLE_VALUE as the file (memory, not a
-// file), PAGE_READWRITE, and the size in maxSizeLow; it opens the block when
-// the name exists already (GetLastError() is then ERROR_ALREADY_EXISTS) and
-// returns null on failure. MapViewOfFile with FILE_MAP_WRITE and 0 bytes maps
-// the whole block. CloseHandle releases a block's handle.
+// in the same session (the same runtime folder) that opens the same name; it
+// lives until the last handle and view of it in this process are gone, and
+// then the name is free again. CreateFileMappingA takes INVALID_HANDLE_VALUE
+// as the file (memory, not a file), PAGE_READWRITE, and the size in
+// maxSizeHigh and maxSizeLow; a new block is filled with zeros. It opens the
+// block when the name exists already, keeping that block's size
+// (GetLastError() is then ERROR_ALREADY_EXISTS), and returns null on failure
+// (a size of 0, another file or protection, a block of another user). A null
+// name makes a block no other call can open. MapViewOfFile with
+// FILE_MAP_WRITE maps the block readable and writable; offsets must be
+// multiples of 65536, and 0 bytes maps from the offset to the end. The view is
+// an address of this process, valid until UnmapViewOfFile is given that same
+// address.
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 constexpr DWORD PAGE_READWRITE = 0x04;
 constexpr DWORD FILE_MAP_WRITE = 0x0002;
+constexpr DWORD FILE_MAP_READ = 0x0004;
 HANDLE CreateFileMappingA(HANDLE file, void* securityAttributes, DWORD protect, DWORD maxSizeHigh,
                           DWORD maxSizeLow, LPCSTR name);
 void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, std::size_t bytes);

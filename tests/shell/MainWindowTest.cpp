@@ -21,9 +21,10 @@ TEST_F(MainWindowTest, TheDesignStartsWithOnePageAndTheInitialMenuStates) {
   EXPECT_EQ(form->StatusBar1->PanelCount(), 9);
   EXPECT_EQ(form->StatusBar1->Panel(0)->Text(), "表示ｱｲｺﾝ数　=>");
   EXPECT_EQ(form->StatusBar1->Panel(4)->Text(), "隠れﾍﾟｰｼﾞ数=>");
-  // This platform has no desktop icon window of the 95/98/Me shell.
-  EXPECT_FALSE(form->IsWin9x);
-  EXPECT_FALSE(form->N2->Enabled());
+  // The stand-in for the shell's desktop icon window makes this platform one
+  // of the 95/98/Me family.
+  EXPECT_TRUE(form->IsWin9x);
+  EXPECT_TRUE(form->N2->Enabled());
   EXPECT_TRUE(form->Method11->Checked());
   EXPECT_TRUE(form->OFFF1->Checked());
   EXPECT_FALSE(form->ONS1->Checked());

@@ -1,12 +1,13 @@
-// Icons of desktop entries and of the programs they start.
+// Icons of desktop entries, of the programs they start, and of file types.
 //
 // Copies of the original: a program shows the icon the desktop shows for it,
-// and a shortcut shows its target's icon. Here a desktop entry stands in for
-// the shortcut, and a program that no entry starts has no icon of its own
-// (an ELF file carries none). Left out: icons of documents by their type,
-// entries added or removed while we run (the program-to-entry map is made once
-// per run), and Exec lines that start the program through a wrapper such as
-// "env" or "sh -c".
+// a shortcut shows its target's icon, and the desktop shows a document or a
+// folder with the icon of its type. Here a desktop entry stands in for the
+// shortcut, a program that no entry starts has no icon of its own (an ELF
+// file carries none), and a type's icon comes from the icon theme under the
+// names GIO gives for the file. Left out: entries added or removed while we
+// run (the program-to-entry map is made once per run), Exec lines that start
+// the program through a wrapper such as "env" or "sh -c", and thumbnails.
 #pragma push_macro("signals")
 #undef signals
 #include <gio/gdesktopappinfo.h>
@@ -56,12 +57,10 @@ std::optional<QImage> Render(const QIcon& icon, int size) {
 std::optional<QImage> RenderGIcon(GIcon* gicon, int size) {
   if (!gicon) return std::nullopt;
   if (G_IS_THEMED_ICON(gicon)) {
-    assoc::PrepareIconTheme();
-    const gchar* const* names = g_themed_icon_get_names(G_THEMED_ICON(gicon));
-    for (int i = 0; names && names[i]; ++i) {
-      if (auto image = Render(QIcon::fromTheme(QString::fromUtf8(names[i])), size)) return image;
-    }
-    return std::nullopt;
+    std::vector<std::string> names;
+    for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(gicon)); name && *name; ++name)
+      names.emplace_back(*name);
+    return assoc::ThemeIcon(names, size);
   }
   if (G_IS_FILE_ICON(gicon)) {
     gchar* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)));
@@ -126,6 +125,30 @@ std::optional<QImage> ProgramIcon(const std::string& programPath, int size) {
   auto entry = entries.find(real);
   if (entry == entries.end()) return std::nullopt;
   return DesktopEntryIcon(entry->second, size);
+}
+
+std::vector<std::string> FileIconNames(const std::string& path) {
+  std::vector<std::string> names;
+  GFile* file = g_file_new_for_path(path.c_str());
+  if (GFileInfo* info =
+          g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_ICON, G_FILE_QUERY_INFO_NONE, nullptr, nullptr)) {
+    GIcon* icon = g_file_info_get_icon(info);
+    if (icon && G_IS_THEMED_ICON(icon)) {
+      for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); name && *name; ++name)
+        names.emplace_back(*name);
+    }
+    g_object_unref(info);
+  }
+  g_object_unref(file);
+  return names;
+}
+
+std::optional<QImage> ThemeIcon(const std::vector<std::string>& names, int size) {
+  PrepareIconTheme();
+  for (const std::string& name : names) {
+    if (auto image = Render(QIcon::fromTheme(QString::fromStdString(name)), size)) return image;
+  }
+  return std::nullopt;
 }
 
 void PrepareIconTheme() {

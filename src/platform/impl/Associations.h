@@ -4,6 +4,7 @@
 #include <QImage>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace assoc {
 
@@ -14,6 +15,15 @@ std::optional<QImage> DesktopEntryIcon(const std::string& desktopFile, int size)
 // The icon of the desktop entry of the system that starts the program at
 // path (its Exec resolves to the same file); nothing when no entry does.
 std::optional<QImage> ProgramIcon(const std::string& programPath, int size);
+
+// The names of the icon that a file manager shows for the file (GIO's
+// standard icon: a folder's, or a document's by its MIME type), most
+// specific first; empty when GIO gives no themed icon.
+std::vector<std::string> FileIconNames(const std::string& path);
+
+// The first of the named icons that the icon theme has, rendered at size x
+// size; nothing when it has none of them.
+std::optional<QImage> ThemeIcon(const std::vector<std::string>& names, int size);
 
 // Makes the icon theme usable without a desktop environment: search paths
 // from XDG_DATA_DIRS and a real theme when none is set. Runs once.

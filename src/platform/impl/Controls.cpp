@@ -158,7 +158,7 @@ HWND TWinControl::Handle() {
   if (!handle_) {
     handle_ = win::RegisterWindow(win::WindowRecord{
         "TWinControl", "", nullptr,
-        [this](UINT msg, WPARAM w, LPARAM l) { return WndProc(msg, w, l); }, widget_, nullptr});
+        [this](UINT msg, WPARAM w, LPARAM l) { return WndProc(msg, w, l); }, widget_, nullptr, nullptr});
   }
   return handle_;
 }

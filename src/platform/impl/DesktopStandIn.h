@@ -1,8 +1,9 @@
-// The stand-in for the shell's desktop icon window. Platform-internal.
+// The stand-in for the shell's desktop icon window: the windows "Progman"
+// ("Program Manager") > "SHELLDLL_DefView" > "SysListView32", whose list
+// view shows the user's desktop folder. Platform-internal.
 #pragma once
 
 namespace desktop {
-// Makes the windows "Progman" ("Program Manager") > "SHELLDLL_DefView" >
-// "SysListView32" on first use.
+// Makes the three windows on first use.
 void EnsureStandIn();
 }  // namespace desktop

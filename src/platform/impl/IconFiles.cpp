@@ -226,6 +226,10 @@ void TIcon::SetHandle(HICON handle) {
   image_ = known ? handle->image : nullptr;
 }
 
+TImage IconImage(HICON icon) {
+  return IsIconHandle(icon) && LiveIcons().count(icon) ? icon->image : nullptr;
+}
+
 BOOL DestroyIcon(HICON icon) {
   if (!IsIconHandle(icon) || LiveIcons().erase(icon) == 0) return FALSE;
   delete icon;

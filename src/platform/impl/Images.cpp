@@ -1,3 +1,13 @@
+// Bitmaps, image lists and the image list services of the common controls.
+//
+// Copies of the original: an image list holds pictures of one size by index
+// and only grows while views draw from it; a handle names it for the
+// services; ImageList_ReplaceIcon with index -1 appends a copy of an icon's
+// picture, so the icon handle may be destroyed afterwards, and answers -1
+// when it gets no icon. Left out: masks and overlay images, drawing styles
+// other than the normal one, and replacing or removing a picture by index
+// (the services refuse any index but -1).
+#include "CommCtrl.h"
 #include <algorithm>
 #include <unordered_map>
 
@@ -97,6 +107,18 @@ void TImageList::Unsubscribe(const void* key) {
   listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
                                   [key](const auto& l) { return l.key == key; }),
                    listeners_.end());
+}
+
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
+  TImageList* images = TImageList::FromHandle(list);
+  TImage picture = IconImage(icon);
+  if (!images || !picture || index != -1) return -1;
+  return images->AddImage(picture);
+}
+
+int ImageList_GetImageCount(HIMAGELIST list) {
+  TImageList* images = TImageList::FromHandle(list);
+  return images ? images->Count() : 0;
 }
 
 void TImageList::Changed() {

@@ -11,6 +11,10 @@ class TImageData {
   QImage image;
 };
 
+// The picture of an icon handle that ExtractIconA gave and DestroyIcon has
+// not released; null for null, 1, and any other value.
+TImage IconImage(HICON icon);
+
 inline TImage MakeImage(QImage image) {
   if (image.isNull()) return nullptr;
   return std::make_shared<const TImageData>(std::move(image));

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "TestSeams.h"
 
@@ -12,6 +13,8 @@ struct State {
   std::optional<POINT> cursorPos;
   std::string programFileDir;  // empty: the real one
   DesktopFailure desktopFailure = DesktopFailure::None;
+  bool ntFamily = false;
+  std::vector<TMessage> desktopMessages;  // posted to the desktop stand-in, as handled
 };
 State& Current();
 }  // namespace seams

@@ -14,13 +14,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "Handles.h"
 #include "WinApi.h"
 #include "WindowRegistry.h"
 
 namespace {
 
-struct MutexHandle {
-  int fd;
+// The lock is held while the file stays open: closing the handle drops it.
+struct MutexHandle : HANDLE__ {
+  explicit MutexHandle(int descriptor) : HANDLE__(Kind::Mutex), fd(descriptor) {}
+  ~MutexHandle() override { close(fd); }
+  const int fd;
 };
 
 bool IsPrivateDir(const char* dir) {
@@ -60,18 +64,10 @@ HANDLE CreateMutexA(void*, BOOL, LPCSTR name) {
     return nullptr;
   }
   SetLastErrorValue(ERROR_SUCCESS);
-  return reinterpret_cast<HANDLE>(new MutexHandle{fd});
+  return handles::Register(new MutexHandle(fd));
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {
-  if (!mutex) return FALSE;
-  return flock(reinterpret_cast<MutexHandle*>(mutex)->fd, LOCK_UN) == 0;
-}
-
-BOOL CloseHandle(HANDLE handle) {
-  if (!handle) return FALSE;
-  auto* m = reinterpret_cast<MutexHandle*>(handle);
-  close(m->fd);
-  delete m;
-  return TRUE;
+  auto* m = static_cast<MutexHandle*>(handles::Find(mutex, HANDLE__::Kind::Mutex));
+  return m && flock(m->fd, LOCK_UN) == 0;
 }

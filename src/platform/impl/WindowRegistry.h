@@ -18,6 +18,8 @@ struct WindowRecord {
   std::function<LRESULT(UINT, WPARAM, LPARAM)> wndProc;
   QWidget* widget = nullptr;          // what SetForegroundWindow raises, if anything
   std::function<bool()> present;      // null: always; else whether searches find it
+  // Messages posted to the window go here when it is set, else to wndProc.
+  std::function<void(UINT, WPARAM, LPARAM)> posted;
 };
 
 HWND RegisterWindow(WindowRecord record);
@@ -26,6 +28,8 @@ bool IsWindow(HWND hwnd);
 QWidget* WidgetOf(HWND hwnd);
 // Runs the window's message handler; 0 for an unknown handle.
 LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Runs the handler of a message that was posted, when the event loop gets to it.
+void DeliverPosted(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 }  // namespace win
 

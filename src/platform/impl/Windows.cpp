@@ -2,8 +2,10 @@
 //
 // Copies of the original: handles name windows, SendMessageA answers at once,
 // PostMessageA queues the message for the event loop, FindWindowA/ExA search
-// by class and title. Left out: windows of other processes, message hooks,
-// thread queues.
+// by class and title, GetVersionExA tells the platform family (the 95/98/Me
+// family while the stand-in for the shell's desktop icon window is there,
+// else NT). Left out: windows of other processes, message hooks, thread
+// queues.
 #include <unistd.h>
 
 #include <QApplication>
@@ -59,7 +61,7 @@ class PostedMessageReceiver : public QObject {
   bool event(QEvent* e) override {
     if (e->type() != PostedMessage::Kind()) return QObject::event(e);
     auto* m = static_cast<PostedMessage*>(e);
-    Application->Guard([&] { win::Deliver(m->hwnd, m->msg, m->wParam, m->lParam); });
+    Application->Guard([&] { win::DeliverPosted(m->hwnd, m->msg, m->wParam, m->lParam); });
     return true;
   }
 };
@@ -96,6 +98,17 @@ LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return proc(msg, wParam, lParam);
 }
 
+void DeliverPosted(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = Windows().windows.find(hwnd);
+  if (it == Windows().windows.end()) return;
+  if (!it->second.posted) {
+    Deliver(hwnd, msg, wParam, lParam);
+    return;
+  }
+  auto posted = it->second.posted;  // the handler may unregister its window
+  posted(msg, wParam, lParam);
+}
+
 }  // namespace win
 
 namespace seams {
@@ -107,6 +120,7 @@ void SetProgramFileDir(const std::string& dir) { Current().programFileDir = dir;
 void SetShiftDown(std::optional<bool> down) { Current().shiftDown = down; }
 void SetCursorPos(std::optional<POINT> point) { Current().cursorPos = point; }
 void SetDesktopFailure(DesktopFailure failure) { Current().desktopFailure = failure; }
+void SetNtFamily(bool nt) { Current().ntFamily = nt; }
 }  // namespace seams
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -172,13 +186,23 @@ BOOL GetCursorPos(POINT* point) {
 
 BOOL GetVersionExA(OSVERSIONINFOA* info) {
   if (!info) return FALSE;
-  // Not the 95/98/Me family: the desktop icon features stay off until the
-  // stand-in for the shell's desktop icon window can serve them.
-  info->dwMajorVersion = 5;
-  info->dwMinorVersion = 1;
-  info->dwBuildNumber = 2600;
-  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  // The desktop icon features work where the shell's desktop icon window is,
+  // which the original has only in the 95/98/Me family: while the stand-in
+  // for it is there, we say we are Windows 98 Second Edition.
+  const bool win9x = seams::Current().desktopFailure == seams::DesktopFailure::None && !seams::Current().ntFamily;
   std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
+  if (win9x) {
+    info->dwMajorVersion = 4;
+    info->dwMinorVersion = 10;
+    info->dwBuildNumber = (4u << 24) | (10u << 16) | 2222u;  // the family keeps the version in the high word
+    info->dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
+    std::strcpy(info->szCSDVersion, " A ");
+  } else {
+    info->dwMajorVersion = 5;
+    info->dwMinorVersion = 1;
+    info->dwBuildNumber = 2600;
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  }
   return TRUE;
 }
 

@@ -1,0 +1,151 @@
+// The user's desktop folder and the icon grid of the desktop stand-in.
+//
+// Copies of the original: the desktop shows the entries of the user's desktop
+// folder, each with its display name, arranged in columns of equal cells from
+// the top-left corner. Here the folder is the XDG desktop folder as
+// xdg-user-dirs names it in user-dirs.dirs (falling back to ~/Desktop, as
+// xdg-user-dir does), and a desktop entry shows its localised Name as desktops
+// do.
+//
+// Left out: the XDG_DESKTOP_DIR environment variable (only the file counts,
+// so the machine's own session cannot leak in), the desktop's virtual items
+// (the computer, the network, the recycle bin), hidden files, and names in
+// the user's collation order: entries are sorted bytewise.
+#include "DesktopFolder.h"
+
+// GLib defines TRUE and FALSE as macros, so it comes after the platform's own
+// constants of those names.
+#include <glib.h>
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace desktop {
+
+int RowsFor(int height) { return std::max(1, height / CellHeight); }
+
+TPoint CellPosition(int index, int rows) {
+  rows = std::max(1, rows);
+  return TPoint{(index / rows) * CellWidth, (index % rows) * CellHeight};
+}
+
+int CellIndexAt(TPoint point, int rows) {
+  rows = std::max(1, rows);
+  if (point.x < 0 || point.y < 0 || point.y >= rows * CellHeight) return -1;
+  return (point.x / CellWidth) * rows + point.y / CellHeight;
+}
+
+namespace {
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  const struct passwd* user = getpwuid(getuid());
+  return user && user->pw_dir ? user->pw_dir : "/";
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The value of a line "XDG_DESKTOP_DIR=\"...\"", unquoted and with its
+// backslash escapes undone, read as leniently as GLib reads it (blanks around
+// "=" are allowed); false when the line sets something else or its value is
+// not quoted.
+bool DesktopValue(const std::string& line, std::string& value) {
+  static const std::string key = "XDG_DESKTOP_DIR";
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line.compare(i, key.size(), key) != 0) return false;
+  i = line.find_first_not_of(" \t", i + key.size());
+  if (i == std::string::npos || line[i] != '=') return false;
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line[i] != '"') return false;
+  value.clear();
+  for (++i; i < line.size(); ++i) {
+    if (line[i] == '"') return true;
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    value += line[i];
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string DesktopDirFromUserDirs(const std::string& text, const std::string& home) {
+  std::string found;
+  std::istringstream lines(text);
+  std::string line, value;
+  while (std::getline(lines, line)) {
+    if (!DesktopValue(line, value)) continue;
+    if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)
+      found = home + value.substr(5);
+    else if (!value.empty() && value[0] == '/')
+      found = value;
+    // A relative path is not allowed there and leaves the setting as it was.
+  }
+  return found.empty() ? "" : WithoutTrailingSlashes(found);
+}
+
+std::string DesktopFolder() {
+  const std::string home = WithoutTrailingSlashes(HomeFolder());
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string configHome = config && *config == '/' ? config : home + "/.config";
+  std::ifstream file(configHome + "/user-dirs.dirs", std::ios::binary);
+  std::ostringstream text;
+  if (file) text << file.rdbuf();
+  const std::string named = DesktopDirFromUserDirs(text.str(), home);
+  return named.empty() ? home + "/Desktop" : named;
+}
+
+std::vector<Entry> ListFolder(const std::string& folder) {
+  std::vector<Entry> entries;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return entries;
+  while (const struct dirent* d = readdir(dir)) {
+    if (d->d_name[0] == '.') continue;
+    Entry entry;
+    entry.name = d->d_name;
+    entry.path = folder + "/" + entry.name;
+    struct stat st {};
+    if (stat(entry.path.c_str(), &st) != 0 && lstat(entry.path.c_str(), &st) != 0) continue;
+    entry.folder = S_ISDIR(st.st_mode);
+    entry.desktopEntry = S_ISREG(st.st_mode) && entry.name.size() > 8 &&
+                         entry.name.compare(entry.name.size() - 8, 8, ".desktop") == 0;
+    entry.inode = st.st_ino;
+    entry.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    entry.size = st.st_size;
+    entry.mode = st.st_mode;
+    entries.push_back(std::move(entry));
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::string DisplayName(const Entry& entry) {
+  if (entry.desktopEntry) {
+    std::string name;
+    GKeyFile* keys = g_key_file_new();
+    if (g_key_file_load_from_file(keys, entry.path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+      if (gchar* localised = g_key_file_get_locale_string(keys, "Desktop Entry", "Name", nullptr, nullptr)) {
+        name = localised;
+        g_free(localised);
+      }
+    }
+    g_key_file_free(keys);
+    if (!name.empty()) return name;
+  }
+  gchar* shown = g_filename_display_name(entry.name.c_str());
+  std::string name = shown ? shown : entry.name;
+  g_free(shown);
+  return name;
+}
+
+}  // namespace desktop
