@@ -44,6 +44,11 @@ const std::vector<bool> AllOn(12, true);
 const std::vector<bool> AllOff(12, false);
 
 TEST_F(PreferencesTest, AnEmptyPasswordLocksAndACancelledUnlockReleases) {
+  // Outside the 95/98/Me family the desktop menu is off from the start.
+  seams::SetNtFamily(true);
+  Reopen();
+  seams::SetNtFamily(false);
+  Dialogs();
   Lock("");
   std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
   ASSERT_EQ(shown.size(), 1u);
@@ -119,10 +124,12 @@ TEST_F(PreferencesTest, APasswordMustBeGivenBackAndSurvivesARestart) {
     EXPECT_TRUE(form->Locked);
     EXPECT_EQ(Frozen(), AllOff);
   }
+  EXPECT_FALSE(form->N2->Enabled());
   Unlock(true, "ひみつ");
   Dialogs();
   EXPECT_FALSE(form->Locked);
   EXPECT_EQ(Frozen(), AllOn);
+  EXPECT_TRUE(form->N2->Enabled());
 }
 
 TEST_F(PreferencesTest, PlacementAndStyleKeepTheirRuleAndReloadThePage) {
