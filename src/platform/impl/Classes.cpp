@@ -78,8 +78,13 @@ std::string TStringList::Text() const {
 
 void TStringList::SetText(const std::string& text) {
   lines_.clear();
-  size_t start = 0;
   const size_t n = text.size();
+  // Page files hold thousands of short lines: one allocation for the list.
+  size_t breaks = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == n || text[i + 1] != '\n'))) ++breaks;
+  lines_.reserve(breaks + 1);
+  size_t start = 0;
   for (size_t i = 0; i < n; ++i) {
     char c = text[i];
     if (c != '\r' && c != '\n') continue;
