@@ -217,6 +217,9 @@ class TTabControl : public TWinControl {
   void SetMultiLine(bool on);
   bool HotTrack() const { return hotTrack_; }
   void SetHotTrack(bool on);
+  // The tabs go below only in the tab style, and take a button style only
+  // above: a setter that would break this raises EInvalidOperation and
+  // changes nothing.
   TTabPosition TabPosition() const { return position_; }
   void SetTabPosition(TTabPosition position);
   TTabStyle Style() const { return style_; }

@@ -9,10 +9,16 @@
 
 void ShowMessage(const std::string& text);
 
+// How an input dialog shows what is typed: as it is, or as the platform's
+// mask character (for passwords).
+enum TInputEcho { ieNormal, iePassword };
+
 // Asks for a text; true when confirmed with OK, and value then holds the text.
-bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value,
+                TInputEcho echo = ieNormal);
+// Asks for a text; the text, or defaultValue when cancelled.
 std::string InputBox(const std::string& caption, const std::string& prompt,
-                     const std::string& defaultValue);
+                     const std::string& defaultValue, TInputEcho echo = ieNormal);
 
 enum TOpenOption {
   ofReadOnly,

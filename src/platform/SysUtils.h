@@ -21,6 +21,8 @@ class EConvertError : public Exception { using Exception::Exception; };
 class EFOpenError : public Exception { using Exception::Exception; };
 class EFCreateError : public Exception { using Exception::Exception; };
 class EOutOfResources : public Exception { using Exception::Exception; };
+// An operation that the object's current state does not allow.
+class EInvalidOperation : public Exception { using Exception::Exception; };
 
 std::string IntToStr(long long value);
 

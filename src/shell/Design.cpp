@@ -180,6 +180,11 @@ void TfrmMain::CreateMainMenu() {
   RenamePage->OnClick = [this](TObject* s) { RenamePageClick(s); };
   AddFiles->OnClick = [this](TObject* s) { AddFilesClick(s); };
   Help1->OnClick = [this](TObject* s) { Help1Click(s); };
+  for (TMenuItem* placement : {N20, N21, Type11, Type21, Type31})
+    placement->OnClick = [this](TObject* s) { N20Click(s); };
+  for (TMenuItem* lock : {ONS1, OFFF1}) lock->OnClick = [this](TObject* s) { ONS1Click(s); };
+  Method11->OnClick = [this](TObject* s) { Method11Click(s); };
+  Method21->OnClick = [this](TObject* s) { Method21Click(s); };
 }
 
 void TfrmMain::CreatePopupMenus() {
@@ -227,6 +232,10 @@ void TfrmMain::CreatePopupMenus() {
   iPaste->OnClick = [this](TObject* s) { iPasteClick(s); };
   Edit1->OnClick = [this](TObject* s) { Edit1Click(s); };
   IconDel->OnClick = [this](TObject* s) { IconDelClick(s); };
+  for (TMenuItem* align : {LeftFit, UpFit, LR_Even, UD_Even})
+    align->OnClick = [this](TObject* s) { LeftFitClick(s); };
+  Repeat1->OnClick = [this](TObject* s) { Repeat1Click(s); };
+  N23->OnClick = [this](TObject* s) { N23Click(s); };
 
   PopupMenu2 = new TPopupMenu(this);
   PopupMenu2->Name = "PopupMenu2";
@@ -247,4 +256,6 @@ void TfrmMain::CreatePopupMenus() {
   N5->OnClick = [this](TObject* s) { N5Click(s); };
   for (TMenuItem* change : {N3, N11})
     change->OnClick = [this](TObject* s) { DeskImageChangeClick(s); };
+  for (TMenuItem* align : {N7, N8, N9, N10})
+    align->OnClick = [this](TObject* s) { LeftFitClick(s); };
 }

@@ -57,6 +57,7 @@ void TfrmMain::FormCreate(TObject*) {
 
   ONS1->SetChecked(Locked);
   OFFF1->SetChecked(!Locked);
+  ApplyLockState();
 }
 
 // Each search of the chain shows its own message when it fails; once one has

@@ -27,6 +27,13 @@ extern const char* const DesktopPageCaption;
 // The refusal of a tab beyond the last one the strip can hold.
 extern const char* const PageOverflow;
 
+// An item's position before an alignment: its index in the page view, x, y.
+struct TUndoPosition {
+  int Index;
+  int Left;
+  int Top;
+};
+
 class TfrmMain : public TForm {
  public:
   explicit TfrmMain(TComponent* Owner);
@@ -103,10 +110,10 @@ class TfrmMain : public TForm {
   TMenuItem* DTI_Action;
   TMenuItem* N13;
   TMenuItem* N5;
+  TMenuItem* N4;
   TMenuItem* DeskImageChange;
   TMenuItem* N3;
   TMenuItem* N11;
-  TMenuItem* N4;
   TMenuItem* ArrangeIcon1;
   TMenuItem* N7;
   TMenuItem* N8;
@@ -125,6 +132,9 @@ class TfrmMain : public TForm {
   std::string Password;
   HIMAGELIST DesktopLargeImages = nullptr;
   HIMAGELIST DesktopSmallImages = nullptr;
+  // The positions before the last alignment of the page view, for its undo;
+  // null when there is nothing to undo.
+  std::unique_ptr<std::vector<TUndoPosition>> UndoPositions;
   TPoint DragStartPoint;
   std::unique_ptr<TStringList> PageLines[PageSlotCount];
   std::unique_ptr<TImageList> PageImages[PageSlotCount];
@@ -203,6 +213,19 @@ class TfrmMain : public TForm {
   void ListView1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
   void ListView1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
   void PopupMenu1Popup(TObject* Sender);
+
+  // Arrangement.
+  void LeftFitClick(TObject* Sender);
+  void Repeat1Click(TObject* Sender);
+  void N23Click(TObject* Sender);
+  void DiscardUndoPositions();
+
+  // Preferences.
+  void ONS1Click(TObject* Sender);
+  void ApplyLockState();
+  void N20Click(TObject* Sender);
+  void Method11Click(TObject* Sender);
+  void Method21Click(TObject* Sender);
 
   // Launching items.
   void LaunchItem(int show);

@@ -40,6 +40,7 @@ void TfrmMain::ReleasePageSlot(int s) {
 }
 
 void TfrmMain::LoadPageToView(int slot) {
+  DiscardUndoPositions();
   const TStringList* lines = IsSlot(slot) ? PageLines[slot].get() : nullptr;
   const int n = lines ? lines->Count() - 1 : -1;
   TListItems& items = ListView1->Items();
@@ -64,6 +65,7 @@ void TfrmMain::LoadPageToView(int slot) {
 void TfrmMain::SavePageFromView(int slot) {
   TStringList* lines = IsSlot(slot) ? PageLines[slot].get() : nullptr;
   if (!lines) return;
+  DiscardUndoPositions();
   lines->Clear();
   TListItems& items = ListView1->Items();
   for (int i = 0; i < items.Count(); ++i) {

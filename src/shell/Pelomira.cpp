@@ -15,8 +15,10 @@ int PelomiraMain(const std::function<void(TfrmMain*)>& afterCreate) {
     Application->ShowException(e);
   }
 
-  delete frmMain;
-  frmMain = nullptr;
+  // The window is left to the end of the process rather than destroyed
+  // object by object: the close sequence has saved everything it holds, and
+  // freeing the items of hundreds of pages one by one would make the largest
+  // layouts close twice as slowly as an empty one.
   ReleaseMutex(mutex);
   CloseHandle(mutex);
   return 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Classes.h"
 #include "SysUtils.h"
@@ -145,6 +147,33 @@ TEST(AtomicSaveBatch, ReplacesInOrderAndLeavesNoTemporaryFiles) {
   EXPECT_EQ(ReadFile(dir + "c.inf"), "old c\r\n");
   EXPECT_TRUE(Leftovers(dir).empty());
   EXPECT_THROW(TAtomicSaveBatch().Stage(dir + "no/such/folder.inf", lines), EFCreateError);
+}
+
+TEST(AtomicSaveBatch, AFileChangedSinceItWasReadIsWrittenAgain) {
+  // Files whose last change lies a few seconds back, as data files do at a
+  // close, are known from their read without being read again; a change from
+  // outside after the read must still be noticed.
+  const std::string dir = MakeTempDir();
+  const char* names[] = {"same.inf", "inplace.inf", "replaced.inf", "backdated.inf"};
+  for (const char* name : names) WriteFile(dir + name, "line 1\r\nline 2\r\n");
+  sleep(3);
+  TStringList loaded[4];
+  for (int i = 0; i < 4; ++i) loaded[i].LoadFromFile(dir + names[i]);
+
+  struct stat old;
+  stat((dir + "backdated.inf").c_str(), &old);
+  WriteFile(dir + "inplace.inf", "line 9\r\nline 8\r\n");
+  WriteFile(dir + "other.inf", "line 9\r\nline 8\r\n");
+  rename((dir + "other.inf").c_str(), (dir + "replaced.inf").c_str());
+  WriteFile(dir + "backdated.inf", "line 9\r\nline 8\r\n");
+  const struct timespec times[2] = {old.st_atim, old.st_mtim};
+  utimensat(AT_FDCWD, (dir + "backdated.inf").c_str(), times, 0);
+
+  TAtomicSaveBatch batch;
+  for (int i = 0; i < 4; ++i) batch.Stage(dir + names[i], loaded[i]);
+  EXPECT_EQ(batch.Staged(), 3);
+  batch.Commit();
+  for (const char* name : names) EXPECT_EQ(ReadFile(dir + name), "line 1\r\nline 2\r\n") << name;
 }
 
 }  // namespace

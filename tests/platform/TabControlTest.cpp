@@ -9,6 +9,7 @@
 
 #include "ComCtrls.h"
 #include "Forms.h"
+#include "SysUtils.h"
 #include "Widgets.h"
 #include "impl/StatusBarWidget.h"
 #include "impl/TabStrip.h"
@@ -257,6 +258,16 @@ TEST_F(TabControlTest, EveryStyleAndPositionKeepsTabsAndPageApart) {
         TabForm f(Captions(30, "ページ"));
         f.tabs->SetMultiLine(multiLine);
         f.tabs->SetStyle(style);
+        if (position == tpBottom && style != tsTabs) {
+          // Buttons stay above: the strip refuses to move them and keeps its place.
+          EXPECT_THROW(f.tabs->SetTabPosition(position), EInvalidOperation);
+          EXPECT_EQ(f.tabs->TabPosition(), tpTop);
+          f.tabs->SetStyle(tsTabs);
+          f.tabs->SetTabPosition(position);
+          EXPECT_THROW(f.tabs->SetStyle(style), EInvalidOperation);
+          EXPECT_EQ(f.tabs->Style(), tsTabs);
+          continue;
+        }
         f.tabs->SetTabPosition(position);
         f.tabs->SetTabIndex(0);
         Pump();

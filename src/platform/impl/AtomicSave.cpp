@@ -13,6 +13,7 @@
 #include <set>
 
 #include "Classes.h"
+#include "KnownFiles.h"
 #include "SysUtils.h"
 
 namespace {
@@ -65,7 +66,7 @@ void TAtomicSaveBatch::Stage(const std::string& path, const TStringList& lines) 
   // A file that already holds these lines is left as it is: most pages are
   // unchanged at a close, and replacing a file costs far more than reading it.
   const std::string bytes = lines.Text();
-  if (HoldsAlready(path, bytes)) return;
+  if (knownfiles::KnownToHold(path, bytes) || HoldsAlready(path, bytes)) return;
   std::string temporary = ExtractFilePath(path) + "." + ExtractFileName(path) + ".XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\".");
@@ -92,6 +93,7 @@ void TAtomicSaveBatch::Commit() {
   files.swap(files_);
   size_t renamed = 0;
   for (; renamed < files.size(); ++renamed) {
+    knownfiles::Forget(files[renamed].target);
     if (rename(files[renamed].temporary.c_str(), files[renamed].target.c_str()) != 0) break;
   }
   for (const std::string& folder : folders) SyncFolder(folder);

@@ -1,9 +1,16 @@
 #include "Classes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
+#include "KnownFiles.h"
 #include "SysUtils.h"
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
@@ -71,8 +78,13 @@ std::string TStringList::Text() const {
 
 void TStringList::SetText(const std::string& text) {
   lines_.clear();
-  size_t start = 0;
   const size_t n = text.size();
+  // Page files hold thousands of short lines: one allocation for the list.
+  size_t breaks = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == n || text[i + 1] != '\n'))) ++breaks;
+  lines_.reserve(breaks + 1);
+  size_t start = 0;
   for (size_t i = 0; i < n; ++i) {
     char c = text[i];
     if (c != '\r' && c != '\n') continue;
@@ -84,14 +96,30 @@ void TStringList::SetText(const std::string& text) {
 }
 
 void TStringList::LoadFromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EFOpenError("Cannot open file \"" + path + "\".");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EFOpenError("Cannot read file \"" + path + "\".");
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EFOpenError("Cannot open file \"" + path + "\".");
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  std::string bytes;
+  if (ok && S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  while (ok) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  if (!ok) throw EFOpenError("Cannot read file \"" + path + "\".");
+  // The same state as before the read: the bytes are the file's whole
+  // content at that state, which a later save may then recognise.
+  if (static_cast<off_t>(bytes.size()) == st.st_size) knownfiles::Remember(path, st, bytes);
   SetText(bytes);
 }
 
 void TStringList::SaveToFile(const std::string& path) const {
+  knownfiles::Forget(path);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw EFCreateError("Cannot create file \"" + path + "\".");
   std::string text = Text();

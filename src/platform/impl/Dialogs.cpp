@@ -35,7 +35,7 @@ QString Caption(const std::string& caption) {
 
 // The input dialog of InputQuery and InputBox: a prompt, one line of text,
 // OK and Cancel.
-bool RunInputDialog(const std::string& caption, const std::string& prompt, std::string& value) {
+bool RunInputDialog(const std::string& caption, const std::string& prompt, std::string& value, TInputEcho echo) {
   QDialog dialog(dialogs::DialogParent());
   dialog.setWindowTitle(Caption(caption));
   auto* layout = new QVBoxLayout(&dialog);
@@ -43,6 +43,7 @@ bool RunInputDialog(const std::string& caption, const std::string& prompt, std::
   label->setWordWrap(true);
   auto* edit = new QLineEdit(qs(value), &dialog);
   edit->setMaxLength(255);
+  if (echo == iePassword) edit->setEchoMode(QLineEdit::Password);
   edit->selectAll();
   auto* buttons = new QDialogButtonBox(&dialog);
   buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -123,19 +124,20 @@ void ShowMessage(const std::string& text) {
   box.exec();
 }
 
-bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-  if (auto answer = dialogs::Intercept({"inputquery", caption, prompt, value}, true)) {
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value, TInputEcho echo) {
+  if (auto answer = dialogs::Intercept({"inputquery", caption, prompt, value, 0, echo == iePassword}, true)) {
     if (answer->ok) value = answer->text;
     return answer->ok;
   }
-  return RunInputDialog(caption, prompt, value);
+  return RunInputDialog(caption, prompt, value, echo);
 }
 
-std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue) {
+std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue,
+                     TInputEcho echo) {
   std::string value = defaultValue;
-  if (auto answer = dialogs::Intercept({"inputbox", caption, prompt, defaultValue}, true))
+  if (auto answer = dialogs::Intercept({"inputbox", caption, prompt, defaultValue, 0, echo == iePassword}, true))
     return answer->ok ? answer->text : defaultValue;
-  return RunInputDialog(caption, prompt, value) ? value : defaultValue;
+  return RunInputDialog(caption, prompt, value, echo) ? value : defaultValue;
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {

@@ -3,6 +3,7 @@
 // picks raises OnChanging and OnChange.
 #include "ComCtrls.h"
 #include "Forms.h"
+#include "SysUtils.h"
 #include "TabStrip.h"
 
 void TTabs::Put(int i, const std::string& caption) {
@@ -76,11 +77,15 @@ void TTabControl::SetHotTrack(bool on) {
 }
 
 void TTabControl::SetTabPosition(TTabPosition position) {
+  if (position == tpBottom && style_ != tsTabs)
+    throw EInvalidOperation("Tab control style must be tsTabs when TabPosition is tpBottom");
   position_ = position;
   if (strip_) strip_->SettingsChanged();
 }
 
 void TTabControl::SetStyle(TTabStyle style) {
+  if (style != tsTabs && position_ == tpBottom)
+    throw EInvalidOperation("Tab control style must be tsTabs when TabPosition is tpBottom");
   style_ = style;
   if (strip_) strip_->SettingsChanged();
 }

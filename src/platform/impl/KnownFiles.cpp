@@ -1,0 +1,63 @@
+#include "KnownFiles.h"
+
+#include <time.h>
+
+#include <unordered_map>
+
+namespace {
+
+struct Entry {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  struct timespec modified;
+  struct timespec changed;
+  std::string bytes;
+};
+
+// A file changed less than this long before it was read may change again
+// without its times showing it.
+constexpr time_t SettledSeconds = 2;
+
+std::unordered_map<std::string, Entry>& Entries() {
+  static auto* entries = new std::unordered_map<std::string, Entry>;
+  return *entries;
+}
+
+bool Same(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool Settled(const struct stat& st) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const struct timespec& latest = st.st_ctim.tv_sec > st.st_mtim.tv_sec ? st.st_ctim : st.st_mtim;
+  return latest.tv_sec + SettledSeconds < now.tv_sec;
+}
+
+}  // namespace
+
+namespace knownfiles {
+
+void Remember(const std::string& path, const struct stat& st, const std::string& bytes) {
+  if (!S_ISREG(st.st_mode) || !Settled(st)) {
+    Forget(path);
+    return;
+  }
+  Entries()[path] = Entry{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, bytes};
+}
+
+bool KnownToHold(const std::string& path, const std::string& bytes) {
+  auto it = Entries().find(path);
+  if (it == Entries().end()) return false;
+  const Entry& e = it->second;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || st.st_dev != e.device || st.st_ino != e.inode || st.st_size != e.size ||
+      !Same(st.st_mtim, e.modified) || !Same(st.st_ctim, e.changed)) {
+    Entries().erase(it);
+    return false;
+  }
+  return e.bytes == bytes;
+}
+
+void Forget(const std::string& path) { Entries().erase(path); }
+
+}  // namespace knownfiles

@@ -1,0 +1,97 @@
+// The user's preferences from the main menu: the lock with its password, the
+// placement and style of the tabs, and the launch method. All of them are
+// saved with the settings file at close.
+#include "Dialogs.h"
+#include "MainUnit.h"
+#include "datafiles/PasswordDigest.h"
+
+void TfrmMain::ONS1Click(TObject* Sender) {
+  const bool lockOn = !Sender || Sender->Tag == 0;
+  if (lockOn) {
+    if (Locked) return;
+    std::string entry;
+    if (!InputQuery("パスワードの設定", "パスワードを入力して下さい。空白でもOKです！", entry, iePassword)) return;
+    std::string digest = MakePasswordDigest(entry);
+    // Without a digest a typed password would lock as the empty one, which
+    // anybody could release: stay unlocked instead.
+    if (!entry.empty() && digest.empty()) return;
+    Password = std::move(digest);
+    Locked = true;
+  } else {
+    if (!Locked) return;
+    const std::string entry = InputBox("パスワード", "パスワードを入力して下さい", "", iePassword);
+    if (!PasswordMatches(entry, Password)) {
+      ShowMessage("パスワードが違います");
+      return;
+    }
+    Locked = false;
+  }
+  ONS1->SetChecked(Locked);
+  OFFF1->SetChecked(!Locked);
+  ApplyLockState();
+}
+
+void TfrmMain::ApplyLockState() {
+  const bool enabled = !Locked;
+  for (TControl* control : std::initializer_list<TControl*>{ListView1, ListView2, TabControl1})
+    control->SetEnabled(enabled);
+  for (TMenuItem* item : {Exit1, AddPage, deletePage, RenamePage, AddForlders, AddFiles, N19, Help1, N24})
+    item->SetEnabled(enabled);
+  // Outside the 95/98/Me family the desktop menu stays off for good.
+  if (Locked)
+    N2->SetEnabled(false);
+  else if (IsWin9x)
+    N2->SetEnabled(true);
+}
+
+void TfrmMain::N20Click(TObject* Sender) {
+  switch (Sender ? Sender->Tag : 0) {
+    case 0:
+      TabControl1->SetTabPosition(tpTop);
+      TabsOnTop = true;
+      break;
+    case 1:
+      // The tabs may go below only as tabs: the style first.
+      TabControl1->SetStyle(tsTabs);
+      TabControl1->SetTabPosition(tpBottom);
+      TabsOnTop = false;
+      TabStyle = 0;
+      break;
+    case 2:
+      TabControl1->SetStyle(tsTabs);
+      TabStyle = 0;
+      break;
+    case 3:
+      // Buttons only above: the placement first.
+      TabControl1->SetTabPosition(tpTop);
+      TabControl1->SetStyle(tsButtons);
+      TabsOnTop = true;
+      TabStyle = 1;
+      break;
+    case 4:
+      TabControl1->SetTabPosition(tpTop);
+      TabControl1->SetStyle(tsFlatButtons);
+      TabsOnTop = true;
+      TabStyle = 2;
+      break;
+    default:
+      return;
+  }
+  const int current = TabControl1->TabIndex();
+  if (current >= 0) SavePageFromView(current);
+  MoveSourcePage = -1;
+  TabControl1Change(this);
+  KeyGuard = 2;
+}
+
+void TfrmMain::Method11Click(TObject*) {
+  UseMethod1 = true;
+  Method11->SetChecked(true);
+  Method21->SetChecked(false);
+}
+
+void TfrmMain::Method21Click(TObject*) {
+  UseMethod1 = false;
+  Method21->SetChecked(true);
+  Method11->SetChecked(false);
+}
