@@ -14,8 +14,6 @@
 
 namespace {
 
-using seams::DialogAnswer;
-
 // Each test gets a desktop folder of its own, named in user-dirs.dirs as a
 // desktop session names it, and starts with no desktop icons.
 class DesktopTest : public MainWindowTest {
