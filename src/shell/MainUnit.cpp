@@ -47,7 +47,14 @@ void TfrmMain::FormCreate(TObject*) {
   if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
     IsWin9x = true;
     FirstRefresh = true;
-    Refresh1Click(this);
+    // A damaged desktop icon file can make the refresh stop with a conversion
+    // error. That ends the refresh, not the start: the error is reported and
+    // the window comes up with the hot key and its lock state.
+    try {
+      Refresh1Click(this);
+    } catch (const std::exception& e) {
+      Application->HandleException(e);
+    }
   } else {
     IsWin9x = false;
     N2->SetEnabled(false);
@@ -91,7 +98,12 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
   SaveDesktopIconFile();
   ClosingRefresh = true;
   FirstRefresh = false;
-  Refresh1Click(this);
+  // Whatever stops the closing refresh, the pages below must still be saved.
+  try {
+    Refresh1Click(this);
+  } catch (const std::exception& e) {
+    Application->HandleException(e);
+  }
 
   // The desktop icon page is never stored among the pages. The page that was
   // current stays current at its new index; none is when the desktop icon

@@ -435,6 +435,24 @@ TEST_F(DesktopTest, ChosenImagesAndRowPlacesSurviveARestart) {
   EXPECT_EQ(Row(1)->SubItems().Get(4), IntToStr(standardBeta));
 }
 
+TEST_F(DesktopTest, ADamagedDesktopIconFileEndsTheRefreshNotTheStart) {
+  // A stray line makes a row without positions; the desktop icon of that
+  // caption makes the start-up refresh read them as numbers.
+  Folder("stray");
+  Put("F_State.inf", "上側\r\n0\r\nロック\r\n\r\nMethod1\r\n");
+  Put("F_DTI.inf", "stray\r\n");
+  Reopen();
+  // The conversion error is reported as every escaped error is.
+  ASSERT_FALSE(creationDialogs.empty());
+  EXPECT_EQ(creationDialogs.back(), "messagebox|'' is not a valid integer value.");
+  // The creation went on to its end: the stored lock is applied.
+  EXPECT_TRUE(form->Locked);
+  EXPECT_FALSE(form->ListView1->Enabled());
+  form->Close();
+  EXPECT_EQ(ReadFile(dir + "F_State.inf"), "上側\r\n0\r\nロック\r\n\r\nMethod1\r\n");
+  EXPECT_NE(ReadFile(dir + "F_Page.inf"), "<missing>");
+}
+
 TEST_F(DesktopTest, DesktopIconsOfOneCaptionShareTheStoredRows) {
   Launcher("a.desktop", "同じ", 0xFF0000);
   Launcher("b.desktop", "同じ", 0x0000FF);
