@@ -46,7 +46,8 @@ void TMenuItem::SetVisible(bool visible) {
 
 void TMenuItem::SyncAction() {
   action_->setSeparator(IsLine());
-  action_->setText(qs(caption_));
+  // A separator with a text is drawn as a titled section by some styles.
+  action_->setText(IsLine() ? QString() : qs(caption_));
   // Only a checked item shows a check box, as in a classic Windows menu.
   action_->setCheckable(checked_);
   action_->setChecked(checked_);
