@@ -89,6 +89,18 @@ int main(int argc, char** argv) {
   PrepareBenchmarkWorld();
   MakeLargest();
   gEmpty = MakeFolder();
+  // The files as the program itself writes them, then left alone: data files
+  // are usually days old when the program starts, and a file changed within
+  // the last seconds is read again at the close to be safe.
+  for (const std::string& folder : {gLargest, gEmpty}) {
+    seams::SetProgramFileDir(folder);
+    Application->CreateForm(frmMain);
+    frmMain->Close();
+    delete frmMain;
+    frmMain = nullptr;
+    seams::TakeShownDialogs();
+  }
+  sleep(3);
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

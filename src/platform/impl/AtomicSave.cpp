@@ -65,8 +65,9 @@ TAtomicSaveBatch::~TAtomicSaveBatch() {
 void TAtomicSaveBatch::Stage(const std::string& path, const TStringList& lines) {
   // A file that already holds these lines is left as it is: most pages are
   // unchanged at a close, and replacing a file costs far more than reading it.
+  if (knownfiles::KnownToHold(path, lines)) return;
   const std::string bytes = lines.Text();
-  if (knownfiles::KnownToHold(path, bytes) || HoldsAlready(path, bytes)) return;
+  if (HoldsAlready(path, bytes)) return;
   std::string temporary = ExtractFilePath(path) + "." + ExtractFileName(path) + ".XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\".");

@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "Classes.h"
+
 namespace {
 
 struct Entry {
@@ -22,6 +24,20 @@ constexpr time_t SettledSeconds = 2;
 std::unordered_map<std::string, Entry>& Entries() {
   static auto* entries = new std::unordered_map<std::string, Entry>;
   return *entries;
+}
+
+// Whether bytes are the lines with CR LF after each, compared in place:
+// the close checks hundreds of pages and most of them match.
+bool HoldsLines(const std::string& bytes, const TStringList& lines) {
+  size_t at = 0;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string& line = lines.Get(i);
+    if (bytes.size() - at < line.size() + 2 || bytes.compare(at, line.size(), line) != 0) return false;
+    at += line.size();
+    if (bytes[at] != '\r' || bytes[at + 1] != '\n') return false;
+    at += 2;
+  }
+  return at == bytes.size();
 }
 
 bool Same(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -45,7 +61,7 @@ void Remember(const std::string& path, const struct stat& st, const std::string&
   Entries()[path] = Entry{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, bytes};
 }
 
-bool KnownToHold(const std::string& path, const std::string& bytes) {
+bool KnownToHold(const std::string& path, const TStringList& lines) {
   auto it = Entries().find(path);
   if (it == Entries().end()) return false;
   const Entry& e = it->second;
@@ -55,7 +71,7 @@ bool KnownToHold(const std::string& path, const std::string& bytes) {
     Entries().erase(it);
     return false;
   }
-  return e.bytes == bytes;
+  return HoldsLines(e.bytes, lines);
 }
 
 void Forget(const std::string& path) { Entries().erase(path); }

@@ -11,12 +11,15 @@
 
 #include <string>
 
+class TStringList;
+
 namespace knownfiles {
 
 // Records that the file, in the state st, held bytes.
 void Remember(const std::string& path, const struct stat& st, const std::string& bytes);
-// Whether the file is known, without reading it, to hold exactly bytes.
-bool KnownToHold(const std::string& path, const std::string& bytes);
+// Whether the file is known, without reading it, to hold exactly the lines,
+// each ended by CR LF.
+bool KnownToHold(const std::string& path, const TStringList& lines);
 // The file was replaced or removed by this process.
 void Forget(const std::string& path);
 
