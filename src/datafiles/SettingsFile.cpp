@@ -55,6 +55,8 @@ void TfrmMain::LoadSavedData() {
       TabControl1->SetStyle(tsTabs);
     }
 
+    // Hundreds of tabs are laid out once, when the load ends.
+    TabControl1->Tabs().BeginUpdate();
     TStringList& list = WM0->Lines();
     list.LoadFromFile(ProgramDir + "F_Page.inf");
     const int count = list.Count();
@@ -99,7 +101,10 @@ void TfrmMain::LoadSavedData() {
 
     const int current = StrToInt(list[0]);
     if (current >= 0 && current < TabControl1->Tabs().Count()) TabControl1->SetTabIndex(current);
+    TabControl1->Tabs().EndUpdate();
   } catch (const std::exception&) {
+    // The tabs loaded so far are laid out before the message shows them.
+    TabControl1->Tabs().EndUpdate();
     std::string message = LoadFailed;
     if (AnyDataFile(ProgramDir)) {
       // The close would overwrite pages that were never loaded.

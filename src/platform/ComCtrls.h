@@ -189,12 +189,18 @@ class TTabs {
   // keeps the same tab current at its new index.
   void Delete(int i);
   void Clear();
+  // Changes between BeginUpdate and EndUpdate are laid out once, at
+  // EndUpdate, instead of after each of them.
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
 
  private:
   friend class TTabControl;
   explicit TTabs(TTabControl* owner) : owner_(owner) {}
   TTabControl* owner_;
   std::vector<std::string> captions_;
+  int updating_ = 0;
+  bool changed_ = false;
 };
 
 using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;

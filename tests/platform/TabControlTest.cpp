@@ -283,6 +283,27 @@ TEST_F(TabControlTest, EveryStyleAndPositionKeepsTabsAndPageApart) {
   }
 }
 
+TEST_F(TabControlTest, ABatchOfTabsIsLaidOutAtItsEnd) {
+  TabForm f({"ホーム"});
+  f.tabs->SetMultiLine(true);
+  Pump();
+  const int clientHeight = f.client()->height();
+  f.tabs->Tabs().BeginUpdate();
+  for (const std::string& caption : Captions(60, "ページ")) f.tabs->Tabs().Add(caption);
+  f.tabs->SetTabIndex(60);
+  EXPECT_EQ(f.strip()->RowCount(), 1) << "laid out before the batch ended";
+  f.tabs->Tabs().EndUpdate();
+  Pump();
+  EXPECT_GT(f.strip()->RowCount(), 1);
+  EXPECT_LT(f.client()->height(), clientHeight);
+  EXPECT_FALSE(f.strip()->TabRect(60).isEmpty()) << "the current tab shows";
+  ExpectConsistentStrip(f);
+  // Unbalanced ends change nothing.
+  f.tabs->Tabs().EndUpdate();
+  f.tabs->Tabs().Add("最後");
+  EXPECT_FALSE(f.strip()->TabRect(61).isEmpty() && f.strip()->RowCount() == 1);
+}
+
 TEST_F(TabControlTest, HotTrackFollowsTheMouseOnlyWhenOn) {
   for (bool hotTrack : {false, true}) {
     SCOPED_TRACE(hotTrack);

@@ -56,13 +56,28 @@ TTabControl::~TTabControl() {
 
 QWidget* TTabControl::ClientWidget() const { return strip_ ? strip_->Client() : nullptr; }
 
+void TTabs::EndUpdate() {
+  if (updating_ == 0 || --updating_ > 0 || !changed_) return;
+  changed_ = false;
+  owner_->TabsChanged();
+  if (owner_->strip_) owner_->strip_->CurrentChanged();
+}
+
 void TTabControl::TabsChanged() {
+  if (tabs_.updating_ > 0) {
+    tabs_.changed_ = true;
+    return;
+  }
   if (strip_) strip_->TabsChanged();
 }
 
 void TTabControl::SetTabIndex(int index) {
   if (index < -1 || index >= tabs_.Count() || index == tabIndex_) return;
   tabIndex_ = index;
+  if (tabs_.updating_ > 0) {
+    tabs_.changed_ = true;
+    return;
+  }
   if (strip_) strip_->CurrentChanged();
 }
 
