@@ -26,11 +26,7 @@ void MoveTo(TListItem* item, Axis axis, int value) {
 
 void WritePositions(TListView* view) {
   TListItems& items = view->Items();
-  for (int i = 0; i < items.Count(); ++i) {
-    TListItem* item = items[i];
-    item->SubItems().Put(2, IntToStr(item->Left()));
-    item->SubItems().Put(3, IntToStr(item->Top()));
-  }
+  for (int i = 0; i < items.Count(); ++i) TfrmMain::WritePosition(items[i]);
 }
 
 std::vector<TListItem*> SelectedItems(TListView* view) {
@@ -113,8 +109,7 @@ void TfrmMain::Repeat1Click(TObject*) {
       TListItem* item = items[saved.Index];
       item->SetTop(saved.Top);
       item->SetLeft(saved.Left);
-      item->SubItems().Put(2, IntToStr(saved.Left));
-      item->SubItems().Put(3, IntToStr(saved.Top));
+      WritePosition(item);
     }
   }
   DiscardUndoPositions();

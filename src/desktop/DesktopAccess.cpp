@@ -198,8 +198,7 @@ void TfrmMain::Refresh1Click(TObject*) {
         row->SubItems().Put(1, SetDesktopIconImage(stored.subItems.Get(1), i));
         row->SetLeft(StrToInt(stored.subItems.Get(2)));
         row->SetTop(StrToInt(stored.subItems.Get(3)));
-        row->SubItems().Put(2, IntToStr(row->Left()));
-        row->SubItems().Put(3, IntToStr(row->Top()));
+        WritePosition(row);
       }
     }
   }

@@ -7,14 +7,10 @@
 #include "ShellApi.h"
 #include "SysUtils.h"
 
-namespace {
-
-void WritePosition(TListItem* item) {
+void TfrmMain::WritePosition(TListItem* item) {
   item->SubItems().Put(2, IntToStr(item->Left()));
   item->SubItems().Put(3, IntToStr(item->Top()));
 }
-
-}  // namespace
 
 void TfrmMain::IconChangeClick(TObject*) {
   TListItem* selected = ListView1->Selected();

@@ -202,7 +202,9 @@ class TfrmMain : public TForm {
   void RegisterDroppedFiles(HDROP drop);
   static std::string ReadShortcutTarget(const std::string& path);
 
-  // Editing items.
+  // Editing items. WritePosition records an item's live position in its x
+  // and y sub items, which the page store and the desktop icon file keep.
+  static void WritePosition(TListItem* item);
   void IconChangeClick(TObject* Sender);
   void Edit1Click(TObject* Sender);
   void ListView1Editing(TObject* Sender, TListItem* Item, bool& AllowEdit);
