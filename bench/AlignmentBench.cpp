@@ -49,12 +49,5 @@ BENCHMARK(AlignLeft)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(bench
 
 int main(int argc, char** argv) {
   PrepareBenchmarkWorld();
-  Application->CreateForm(frmMain);
-  frmMain->Show();
-
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  delete frmMain;
-  return 0;
+  return RunBenchmarksOnShownWindow(argc, argv);
 }

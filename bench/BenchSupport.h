@@ -9,7 +9,10 @@
 
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "Forms.h"
+#include "MainUnit.h"
 #include "TestSeams.h"
 
 inline void PrepareBenchmarkWorld() {
@@ -19,4 +22,15 @@ inline void PrepareBenchmarkWorld() {
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   seams::UseScriptedDialogs();
   Application->Initialize();
+}
+
+// Runs the benchmarks against one main window, shown as the user sees it.
+inline int RunBenchmarksOnShownWindow(int argc, char** argv) {
+  Application->CreateForm(frmMain);
+  frmMain->Show();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  delete frmMain;
+  return 0;
 }

@@ -63,12 +63,5 @@ BENCHMARK(RemoveFirstOf253Pages)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   PrepareBenchmarkWorld();
-  Application->CreateForm(frmMain);
-  frmMain->Show();
-
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  delete frmMain;
-  return 0;
+  return RunBenchmarksOnShownWindow(argc, argv);
 }
