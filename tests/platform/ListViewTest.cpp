@@ -421,6 +421,29 @@ TEST_F(ListViewTest, AutomaticDragReportsAndOnlyHandlersMoveItems) {
   }
 }
 
+// Like a Win32 single-line edit, the caption editor keeps what is pasted up
+// to its first line break; the text around the insertion stays.
+TEST_F(ListViewTest, TheCaptionEditorHoldsOneLine) {
+  const struct {
+    const char* pasted;
+    const char* caption;
+  } cases[] = {
+      {"X\nY", "itemX 0"}, {"X\r\nY", "itemX 0"}, {"\nY", "item 0"}, {"XY", "itemXY 0"},
+  };
+  AddItems(1);
+  TListItem* item = lv->Items()[0];
+  for (const auto& c : cases) {
+    item->SetCaption("item 0");
+    lv->EditCaption(item);
+    QLineEdit* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->setCursorPosition(4);
+    editor->insert(QString::fromUtf8(c.pasted));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(item->Caption(), c.caption) << c.pasted;
+  }
+}
+
 TEST_F(ListViewTest, CaptionEditing) {
   enum class Start { F2, EditCaption, SlowClick, DoubleClick };
   enum class Finish { Enter, Escape, FocusLoss, DeleteItem, None };

@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include "DialogHost.h"
 #include "Forms.h"
 #include "QtText.h"
+#include "SingleLineEdit.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ bool RunInputDialog(const std::string& caption, const std::string& prompt, std::
   auto* layout = new QVBoxLayout(&dialog);
   auto* label = new QLabel(qs(prompt), &dialog);
   label->setWordWrap(true);
-  auto* edit = new QLineEdit(qs(value), &dialog);
+  auto* edit = new SingleLineEdit(qs(value), &dialog);
   edit->setMaxLength(255);
   if (echo == iePassword) edit->setEchoMode(QLineEdit::Password);
   edit->selectAll();
@@ -55,7 +55,7 @@ bool RunInputDialog(const std::string& caption, const std::string& prompt, std::
   layout->addWidget(buttons);
   dialog.setMinimumWidth(320);
   if (dialog.exec() != QDialog::Accepted) return false;
-  value = ss(edit->text());
+  value = ss(SingleLine(edit->text()));
   return true;
 }
 
@@ -126,7 +126,8 @@ void ShowMessage(const std::string& text) {
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value, TInputEcho echo) {
   if (auto answer = dialogs::Intercept({"inputquery", caption, prompt, value, 0, echo == iePassword}, true)) {
-    if (answer->ok) value = answer->text;
+    // A scripted answer stands for what was typed into the one-line entry.
+    if (answer->ok) value = SingleLine(answer->text);
     return answer->ok;
   }
   return RunInputDialog(caption, prompt, value, echo);
@@ -136,7 +137,7 @@ std::string InputBox(const std::string& caption, const std::string& prompt, cons
                      TInputEcho echo) {
   std::string value = defaultValue;
   if (auto answer = dialogs::Intercept({"inputbox", caption, prompt, defaultValue, 0, echo == iePassword}, true))
-    return answer->ok ? answer->text : defaultValue;
+    return answer->ok ? SingleLine(answer->text) : defaultValue;
   return RunInputDialog(caption, prompt, value, echo) ? value : defaultValue;
 }
 

@@ -26,6 +26,7 @@
 #include "Forms.h"
 #include "Images.h"
 #include "QtText.h"
+#include "SingleLineEdit.h"
 
 namespace {
 
@@ -551,8 +552,7 @@ void IconView::BeginEdit(TListItem* item) {
   pendingEdit_ = nullptr;
   if (!allowEdit) return;
   editItem_ = item;
-  editor_ = new QLineEdit(viewport());
-  editor_->setText(qs(item->Caption()));
+  editor_ = new SingleLineEdit(qs(item->Caption()), viewport());
   editor_->selectAll();
   editor_->installEventFilter(this);
   PlaceEditor();
@@ -600,7 +600,7 @@ QString IconView::TakeEditor() {
   editor_ = nullptr;
   editItem_ = nullptr;
   editor->removeEventFilter(this);
-  const QString text = editor->text();
+  const QString text = SingleLine(editor->text());
   if (editor->hasFocus() && model_) setFocus(Qt::OtherFocusReason);
   editor->hide();
   editor->deleteLater();
