@@ -69,7 +69,7 @@ void TfrmMain::DeskImageChangeClick(TObject* Sender) {
   KeyGuard = 1;
   if (Sender && Sender->Tag == 1) {
     OpenDialog2->InitialDir = ProgramDir;
-    if (OpenDialog2->Execute()) {
+    if (OpenDialog2->Execute() && StorablePath(OpenDialog2->FileName)) {
       const std::string recorded = SetDesktopIconImage(OpenDialog2->FileName, row);
       ListView2->Items()[row]->SubItems().Put(1, recorded);
     }

@@ -20,9 +20,11 @@ void TfrmMain::IconChangeClick(TObject*) {
   }
   KeyGuard = 1;
   OpenDialog2->InitialDir = ExtractFilePath(Application->ExeName());
-  if (OpenDialog2->Execute()) {
-    const std::string file = OpenDialog2->FileName;
-    const std::string cut = file.substr(0, file.find('\r'));
+  const bool chosen = OpenDialog2->Execute();
+  const std::string file = OpenDialog2->FileName;
+  // Only the name up to a CR is ever recorded; the rest must be storable.
+  const std::string cut = file.substr(0, file.find('\r'));
+  if (chosen && StorablePath(cut)) {
     TImageList* images = CurrentPageImages();
     // No folder test and no opening program here: a file that yields no
     // picture gets the question mark.

@@ -11,9 +11,25 @@ const char* const NamePrompt = "登録名を入力";
 // A shortcut file is read only this far.
 constexpr int ShortcutCapacity = 2000;
 
-std::string Subitems(const std::string& path, const std::string& iconPath, const TListItem* row, int image) {
-  return path + "\r\n" + iconPath + "\r\n" + IntToStr(row->Left()) + "\r\n" + IntToStr(row->Top()) + "\r\n" +
-         IntToStr(image);
+// Sub items are set one by one: a text joined with line breaks would be
+// split again at any break inside a field.
+void SetSubitems(TListItem* row, const std::string& path, const std::string& iconPath, int image) {
+  TStringList& sub = row->SubItems();
+  sub.Clear();
+  for (const std::string& field : {path, iconPath, IntToStr(row->Left()), IntToStr(row->Top()), IntToStr(image)})
+    sub.Add(field);
+}
+
+// What the message shows of a path: its line breaks as the escapes a user
+// would type for them, so that the name stays on one line.
+std::string ShownOnOneLine(const std::string& path) {
+  std::string shown;
+  for (char c : path) {
+    if (c == '\n') shown += "\\n";
+    else if (c == '\r') shown += "\\r";
+    else shown += c;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -26,15 +42,26 @@ TListItem* TfrmMain::AddRegisteredRow(const std::string& defaultName) {
   return row;
 }
 
+// Every stored field is one line of a data file: a path with a line break
+// in it would split its record, and every later record would shift. Such a
+// path is refused with a message naming it.
+bool TfrmMain::StorablePath(const std::string& path) {
+  if (path.find_first_of("\r\n") == std::string::npos) return true;
+  ShowMessage("改行を含む名前は登録出来ません。\n" + ShownOnOneLine(path));
+  return false;
+}
+
 // Registers a file or a dropped path: a shortcut stands for its target.
 void TfrmMain::RegisterFile(const std::string& file) {
-  TListItem* row = AddRegisteredRow(ExtractFileName(file));
+  if (!StorablePath(file)) return;
   std::string path = file.find(".lnk") != std::string::npos ? ReadShortcutTarget(file) : file;
+  if (!StorablePath(path)) return;
+  TListItem* row = AddRegisteredRow(ExtractFileName(file));
   std::string iconPath = LoadItemIcon(path);
   TImageList* images = CurrentPageImages();
   int image = images ? images->Count() - 1 : -1;
   row->SetImageIndex(image);
-  row->SetSubItemsText(Subitems(path, iconPath, row, image));
+  SetSubitems(row, path, iconPath, image);
 }
 
 void TfrmMain::AddFilesClick(TObject*) {
@@ -49,6 +76,16 @@ void TfrmMain::AddFilesClick(TObject*) {
   }
   KeyGuard = 2;
   StatusBar1->Panel(1)->SetText(IntToStr(ListView1->Items().Count()));
+}
+
+void TfrmMain::RegisterFolder(const std::string& path, const std::string& name) {
+  TListItem* row = AddRegisteredRow(name);
+  TIcon icon;
+  ImageList1->GetIcon(0, &icon);
+  TImageList* images = CurrentPageImages();
+  int image = images ? (images->AddIcon(&icon), images->Count() - 1) : -1;
+  row->SetImageIndex(image);
+  SetSubitems(row, path, "0", image);
 }
 
 void TfrmMain::AddForldersClick(TObject*) {
@@ -67,14 +104,8 @@ void TfrmMain::AddForldersClick(TObject*) {
   if (folder) {
     char path[MAX_PATH] = "";
     SHGetPathFromIDListA(folder, path);
-    TListItem* row = AddRegisteredRow(displayName);
-    TIcon icon;
-    ImageList1->GetIcon(0, &icon);
-    TImageList* images = CurrentPageImages();
-    int image = images ? (images->AddIcon(&icon), images->Count() - 1) : -1;
-    row->SetImageIndex(image);
-    row->SetSubItemsText(Subitems(path, "0", row, image));
     CoTaskMemFree(folder);
+    if (StorablePath(path)) RegisterFolder(path, displayName);
   }
   StatusBar1->Panel(1)->SetText(IntToStr(ListView1->Items().Count()));
   KeyGuard = 2;

@@ -24,6 +24,8 @@ constexpr int MaxTabs = 254;
 
 // The caption that makes a tab the desktop icon page.
 extern const char* const DesktopPageCaption;
+// The page list's line between the visible and the hidden pages' names.
+extern const char* const HiddenPagesMarker;
 // The refusal of a tab beyond the last one the strip can hold.
 extern const char* const PageOverflow;
 
@@ -201,6 +203,9 @@ class TfrmMain : public TForm {
   void AddForldersClick(TObject* Sender);
   void RegisterDroppedFiles(HDROP drop);
   static std::string ReadShortcutTarget(const std::string& path);
+  // False, after telling the user, when a path cannot be kept in a data file
+  // (it holds a line break).
+  bool StorablePath(const std::string& path);
 
   // Editing items. WritePosition records an item's live position in its x
   // and y sub items, which the page store and the desktop icon file keep.
@@ -270,6 +275,7 @@ class TfrmMain : public TForm {
                               const std::function<std::string(const std::string&)>& bitmapStep);
   TListItem* AddRegisteredRow(const std::string& defaultName);
   void RegisterFile(const std::string& file);
+  void RegisterFolder(const std::string& path, const std::string& name);
 };
 
 extern TfrmMain* frmMain;

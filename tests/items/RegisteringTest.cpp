@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
+#include "Widgets.h"
 
 namespace {
 
@@ -164,6 +169,94 @@ TEST_F(RegisteringTest, ShortcutTargetsAreReadFromTheLinkBytes) {
     if (c.bytes != "<missing>") WriteFile(path, c.bytes);
     std::string expected = c.target == "<self>" ? path : c.target;
     EXPECT_EQ(TfrmMain::ReadShortcutTarget(path), expected) << c.what;
+  }
+}
+
+// The data files are line lists: a line break that got into a name or a
+// path would split its record, and every later record would shift. Each
+// door a break could come in by is tried, then the window is closed and
+// started again, and every record must come back whole.
+TEST_F(RegisteringTest, NoLineBreakReachesTheDataFiles) {
+  const std::string refused = "message|改行を含む名前は登録出来ません。\n";
+  struct Case {
+    const char* door;
+    std::function<void()> act;
+    std::vector<std::string> messages;
+    std::string firstCaption;  // item A's caption after the restart
+    std::string tab;           // tab 0's caption after the restart
+    std::vector<std::string> added;  // captions of rows added after A, B, C
+  };
+  auto selectFirst = [&] { form->ListView1->Items()[0]->SetSelected(true); };
+  const std::vector<Case> cases = {
+      {"the name dialog", [&] {
+         selectFirst();
+         seams::ScriptAnswer({true, 1, "new\nname", {}});
+         form->Edit1->Click();
+       }, {"inputquery|"}, "new", "ホーム", {}},
+      {"the in-place editor", [&] {
+         form->ListView1->EditCaption(form->ListView1->Items()[0]);
+         QLineEdit* editor = WidgetOf(form->ListView1)->findChild<QLineEdit*>();
+         ASSERT_NE(editor, nullptr);
+         editor->selectAll();
+         editor->insert(QString::fromUtf8("new\r\nname"));
+         QTest::keyClick(editor, Qt::Key_Return);
+       }, {}, "new", "ホーム", {}},
+      {"the page name dialog", [&] {
+         seams::ScriptAnswer({true, 1, "x\ny", {}});
+         form->RenamePage->Click();
+       }, {"inputquery|"}, "A", "x", {}},
+      {"a dropped file name", [&] {
+         seams::ScriptAnswer({false, 2, "", {}});
+         seams::ScriptAnswer({false, 2, "", {}});
+         form->DoDropFiles({dir + "a.txt", dir + "x\ny.txt", dir + "b.txt"});
+       }, {"inputbox|a.txt", refused + dir + "x\\ny.txt", "inputbox|b.txt"}, "A", "ホーム", {"a.txt", "b.txt"}},
+      {"a file from the file dialog", [&] {
+         DialogAnswer chosen;
+         chosen.files = {dir + "x\ny.txt", dir + "a.txt"};
+         seams::ScriptAnswer(chosen);
+         seams::ScriptAnswer({false, 2, "", {}});
+         form->AddFiles->Click();
+       }, {"opendialog|", refused + dir + "x\\ny.txt", "inputbox|a.txt"}, "A", "ホーム", {"a.txt"}},
+      {"a folder from the browser", [&] {
+         DialogAnswer chosen;
+         chosen.files = {dir + "f\r\nolder"};
+         seams::ScriptAnswer(chosen);
+         form->AddForlders->Click();
+       }, {"browsefolder|", refused + dir + "f\\r\\nolder"}, "A", "ホーム", {}},
+      {"an icon file", [&] {
+         selectFirst();
+         DialogAnswer chosen;
+         chosen.files = {dir + "x\ny.txt"};
+         seams::ScriptAnswer(chosen);
+         form->IconChange->Click();
+       }, {"opendialog|" + dir, refused + dir + "x\\ny.txt"}, "A", "ホーム", {}},
+  };
+  WriteFile(dir + "a.txt", "a");
+  WriteFile(dir + "b.txt", "b");
+  WriteFile(dir + "x\ny.txt", "xy");
+  mkdir((dir + "f\r\nolder").c_str(), 0755);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.door);
+    form->TabControl1->Tabs().Put(0, "ホーム");
+    SetLines(0, Records({{"A", "/a", "0", 0, 0, 0}, {"B", "/b", "0", 75, 0, 1}, {"C", "/c", "0", 150, 0, 2}}));
+    form->LoadPageToView(0);
+    Dialogs();
+    c.act();
+    EXPECT_EQ(Dialogs(), c.messages);
+    form->Close();
+    Reopen();
+
+    EXPECT_EQ(TabCaptions(), std::vector<std::string>{c.tab});
+    std::vector<std::string> captions = {c.firstCaption, "B", "C"};
+    captions.insert(captions.end(), c.added.begin(), c.added.end());
+    EXPECT_EQ(ViewCaptions(), captions);
+    const std::vector<std::string> lines = Lines(0);
+    ASSERT_EQ(lines.size(), 7 * captions.size());
+    const char* paths[] = {"/a", "/b", "/c"};
+    for (size_t r = 0; r < captions.size(); ++r) {
+      EXPECT_EQ(lines[7 * r + 1], r < 3 ? paths[r] : dir + captions[r]) << r;
+      EXPECT_EQ(lines[7 * r + 6], "") << r;
+    }
   }
 }
 
