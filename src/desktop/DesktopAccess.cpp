@@ -20,8 +20,8 @@
 namespace {
 
 const char* const DefaultImage = "DefaultImage";
-// The text buffer "e2" and the buffer a file name is extracted from hold
-// 255 characters and a zero.
+// The text buffer "e2" holds 255 bytes and a zero; a longer caption comes
+// back cut before a whole character.
 constexpr int TextMax = 255;
 
 // A named block of shared memory, mapped whole. Release unmaps the view and
@@ -108,15 +108,14 @@ void TfrmMain::ReadDesktopItems() {
   e.Release();
 }
 
-// A name longer than the 255 characters of the extraction buffer is cut
-// there for the extraction only; the returned path keeps the whole name, so
-// what the user chose is what the desktop icon file records.
+// The whole path is extracted from, however long: a path of 255 bytes is
+// only some 80 Japanese characters. The returned path is what the user
+// chose, which the desktop icon file records.
 std::string TfrmMain::SetDesktopIconImage(const std::string& fileName, int row) {
   SharedBlock e("e", 8192);
   if (!e.Mapped()) return fileName;
 
-  std::string buffer = fileName.substr(0, TextMax);
-  buffer = buffer.substr(0, buffer.find('\r'));
+  const std::string buffer = fileName.substr(0, fileName.find('\r'));
   const HICON icon = ExtractIconA(HInstance, buffer.c_str(), 0);
 
   std::string result;

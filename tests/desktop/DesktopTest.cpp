@@ -139,6 +139,29 @@ TEST_F(DesktopTest, TheMirrorReadsEveryDesktopIconWithItsClickPoint) {
   EXPECT_EQ(Mirror()->LargeImages()->Handle(), form->DesktopLargeImages);
 }
 
+// A caption is one line of the desktop icon file: a name with a line break
+// shows it as a space, and a name longer than the text buffer is cut before
+// a whole character. Every row comes back whole after a restart.
+TEST_F(DesktopTest, CaptionsFitOnOneLineOfTheDesktopIconFile) {
+  Folder("a\nb");
+  Launcher("c.desktop", "line\\nbreak", 0xFF0000);
+  std::string wide;
+  for (int i = 0; i < 84; ++i) wide += "字";  // 252 bytes
+  Launcher("d.desktop", "zz" + wide + "字", 0x00FF00);  // 257 bytes: cut after 254
+  Restart();
+  const std::vector<std::string> captions = {"a b", "line break", "zz" + wide};
+  ASSERT_EQ(Mirror()->Items().Count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Row(i)->Caption(), captions[static_cast<size_t>(i)]) << i;
+  form->Close();
+  TStringList lines;
+  lines.LoadFromFile(dir + "F_DTI.inf");
+  ASSERT_EQ(lines.Count(), 21);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(lines[7 * i], captions[static_cast<size_t>(i)]) << i;
+  Restart();
+  ASSERT_EQ(Mirror()->Items().Count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Row(i)->Caption(), captions[static_cast<size_t>(i)]) << i;
+}
+
 TEST_F(DesktopTest, OnTheNtFamilyNothingTouchesTheDesktop) {
   Folder("Alpha");
   Put("F_DTI.inf", "Alpha\r\n99\r\nDefaultImage\r\n300\r\n200\r\n5\r\n\r\n");
@@ -289,22 +312,31 @@ TEST_F(DesktopTest, ADesktopIconTakesAChosenImageOrItsStandardOne) {
   const int standard = DesktopImage(1);
   WriteFile(dir + "red.ico", IcoBytes(0xFF0000));
   WriteFile(dir + "green.bmp", BmpBytes(32, 32, 0x00FF00));
-  // A name cut at 255 characters for the extraction names an icon file.
+  // A path of more than 255 bytes is extracted from whole; only its first
+  // 255 bytes name a file of the same name with an icon.
   const std::string longName = dir + std::string(255 - dir.size() - 4, 'n') + ".ico";
   WriteFile(longName, IcoBytes(0x0000FF));
+  const std::string longerFolder = dir + std::string(150, 'l');
+  mkdir(longerFolder.c_str(), 0755);
+  const std::string longerName = longerFolder + "/" + std::string(150, 'm') + ".ico";
+  WriteFile(longerName, IcoBytes(0x00FFFF));
   struct Case {
     TMenuItem* item;
     std::string chosen;  // empty: the dialog is cancelled
     bool appended;
     std::string recorded;
+    std::string message;  // what is shown after the file dialog
   };
+  const std::string refused = "message|改行を含む名前は登録出来ません。\n";
   const Case cases[] = {
-      {form->N11, dir + "red.ico", true, dir + "red.ico"},
-      {form->N3, "", false, "DefaultImage"},
-      {form->N11, dir + "red.ico\rtail", true, dir + "red.ico\rtail"},
-      {form->N11, dir + "green.bmp", false, "DefaultImage"},
-      {form->N11, longName + "-and-more", true, longName + "-and-more"},
-      {form->N11, "", false, "unchanged"},
+      {form->N11, dir + "red.ico", true, dir + "red.ico", ""},
+      {form->N3, "", false, "DefaultImage", ""},
+      // The desktop icon file could not keep the name: it is refused.
+      {form->N11, dir + "red.ico\rtail", false, "unchanged", refused + dir + "red.ico\\rtail"},
+      {form->N11, dir + "green.bmp", false, "DefaultImage", ""},
+      {form->N11, longName + "-and-more", false, "DefaultImage", ""},
+      {form->N11, longerName, true, longerName, ""},
+      {form->N11, "", false, "unchanged", ""},
   };
   for (const auto& c : cases) {
     SelectRow(1);
@@ -323,9 +355,10 @@ TEST_F(DesktopTest, ADesktopIconTakesAChosenImageOrItsStandardOne) {
     } else {
       EXPECT_EQ(Row(1)->ImageIndex(), -7);
     }
-    EXPECT_EQ(Dialogs(), c.item == form->N11 ? std::vector<std::string>{"opendialog|" + dir}
-                                             : std::vector<std::string>{})
-        << c.chosen;
+    std::vector<std::string> shown;
+    if (c.item == form->N11) shown.push_back("opendialog|" + dir);
+    if (!c.message.empty()) shown.push_back(c.message);
+    EXPECT_EQ(Dialogs(), shown) << c.chosen;
   }
 
   // Without a selected row nothing happens.

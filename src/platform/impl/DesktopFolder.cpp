@@ -129,7 +129,17 @@ std::vector<Entry> ListFolder(const std::string& folder) {
   return entries;
 }
 
-std::string DisplayName(const Entry& entry) {
+namespace {
+
+// A desktop shows a label on one line; a file name or a Name= value (whose
+// "\n" escape the key file reader expands) may hold a break, which the
+// mirror's data file could not keep.
+std::string OnOneLine(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
+std::string LabelOf(const Entry& entry) {
   if (entry.desktopEntry) {
     std::string name;
     GKeyFile* keys = g_key_file_new();
@@ -147,5 +157,9 @@ std::string DisplayName(const Entry& entry) {
   g_free(shown);
   return name;
 }
+
+}  // namespace
+
+std::string DisplayName(const Entry& entry) { return OnOneLine(LabelOf(entry)); }
 
 }  // namespace desktop

@@ -55,7 +55,8 @@ struct Entry {
 std::vector<Entry> ListFolder(const std::string& folder);
 
 // The text a desktop shows for the entry: a desktop entry's Name in the
-// user's language, else the file name (as valid UTF-8).
+// user's language, else the file name (as valid UTF-8), on one line (a line
+// break becomes a space).
 std::string DisplayName(const Entry& entry);
 
 }  // namespace desktop

@@ -86,7 +86,9 @@ struct Icon {
 // terminated; gives the bytes copied.
 int CopyText(const std::string& text, char* buffer, int size) {
   if (!buffer || size <= 0) return 0;
-  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  // A text cut to fit ends before a whole character, never inside one.
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
   return static_cast<int>(n);
