@@ -10,7 +10,11 @@
 
 namespace {
 
-const char* const HiddenMarker = "//HIDE PAGES//";
+// A load that read everything it could, but not every page the list names.
+class EPagesLeftOut : public Exception {
+  using Exception::Exception;
+};
+
 const char* const LoadFailed = "初期化ファイルが開けませんでした。";
 
 bool AnyDataFile(const std::string& dir) {
@@ -70,13 +74,20 @@ void TfrmMain::LoadSavedData() {
 
     // A page file that the list names but that is missing is an empty page
     // under its name: stopping there would drop every later page at close.
+    // Names beyond what the slots hold are passed over, not loaded: the
+    // hidden pages after the marker still are, and the load reports that
+    // something was left out.
     int hiddenFrom = -1;
+    bool leftOut = false;
     for (int n = 1; n < count - 5; ++n) {
-      if (list[n + 5] == HiddenMarker) {
+      if (list[n + 5] == HiddenPagesMarker) {
         hiddenFrom = n + 6;
         break;
       }
-      if (n >= MaxTabs) break;
+      if (n >= MaxTabs) {
+        leftOut = true;
+        continue;
+      }
       CreatePageSlot(n);
       const std::string file = ProgramDir + "F_Page" + IntToStr(n) + ".inf";
       if (FileExists(file)) PageLines[n]->LoadFromFile(file);
@@ -85,7 +96,9 @@ void TfrmMain::LoadSavedData() {
       ReloadPageIcons(n);
     }
 
-    for (int h = 0; hiddenFrom >= 0 && hiddenFrom + h < count && h < PageSlotCount - HiddenSlotBase; ++h) {
+    const int hiddenNames = hiddenFrom >= 0 ? count - hiddenFrom : 0;
+    if (hiddenNames > PageSlotCount - HiddenSlotBase) leftOut = true;
+    for (int h = 0; h < hiddenNames && h < PageSlotCount - HiddenSlotBase; ++h) {
       const int slot = HiddenSlotBase + h;
       CreatePageSlot(slot);
       const std::string file = ProgramDir + "H_Page" + IntToStr(h) + ".inf";
@@ -101,6 +114,7 @@ void TfrmMain::LoadSavedData() {
 
     const int current = StrToInt(list[0]);
     if (current >= 0 && current < TabControl1->Tabs().Count()) TabControl1->SetTabIndex(current);
+    if (leftOut) throw EPagesLeftOut("the page list names more pages than there are slots");
     TabControl1->Tabs().EndUpdate();
   } catch (const std::exception&) {
     // The tabs loaded so far are laid out before the message shows them.
@@ -128,7 +142,7 @@ void TfrmMain::StagePageList(TAtomicSaveBatch& batch) {
   lines.Add(IntToStr(Width()));
   lines.Add(IntToStr(Height()));
   for (int i = 0; i < TabControl1->Tabs().Count(); ++i) lines.Add(TabControl1->Tabs().Get(i));
-  lines.Add(HiddenMarker);
+  lines.Add(HiddenPagesMarker);
   for (int i = 1; i < N17->Count(); ++i) lines.Add(N17->Items(i)->Caption());
   batch.Stage(ProgramDir + "F_Page.inf", lines);
 }

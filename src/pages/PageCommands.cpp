@@ -65,7 +65,9 @@ void TfrmMain::RenamePageClick(TObject*) {
     KeyGuard = 2;
     return;
   }
-  if (name == DesktopPageCaption) {
+  // The page list marks the end of the visible pages with a line of its
+  // own: a page of that name would end them early at the next start.
+  if (name == DesktopPageCaption || name == HiddenPagesMarker) {
     ShowMessage("この名称は使用出来ません");
   } else {
     TabControl1->Tabs().Put(current, name);

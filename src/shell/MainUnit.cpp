@@ -9,6 +9,7 @@ TfrmMain* frmMain = nullptr;
 int KeyGuard = 0;
 std::string ProgramDir;
 const char* const DesktopPageCaption = "ﾃﾞｨｽｸﾄｯﾌﾟｱｲｺﾝ";
+const char* const HiddenPagesMarker = "//HIDE PAGES//";
 
 namespace {
 // Identifiers an application may give its hot keys.

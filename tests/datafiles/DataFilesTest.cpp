@@ -127,6 +127,37 @@ TEST_F(DataFilesTest, AMissingPageFileInTheMiddleLosesNothing) {
   EXPECT_EQ(list.Count(), 11);
 }
 
+// A hand-edited list may name more visible pages than the tab strip holds:
+// the first 254 are loaded, the hidden pages after the marker too, and the
+// user is told that something was left out.
+TEST_F(DataFilesTest, APageListBeyondTheSlotsLoadsWhatFitsAndSaysSo) {
+  std::vector<std::string> pages;
+  for (int n = 0; n < 260; ++n) pages.push_back("p" + IntToStr(n));
+  std::string list = PageList(pages, {"h0", "h1"});
+  list.replace(0, 1, "3");
+  Put("F_Page.inf", list);
+  Put("F_Page253.inf", Record("last", "0", "0"));
+  Put("F_Page254.inf", Record("beyond", "0", "0"));
+  Put("H_Page1.inf", Record("hidden", "0", "0"));
+  Reopen();
+
+  ASSERT_EQ(creationDialogs.size(), 1u);
+  EXPECT_EQ(creationDialogs[0].rfind(LoadFailed, 0), 0u) << creationDialogs[0];
+  const std::vector<std::string> tabs = TabCaptions();
+  ASSERT_EQ(tabs.size(), 254u);
+  EXPECT_EQ(tabs.back(), "p253");
+  EXPECT_EQ(Lines(253).size(), 7u);
+  EXPECT_EQ(form->TabControl1->TabIndex(), 3) << "the current tab is still read";
+  EXPECT_EQ(form->N17->Count(), 3);
+  EXPECT_EQ(Lines(HiddenSlotBase + 1).size(), 7u);
+
+  form->Close();
+  EXPECT_EQ(File("F_Page254.inf"), Record("beyond", "0", "0")) << "a page that was not loaded is not overwritten";
+  std::string folder = creationDialogs[0].substr(creationDialogs[0].find("backup-"));
+  folder = folder.substr(0, folder.find(' '));
+  EXPECT_EQ(ReadFile(dir + folder + "/F_Page.inf"), list) << "the list as it was, before the close shortened it";
+}
+
 TEST_F(DataFilesTest, AFailedLoadOverDataKeepsABackupBeforeTheClose) {
   Put("F_State.inf", "上側\r\nx\r\n");
   Put("F_Page.inf", PageList({"ホーム", "二"}, {}));

@@ -64,6 +64,23 @@ TEST_F(PagesTest, AddingAPageAsksItsNameAtOnce) {
   EXPECT_EQ(KeyGuard, 2);
 }
 
+// The page list ends the visible pages at a line "//HIDE PAGES//": a page
+// of that name would take every later page with it at the next start.
+TEST_F(PagesTest, TheNamesThePageListReservesAreRefused) {
+  ThreePages();
+  for (const char* name : {DesktopPageCaption, "//HIDE PAGES//"}) {
+    form->TabControl1->SetTabIndex(1);
+    seams::ScriptAnswer({true, 1, name, {}});
+    form->RenamePage->Click();
+    EXPECT_EQ(Dialogs(), (std::vector<std::string>{"inputquery|", "message|この名称は使用出来ません"})) << name;
+    EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"A", "B", "C"})) << name;
+  }
+  form->Close();
+  Reopen();
+  EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(Lines(2).size(), 14u);
+}
+
 TEST_F(PagesTest, TheTabStripHoldsAt254Tabs) {
   for (int k = 1; k < 253; ++k) {
     form->CreatePageSlot(k);
