@@ -77,10 +77,16 @@ void TfrmMain::N20Click(TObject* Sender) {
     default:
       return;
   }
+  // The view is stored and shown again to follow the tabs' new place, but
+  // the page stays the same: the last alignment can still be undone.
+  std::unique_ptr<std::vector<TUndoPosition>> undo = std::move(UndoPositions);
+  const bool canUndo = Repeat1->Enabled();
   const int current = TabControl1->TabIndex();
   if (current >= 0) SavePageFromView(current);
   MoveSourcePage = -1;
   TabControl1Change(this);
+  UndoPositions = std::move(undo);
+  Repeat1->SetEnabled(canUndo);
   KeyGuard = 2;
 }
 

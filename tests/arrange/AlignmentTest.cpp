@@ -100,6 +100,23 @@ TEST_F(AlignmentTest, UndoPutsBackTheLastAlignmentOnce) {
   EXPECT_FALSE(form->Repeat1->Enabled());
 }
 
+// The tab placement and style commands show the same page again: the last
+// alignment of that page can still be undone.
+TEST_F(AlignmentTest, TheUndoOutlivesANewPlaceOfTheTabs) {
+  for (TMenuItem* command : {form->N21, form->Type21, form->N20}) {
+    SCOPED_TRACE(command->Caption());
+    const std::vector<Pos> at = {{10, 40}, {90, 5}, {170, 300}};
+    Rows(form->ListView1, at, {0, 1, 2});
+    Choose(form->UpFit);
+    command->Click();
+    EXPECT_TRUE(form->Repeat1->Enabled());
+    for (int i : {0, 1, 2}) form->ListView1->Items()[i]->SetSelected(true);
+    Choose(form->Repeat1);
+    EXPECT_EQ(Positions(form->ListView1), at);
+    EXPECT_FALSE(form->Repeat1->Enabled());
+  }
+}
+
 TEST_F(AlignmentTest, NothingSelectedChangesNothing) {
   Rows(form->ListView1, {{10, 10}, {50, 50}}, {0, 1});
   Choose(form->LeftFit);
