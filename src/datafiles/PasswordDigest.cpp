@@ -36,7 +36,9 @@ bool Parse(const std::string& stored, Digest& digest) {
   if (digits.empty() || digits.size() > 10 || digits[0] == '0') return false;
   for (char c : digits)
     if (c < '0' || c > '9') return false;
-  if (!TryStrToInt(digits, digest.iterations) || digest.iterations <= 0) return false;
+  if (!TryStrToInt(digits, digest.iterations) || digest.iterations <= 0 ||
+      digest.iterations > MaxPasswordIterations)
+    return false;
   return Base64Decode(parts[3], digest.salt) && digest.salt.size() == SaltBytes &&
          Base64Decode(parts[4], digest.key) && digest.key.size() == KeyBytes;
 }

@@ -133,3 +133,17 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
+
+// The screen: its Cursor, when not crDefault, shows over every window of the
+// program whatever the controls' own cursors are (a busy cursor while work
+// runs on the GUI thread).
+class TScreen {
+ public:
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);
+
+ private:
+  TCursor cursor_ = crDefault;
+};
+
+extern TScreen* Screen;

@@ -21,7 +21,7 @@ constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
 constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
 constexpr TColor clInfoBk = static_cast<TColor>(0x80000018);
 
-enum TCursor { crDefault, crArrow, crCross, crHandPoint, crDrag };
+enum TCursor { crDefault, crArrow, crCross, crHandPoint, crDrag, crHourGlass };
 
 enum class TFontCharset { Default, ShiftJIS };
 

@@ -5,13 +5,37 @@
 #include "MainUnit.h"
 #include "datafiles/PasswordDigest.h"
 
+namespace {
+
+// A digest takes a noticeable moment to make or check, on the GUI thread:
+// the busy cursor says so while it runs.
+class BusyCursor {
+ public:
+  BusyCursor() { Screen->SetCursor(crHourGlass); }
+  ~BusyCursor() { Screen->SetCursor(crDefault); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+std::string DigestOf(const std::string& entry) {
+  BusyCursor busy;
+  return MakePasswordDigest(entry);
+}
+
+bool Matches(const std::string& entry, const std::string& stored) {
+  BusyCursor busy;
+  return PasswordMatches(entry, stored);
+}
+
+}  // namespace
+
 void TfrmMain::ONS1Click(TObject* Sender) {
   const bool lockOn = !Sender || Sender->Tag == 0;
   if (lockOn) {
     if (Locked) return;
     std::string entry;
     if (!InputQuery("パスワードの設定", "パスワードを入力して下さい。空白でもOKです！", entry, iePassword)) return;
-    std::string digest = MakePasswordDigest(entry);
+    std::string digest = DigestOf(entry);
     // Without a digest a typed password would lock as the empty one, which
     // anybody could release: stay unlocked instead.
     if (!entry.empty() && digest.empty()) return;
@@ -20,7 +44,7 @@ void TfrmMain::ONS1Click(TObject* Sender) {
   } else {
     if (!Locked) return;
     const std::string entry = InputBox("パスワード", "パスワードを入力して下さい", "", iePassword);
-    if (!PasswordMatches(entry, Password)) {
+    if (!Matches(entry, Password)) {
       ShowMessage("パスワードが違います");
       return;
     }

@@ -11,6 +11,16 @@
 #include "SysUtils.h"
 
 TApplication* Application = new TApplication;
+TScreen* Screen = new TScreen;
+
+void TScreen::SetCursor(TCursor cursor) {
+  if (cursor == cursor_) return;
+  const bool hadOverride = cursor_ != crDefault;
+  cursor_ = cursor;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  if (hadOverride) QApplication::restoreOverrideCursor();
+  if (cursor != crDefault) QApplication::setOverrideCursor(ToQCursor(cursor));
+}
 
 namespace {
 int gArgc = 1;

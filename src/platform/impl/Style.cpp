@@ -32,6 +32,7 @@ QCursor ToQCursor(TCursor cursor) {
     case crHandPoint: return QCursor(Qt::PointingHandCursor);
     case crCross: return QCursor(Qt::CrossCursor);
     case crDrag: return QCursor(Qt::DragMoveCursor);
+    case crHourGlass: return QCursor(Qt::WaitCursor);
     default: return QCursor(Qt::ArrowCursor);
   }
 }
