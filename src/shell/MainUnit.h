@@ -147,6 +147,10 @@ class TfrmMain : public TForm {
   std::string BackupFolder;
   // The images of the clipboard's items, taken at the copy, in clipboard order.
   std::vector<TImage> ClipboardImageOf;
+  // The lines of the page in view from the record after a damaged one on:
+  // the view stops at the damaged field, and these follow its rows when the
+  // view is stored, so that nothing the page held is lost.
+  TStringList UnshownLines;
   // Icon paths resolved during the start-up load: the icon path used and
   // the picture appended.
   std::unordered_map<std::string, std::pair<std::string, TImage>> LoadIconMemo;

@@ -47,8 +47,10 @@ void TfrmMain::LoadPageToView(int slot) {
   items.BeginUpdate();
   items.Clear();
   ListView1->SetLargeImages(IsSlot(slot) ? PageImages[slot].get() : nullptr);
+  UnshownLines.Clear();
+  int r = 0;
   try {
-    for (int r = 0; r < n; r += 7) {
+    for (; r < n; r += 7) {
       TListItem* item = items.Add();
       item->SetCaption(lines->Get(r));
       for (int k = 1; k <= 5; ++k) item->SubItems().Add(lines->Get(r + k));
@@ -58,6 +60,9 @@ void TfrmMain::LoadPageToView(int slot) {
     }
   } catch (const EConvertError&) {
     // A malformed record ends the page silently; what was loaded stays.
+    // The damaged row keeps its fields as read, so storing it gives its
+    // record back; the records after it are kept aside unchanged.
+    for (int k = r + 7; k < lines->Count(); ++k) UnshownLines.Add(lines->Get(k));
   }
   items.EndUpdate();
 }
@@ -74,6 +79,8 @@ void TfrmMain::SavePageFromView(int slot) {
     for (int k = 0; k < 5; ++k) lines->Add(item->SubItems().Get(k));
     lines->Add("");
   }
+  for (int k = 0; k < UnshownLines.Count(); ++k) lines->Add(UnshownLines.Get(k));
+  UnshownLines.Clear();
   items.Clear();
 }
 

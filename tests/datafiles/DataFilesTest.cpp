@@ -158,6 +158,27 @@ TEST_F(DataFilesTest, APageListBeyondTheSlotsLoadsWhatFitsAndSaysSo) {
   EXPECT_EQ(ReadFile(dir + folder + "/F_Page.inf"), list) << "the list as it was, before the close shortened it";
 }
 
+// A record whose x is no number ends what the view shows of the page; the
+// close still writes every record the file held, the damaged one as it was.
+TEST_F(DataFilesTest, ADamagedRecordLosesNothingAtTheClose) {
+  const std::string damaged = "b\r\n/b\r\n0\r\nabc\r\n6\r\n1\r\n\r\n";
+  const std::string file = Record("a", "0", "0") + damaged + Record("c", "1", "2");
+  Put("F_Page.inf", PageList({"ホーム", "二"}, {}));
+  Put("F_Page0.inf", file);
+  Put("F_Page1.inf", Record("d", "0", "0"));
+  Reopen();
+  EXPECT_EQ(ViewCaptions(), (std::vector<std::string>{"a", "b"}));
+  // Through a page change and back, then the close.
+  form->TabControl1->UserSelect(1);
+  form->TabControl1->UserSelect(0);
+  EXPECT_EQ(ViewCaptions(), (std::vector<std::string>{"a", "b"}));
+  form->Close();
+  EXPECT_EQ(File("F_Page0.inf"), file);
+  Reopen();
+  form->Close();
+  EXPECT_EQ(File("F_Page0.inf"), file);
+}
+
 TEST_F(DataFilesTest, AFailedLoadOverDataKeepsABackupBeforeTheClose) {
   Put("F_State.inf", "上側\r\nx\r\n");
   Put("F_Page.inf", PageList({"ホーム", "二"}, {}));
