@@ -28,7 +28,7 @@ bool AnyDataFile(const std::string& dir) {
 
 void TfrmMain::LoadSavedData() {
   try {
-    ProgramDir = ExtractFilePath(Application->ExeName());
+    ProgramDir = DataFolder();
     // A close that was killed may have left its temporary files behind.
     TAtomicSaveBatch::RemoveLeftovers(ProgramDir, ".inf");
 

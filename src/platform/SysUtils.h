@@ -46,6 +46,14 @@ void FileClose(int handle);
 bool CopyFileTo(const std::string& source, const std::string& destination);
 // Makes a folder (its parent must exist); false when it cannot.
 bool CreateDir(const std::string& path);
+// Makes a folder and every missing parent; false when it cannot.
+bool ForceDirectories(const std::string& path);
+// Whether this user may make and replace files in the folder (false on a
+// read-only file system too).
+bool DirectoryIsWritable(const std::string& path);
+// The user's folder for application data, with a trailing "/":
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share/.
+std::string UserDataDir();
 // The names (not paths) of the files in a folder, in name order.
 std::vector<std::string> FileNamesIn(const std::string& folder);
 

@@ -91,7 +91,7 @@ void TfrmMain::RegisterShowHotKey() {
 
 void TfrmMain::FormClose(TObject*, TCloseAction&) {
   UnregisterHotKey(Handle(), HotKeyId);
-  ProgramDir = ExtractFilePath(Application->ExeName());
+  ProgramDir = DataFolder();
   BackUpDataFiles();
 
   // The rows are written before the closing refresh replaces them, so the
@@ -177,8 +177,20 @@ void TfrmMain::Exit1Click(TObject*) {
   KeyGuard = 1;
 }
 
+std::string DataFolder() {
+  const std::string programFolder = ExtractFilePath(Application->ExeName());
+  if (DirectoryIsWritable(programFolder)) return programFolder;
+  const std::string folder = UserDataDir() + "pelomira/";
+  ForceDirectories(folder);
+  return folder;
+}
+
 void TfrmMain::Help1Click(TObject*) {
-  Application->HelpFile = ProgramDir + "Pelomira.hlp";
+  std::string help = ProgramDir + "Pelomira.hlp";
+  // An installed copy finds the document among its installed data.
+  const std::string installed = ExtractFilePath(Application->ExeName()) + "../share/pelomira/Pelomira.hlp";
+  if (!FileExists(help) && FileExists(installed)) help = installed;
+  Application->HelpFile = help;
   Application->HelpCommand(HELP_CONTENTS, 0);
   KeyGuard = 2;
 }

@@ -287,9 +287,14 @@ extern TfrmMain* frmMain;
 // The key-up gate: 0 a key-up acts, 1 a dialog or in-place edit is open,
 // 2 the next key-up is swallowed.
 extern int KeyGuard;
-// The folder of the program file with a trailing "/"; every data file and
+// The folder of the data files with a trailing "/"; every data file and
 // the help file lie in it.
 extern std::string ProgramDir;
+// Where the data files lie: next to the program file, as they always have.
+// A copy installed in a folder its user cannot write (/usr/bin), where every
+// close would fail, keeps them in the user's data folder instead
+// (~/.local/share/pelomira/), made at the first start.
+std::string DataFolder();
 
 // The program: single instance, application, main window, message loop.
 // afterCreate, when given, runs once the main window exists (test hosts use

@@ -129,6 +129,24 @@ TEST_F(MainWindowTest, HelpOpensTheHelpFileOrSaysItIsMissing) {
   EXPECT_EQ(KeyGuard, 2);
 }
 
+// An installed copy: the program in <prefix>/bin, the document in
+// <prefix>/share/pelomira. A document beside the data files still wins.
+TEST_F(MainWindowTest, AnInstalledCopyFindsItsHelpAmongTheInstalledData) {
+  const std::string prefix = MakeTempDir();
+  CreateDir(prefix + "bin");
+  ForceDirectories(prefix + "share/pelomira");
+  WriteFile(prefix + "share/pelomira/Pelomira.hlp", "<html><body><h1>Pelomira</h1></body></html>");
+  seams::SetProgramFileDir(prefix + "bin/");
+  Reopen();
+  EXPECT_EQ(ProgramDir, prefix + "bin/");
+  form->Help1->Click();
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"help|" + prefix + "bin/../share/pelomira/Pelomira.hlp"});
+
+  WriteFile(prefix + "bin/Pelomira.hlp", "own");
+  form->Help1->Click();
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"help|" + prefix + "bin/Pelomira.hlp"});
+}
+
 TEST_F(MainWindowTest, ClosingStoresTheCurrentViewIntoItsPage) {
   AddPages(2);
   form->TabControl1->UserSelect(2);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <pwd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -129,6 +130,29 @@ bool CopyFileTo(const std::string& source, const std::string& destination) {
 }
 
 bool CreateDir(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }
+
+bool ForceDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  for (size_t slash = path.find(PathDelim, 1); slash != std::string::npos; slash = path.find(PathDelim, slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0755);
+  mkdir(path.c_str(), 0755);
+  return DirectoryExists(path);
+}
+
+bool DirectoryIsWritable(const std::string& path) {
+  return DirectoryExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string UserDataDir() {
+  const char* data = getenv("XDG_DATA_HOME");
+  if (data && data[0] == PathDelim) return IncludeTrailingPathDelimiter(data);
+  const char* home = getenv("HOME");
+  std::string folder = home && *home ? home : "";
+  if (folder.empty()) {
+    if (const passwd* user = getpwuid(getuid())) folder = user->pw_dir;
+  }
+  return IncludeTrailingPathDelimiter(folder) + ".local/share/";
+}
 
 std::vector<std::string> FileNamesIn(const std::string& folder) {
   std::vector<std::string> names;

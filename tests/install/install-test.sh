@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs the build into a temp prefix and checks the tree, the desktop
+# entry, the AppStream data and the Debian package; then runs the installed
+# program from a folder its user cannot write, where it must keep its data
+# files in the user's data folder.
+#   install-test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+id=io.github.pelomira.Pelomira
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+prefix=$work/prefix
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/Pelomira share/applications/$id.desktop share/icons/hicolor/scalable/apps/$id.svg \
+         share/metainfo/$id.metainfo.xml share/pelomira/Pelomira.hlp; do
+  [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+[ -x "$prefix/bin/Pelomira" ] || fail "the program is not executable"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
+else
+  echo "desktop-file-validate not installed: entry not validated"
+fi
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null || fail "metainfo"
+else
+  echo "appstreamcli not installed: metainfo not validated"
+fi
+
+# The Debian package holds the same tree.
+if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
+  (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null) || fail "cpack"
+  deb=$(ls "$work"/deb/*.deb)
+  listing=$(dpkg-deb -c "$deb")
+  for f in usr/bin/Pelomira usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
+           usr/share/pelomira/Pelomira.hlp; do
+    grep -q "\./$f\$" <<<"$listing" || fail "not in the package: $f"
+  done
+  dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "the package does not depend on Qt"
+fi
+
+# The installed program, run by a user who cannot write its folder.
+data=$work/data
+runtime=$work/runtime
+mkdir -p "$data" "$runtime"
+chmod 700 "$runtime"
+run=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown 65534:65534 "$data" "$runtime"
+  run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+  chmod a-w "$prefix/bin"
+fi
+env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen \
+  XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$runtime" HOME="$data" \
+  "${run[@]}" "$prefix/bin/Pelomira" >"$work/out.log" 2>&1 &
+app=$!
+for _ in $(seq 200); do [ -d "$data/pelomira" ] && break; sleep 0.1; done
+sleep 0.5
+kill -TERM $app
+wait $app || fail "the program ended with $?: $(cat "$work/out.log")"
+[ -f "$data/pelomira/F_Page.inf" ] || fail "no data files in the user's data folder: $(ls -A "$data" "$data/pelomira" 2>&1)"
+[ -z "$(ls "$prefix/bin" | grep '\.inf$' || true)" ] || fail "data files next to the installed program"
+echo "install test passed"
