@@ -32,7 +32,9 @@ constexpr int SE_ERR_NOASSOC = 31;
 HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result);
 
 // The platform's test for a program path: a name ending in ".exe" (any case)
-// or ".desktop", or an existing executable regular file.
+// or ".desktop", or an executable regular file that starts like a program (an
+// ELF header or "#!"). A document marked executable, as every file is on FAT,
+// exFAT, NTFS and CIFS mounts, is no program.
 bool IsProgramPath(const std::string& path);
 
 // Opens or explores a file with the shell.

@@ -11,7 +11,7 @@
 // entries, and programs that a desktop entry of the system starts. A file
 // counts as such a program only when it is executable and starts like one
 // (an ELF header or "#!"), so that documents on file systems that mark every
-// file executable stay documents.
+// file executable stay documents; IsProgramPath applies the same test.
 // Left out: icon indexes other than 0 (they give the null handle), negative
 // indexes (resource IDs) and -1 (the count), 16-bit programs, and icons of
 // folders.
@@ -30,6 +30,7 @@
 #include "Associations.h"
 #include "IconDecoders.h"
 #include "Images.h"
+#include "RegularFiles.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
 
@@ -109,10 +110,6 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-bool StartsWith(icons::Bytes data, std::string_view prefix) {
-  return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
-}
-
 QString LocalPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 StampedCache<TImage>& BitmapCache() {
@@ -170,8 +167,7 @@ IconResult ReadIcon(const std::string& path, const struct stat& st) {
   const std::string ext = LowerExtension(path);
   if (ext == ".png" || ext == ".svg" || ext == ".xpm") return FromPicture(ReadIconPicture(path));
   if (ext == ".desktop") return FromPicture(assoc::DesktopEntryIcon(path, kIconSize));
-  const bool startsLikeProgram = StartsWith(bytes, "\177ELF") || StartsWith(bytes, "#!");
-  if (startsLikeProgram && access(path.c_str(), X_OK) == 0) return FromPicture(assoc::ProgramIcon(path, kIconSize));
+  if (files::IsProgramFile(path)) return FromPicture(assoc::ProgramIcon(path, kIconSize));
   // Named as a Windows icon file or program but damaged inside.
   if (ext == ".ico" || ext == ".cur" || ext == ".exe" || ext == ".dll") return {IconOutcome::NoIcon, nullptr};
   return {};

@@ -18,6 +18,7 @@
 
 #include "DialogHost.h"
 #include "QtText.h"
+#include "RegularFiles.h"
 
 // GLib defines TRUE and FALSE as macros, so it comes after the platform's own
 // constants of those names; Qt's "signals" macro would break its headers.
@@ -193,9 +194,7 @@ const char* ListPath(LPITEMIDLIST list) {
 
 bool IsProgramPath(const std::string& path) {
   if (EndsWith(path, ".exe", true) || EndsWith(path, ".desktop", false)) return true;
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+  return files::IsProgramFile(path);
 }
 
 HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result) {
