@@ -26,7 +26,8 @@ inline HICON NoIconKind() { return reinterpret_cast<HICON>(1); }
 // application's program resolved through PATH). An existing program finds
 // itself. result (MAX_PATH bytes) receives the program's path, or the empty
 // text on failure. Returns a value above 32 on success, SE_ERR_FNF when the
-// file does not exist or is a folder, SE_ERR_NOASSOC when no program opens it.
+// file does not exist or is no regular file (a folder, pipe, socket or
+// device), SE_ERR_NOASSOC when no program opens it.
 constexpr int SE_ERR_FNF = 2;
 constexpr int SE_ERR_NOASSOC = 31;
 HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result);
