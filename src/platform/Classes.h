@@ -61,7 +61,8 @@ class TStringList : public TObject {
   // Replaces the content by the lines of text, split as LoadFromFile does.
   void SetText(const std::string& text);
 
-  // Raises EFOpenError when the file cannot be read; the list is then unchanged.
+  // Raises EFOpenError when the file cannot be read or is no regular file (a
+  // pipe, socket or device is never opened); the list is then unchanged.
   void LoadFromFile(const std::string& path);
   // Raises EFCreateError when the file cannot be written.
   void SaveToFile(const std::string& path) const;

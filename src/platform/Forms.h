@@ -110,7 +110,9 @@ class TApplication : public TComponent {
   void Restore();
 
   int MessageBox(const std::string& text, const std::string& caption, UINT flags);
-  // Shows the help file's page for command (HELP_CONTENTS: its contents).
+  // Shows the help file's page for command (HELP_CONTENTS: its contents). A
+  // help file that is missing or no regular file is reported in a message
+  // box and gives false.
   bool HelpCommand(UINT command, LPARAM data);
 
   // The standard report of an exception a handler let escape.

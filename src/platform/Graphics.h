@@ -44,7 +44,8 @@ class EInvalidGraphic : public std::runtime_error {
 class TBitmap : public TObject {
  public:
   // Reads a Windows bitmap file (1, 4, 8, 16, 24 and 32 bits per pixel, RLE
-  // compressed or not). Raises EFOpenError when the file cannot be read and
+  // compressed or not). Raises EFOpenError when the file cannot be read or is
+  // no regular file (a pipe, socket or device is never opened) and
   // EInvalidGraphic when it is no valid bitmap; the picture is then unchanged.
   void LoadFromFile(const std::string& path);
   // One of the pictures that come with the program: "FOLDER" (a yellow

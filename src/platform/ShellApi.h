@@ -26,13 +26,16 @@ inline HICON NoIconKind() { return reinterpret_cast<HICON>(1); }
 // application's program resolved through PATH). An existing program finds
 // itself. result (MAX_PATH bytes) receives the program's path, or the empty
 // text on failure. Returns a value above 32 on success, SE_ERR_FNF when the
-// file does not exist or is a folder, SE_ERR_NOASSOC when no program opens it.
+// file does not exist or is no regular file (a folder, pipe, socket or
+// device), SE_ERR_NOASSOC when no program opens it.
 constexpr int SE_ERR_FNF = 2;
 constexpr int SE_ERR_NOASSOC = 31;
 HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result);
 
 // The platform's test for a program path: a name ending in ".exe" (any case)
-// or ".desktop", or an existing executable regular file.
+// or ".desktop", or an executable regular file that starts like a program (an
+// ELF header or "#!"). A document marked executable, as every file is on FAT,
+// exFAT, NTFS and CIFS mounts, is no program.
 bool IsProgramPath(const std::string& path);
 
 // Opens or explores a file with the shell.

@@ -36,13 +36,14 @@ bool TryStrToInt(const std::string& text, int& value);
 constexpr char PathDelim = '/';
 
 // Raw file access: FileOpen gives a handle, or -1 when the file cannot be
-// opened; FileRead gives the bytes read, or -1.
+// opened or is no regular file (a folder, pipe, socket or device is never
+// opened); FileRead gives the bytes read, or -1.
 constexpr int fmOpenRead = 0;
 int FileOpen(const std::string& path, int mode);
 int FileRead(int handle, void* buffer, int count);
 void FileClose(int handle);
 
-// Copies a file's bytes; false when it cannot be read or written.
+// Copies a regular file's bytes; false when it cannot be read or written.
 bool CopyFileTo(const std::string& source, const std::string& destination);
 // Makes a folder (its parent must exist); false when it cannot.
 bool CreateDir(const std::string& path);

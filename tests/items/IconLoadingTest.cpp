@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "HangGuard.h"
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 
@@ -77,6 +78,44 @@ TEST_F(IconLoadingTest, AHiddenPageGetsItsOwnImages) {
   EXPECT_EQ(form->AddBitmapImageToPage(dir + "nothing.bmp", 2), "Not_BMP_File");
   EXPECT_EQ(form->PageImages[HiddenSlotBase + 2]->Count(), 2);
   EXPECT_EQ(form->PageImages[0]->Count(), 0);
+}
+
+// At start-up an icon path that names a pipe or a socket is never opened
+// (a pipe would hold the window, and with it the session end, forever): on a
+// visible page and on a hidden one, it shows what a missing file shows.
+TEST_F(IconLoadingTest, PipesAndSocketsAsIconPathsAtStartUpShowWhatMissingFilesShow) {
+  const std::string names[] = {"pipe.bmp", "pipe.ico", "pipe.lnk", "pipe.png", "socket.png", "missing.png"};
+  std::string records;
+  for (const std::string& name : names) {
+    const std::string path = dir + name;
+    const bool pipe = name.rfind("pipe", 0) == 0, socket = name.rfind("socket", 0) == 0;
+    ASSERT_TRUE(!pipe || MakeFifo(path)) << name;
+    ASSERT_TRUE(!socket || MakeSocket(path)) << name;
+    records += name + "\r\n" + path + "\r\n" + path + "\r\n5\r\n6\r\n0\r\n\r\n";
+  }
+  WriteFile(dir + "F_State.inf", "上側\r\n0\r\n");
+  WriteFile(dir + "F_Page.inf", "0\r\n10\r\n20\r\n500\r\n300\r\nページ\r\n//HIDE PAGES//\r\n隠し\r\n");
+  WriteFile(dir + "F_Page0.inf", records);
+  WriteFile(dir + "H_Page0.inf", records);
+  {
+    HangGuard guard("the start-up load of pipes and sockets as icon paths");
+    Reopen();
+  }
+  EXPECT_TRUE(creationDialogs.empty()) << creationDialogs[0];
+
+  const int count = static_cast<int>(std::size(names));
+  ASSERT_EQ(form->ListView1->Items().Count(), count);
+  const std::vector<std::string> hidden = Lines(HiddenSlotBase);
+  ASSERT_EQ(hidden.size(), static_cast<size_t>(count * 7));
+  ASSERT_EQ(form->PageImages[HiddenSlotBase]->Count(), count);
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(names[i]);
+    TListItem* row = form->ListView1->Items()[i];
+    EXPECT_EQ(row->SubItems()[1], "1");
+    EXPECT_EQ(form->PageImages[0]->Image(row->ImageIndex()), form->ImageList1->Image(1));
+    EXPECT_EQ(hidden[static_cast<size_t>(i * 7 + 2)], "1");
+    EXPECT_EQ(form->PageImages[HiddenSlotBase]->Image(i), form->ImageList1->Image(1));
+  }
 }
 
 }  // namespace

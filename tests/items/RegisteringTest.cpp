@@ -5,6 +5,7 @@
 #include <QTest>
 #include <functional>
 
+#include "HangGuard.h"
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 #include "Widgets.h"
@@ -145,6 +146,47 @@ TEST_F(RegisteringTest, TheDesktopIconPageRefusesEveryRegistration) {
                                                   "message|このページへのファイル追加は出来ません"}));
   EXPECT_EQ(form->ListView1->Items().Count(), 0);
   EXPECT_EQ(KeyGuard, 0);
+}
+
+// A pipe or a socket is never opened for reading (a pipe would hold the
+// window until something wrote to it): dropped or chosen, it registers as a
+// missing file does, under its own path with the question mark and "1".
+TEST_F(RegisteringTest, PipesAndSocketsRegisterAsMissingFilesDo) {
+  const std::string names[] = {"pipe.bmp",   "pipe.ico",   "pipe.lnk",    "pipe.png",
+                               "socket.png", "socket.lnk", "missing.png", "missing.lnk"};
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    const std::string path = dir + name;
+    const bool pipe = name.rfind("pipe", 0) == 0, socket = name.rfind("socket", 0) == 0;
+    ASSERT_TRUE(!pipe || MakeFifo(path)) << name;
+    ASSERT_TRUE(!socket || MakeSocket(path)) << name;
+    paths.push_back(path);
+  }
+  for (const bool dropped : {true, false}) {
+    SCOPED_TRACE(dropped ? "dropped" : "chosen in the file dialog");
+    form->ListView1->Items().Clear();
+    if (!dropped) {
+      DialogAnswer chosen;
+      chosen.files = paths;
+      seams::ScriptAnswer(chosen);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) seams::ScriptAnswer({false, 2, "", {}});
+    {
+      HangGuard guard(dropped ? "registering dropped pipes and sockets" : "registering chosen pipes and sockets");
+      if (dropped)
+        form->DoDropFiles(paths);
+      else
+        form->AddFiles->Click();
+    }
+    EXPECT_EQ(Dialogs().size(), paths.size() + (dropped ? 0 : 1));
+    ASSERT_EQ(form->ListView1->Items().Count(), static_cast<int>(paths.size()));
+    for (size_t i = 0; i < paths.size(); ++i) {
+      TListItem* row = form->ListView1->Items()[static_cast<int>(i)];
+      EXPECT_EQ(row->SubItems()[0], paths[i]);
+      EXPECT_EQ(row->SubItems()[1], "1") << paths[i];
+      EXPECT_EQ(form->PageImages[0]->Image(row->ImageIndex()), form->ImageList1->Image(1)) << paths[i];
+    }
+  }
 }
 
 TEST_F(RegisteringTest, ShortcutTargetsAreReadFromTheLinkBytes) {

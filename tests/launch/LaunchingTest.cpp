@@ -77,6 +77,53 @@ TEST_F(LaunchingTest, ADocumentOpensInItsProgramAsOneArgumentByEitherMethod) {
   EXPECT_EQ(Log(2), (std::vector<std::string>{expected, expected}));
 }
 
+// File systems without permissions (FAT, exFAT, NTFS, CIFS) mark every file
+// executable: only a file that starts like a program is one. Any other file
+// shows the icon of the program that opens its type and opens in it.
+TEST_F(LaunchingTest, OnlyAFileThatStartsLikeAProgramRunsWhateverItsExecutableBit) {
+  const std::string viewer = TestViewerPath();
+  const std::string viewerDir = ExtractFilePath(viewer);
+  const std::string inViewer = "viewer|" + viewerDir.substr(0, viewerDir.size() - 1) + "|" + dir;
+  const std::string here = dir.substr(0, dir.size() - 1);
+  struct Case {
+    std::string file;
+    mode_t mode;
+    std::string iconPath;  // "1": the question mark
+    std::string opened;    // the log line of what ran
+  };
+  const Case cases[] = {
+      {"marked notes.txt", 0755, viewer, inViewer + "marked notes.txt"},
+      {"tool", 0755, "1", "tool|" + here},
+      {"letter.txt", 0644, viewer, inViewer + "letter.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir + c.file;
+    if (c.file == "tool")
+      Executable(c.file);
+    else
+      WriteFile(path, "words\n");
+    chmod(path.c_str(), c.mode);
+
+    EXPECT_EQ(form->LoadItemIcon(path), c.iconPath);
+    TImageList* images = form->PageImages[0].get();
+    TBitmap shown;
+    shown.SetImage(images->Image(images->Count() - 1));
+    const TColor centre = shown.Pixel(16, 16);
+    const unsigned rgb = ((centre & 0xFF) << 16) | (centre & 0xFF00) | ((centre >> 16) & 0xFF);
+    if (c.iconPath == viewer) {
+      EXPECT_EQ(rgb, TestViewerColor) << "the viewer's icon";
+    }
+
+    std::remove(LaunchLogPath().c_str());
+    form->ListView1->Items().Clear();
+    Rows({path}, {0});
+    form->ListView1DblClick(form->ListView1);
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{});
+    EXPECT_EQ(Log(1), std::vector<std::string>{c.opened});
+  }
+}
+
 TEST_F(LaunchingTest, AFolderOpensInTheFileManager) {
   const std::string folder = dir + "two words";
   mkdir(folder.c_str(), 0755);

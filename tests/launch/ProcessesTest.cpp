@@ -159,8 +159,8 @@ TEST(WinExec, AndShellExecuteReportWhyAProgramDidNotStart) {
   const std::string dir = MakeTempDir();
   WriteFile(dir + "file", "x");
   WriteScript(dir + "plain.sh", "exit 0\n", 0644);
-  WriteFile(dir + "text", "just words\n");
-  chmod((dir + "text").c_str(), 0755);
+  WriteFile(dir + "data", std::string("\x01\x02\x03 no program", 14));
+  chmod((dir + "data").c_str(), 0755);
   WriteFile(dir + "orphan", "#!/nonexistent/interpreter\n");
   chmod((dir + "orphan").c_str(), 0755);
   WriteScript(dir + "prog.exe", "exit 0\n", 0644);
@@ -175,7 +175,9 @@ TEST(WinExec, AndShellExecuteReportWhyAProgramDidNotStart) {
       {"no-folder/prog.exe", ERROR_PATH_NOT_FOUND, SE_ERR_PNF},
       {"file/prog.exe", ERROR_PATH_NOT_FOUND, SE_ERR_PNF},
       {"plain.sh", ERROR_BAD_FORMAT, -1},
-      {"text", ERROR_BAD_FORMAT, ERROR_BAD_FORMAT},
+      // Marked executable but no program: WinExec tries it, the shell opens
+      // it as the document it is, and nothing opens its type.
+      {"data", ERROR_BAD_FORMAT, SE_ERR_NOASSOC},
       {"orphan", ERROR_BAD_FORMAT, ERROR_BAD_FORMAT},
       {"prog.exe", ERROR_BAD_FORMAT, SE_ERR_ACCESSDENIED},
       {"bad.exe", ERROR_BAD_FORMAT, ERROR_BAD_FORMAT},

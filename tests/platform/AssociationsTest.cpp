@@ -112,6 +112,9 @@ TEST(FindExecutable, DocumentsFindTheirOpenerAndProgramsThemselves) {
       // A shell script is a kind of plain text: the parent type's default.
       {"script.sh", "#!/bin/sh\necho hi\n", 0644, Editor},
       {"run-me", "#!/bin/sh\nexit 0\n", 0755, Itself},
+      // Every file of a FAT, NTFS or CIFS mount is marked executable.
+      {"marked.txt", "hello\n", 0755, Editor},
+      {"marked-memo", "plain words, no name to go by\n", 0755, Editor},
       {"setup.exe", "MZ", 0644, Itself},
       {"SETUP.EXE", "MZ", 0644, Itself},
       {"tool.desktop", "[Desktop Entry]\n", 0644, Itself},
@@ -186,17 +189,26 @@ TEST(FindExecutable, AChangedFileIsLookedAtAnew) {
   EXPECT_EQ(Find(path).program, gWorld.editor);
 }
 
-TEST(IsProgramPath, NamesOfProgramsOrExecutableFiles) {
+TEST(IsProgramPath, NamesOfProgramsOrExecutableFilesThatStartLikeOne) {
   std::string dir = MakeTempDir();
   WriteFile(dir + "run-me", "#!/bin/sh\n");
   chmod((dir + "run-me").c_str(), 0755);
   WriteFile(dir + "plain", "text\n");
+  const std::pair<const char*, std::string> marked[] = {
+      {"marked-text", "text\n"}, {"marked-elf", "\177ELF\2\1\1"}, {"marked-empty", ""}, {"marked-hash", "#"}};
+  for (const auto& [name, bytes] : marked) {
+    WriteFile(dir + name, bytes);
+    chmod((dir + name).c_str(), 0755);
+  }
+  WriteFile(dir + "unmarked-script", "#!/bin/sh\n");
   std::filesystem::create_directory(dir + "folder");
   chmod((dir + "folder").c_str(), 0755);
   const std::pair<std::string, bool> cases[] = {
       {"/nowhere/app.exe", true},  {"/nowhere/APP.Exe", true},  {"/nowhere/app.desktop", true},
       {"/nowhere/app.DESKTOP", false}, {"/nowhere/app.exe.txt", false}, {dir + "run-me", true},
       {dir + "plain", false},      {dir + "folder", false},     {dir + "absent", false},
+      {dir + "marked-text", false}, {dir + "marked-elf", true},  {dir + "marked-empty", false},
+      {dir + "marked-hash", false}, {dir + "unmarked-script", false},
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(IsProgramPath(path), expected) << path;
 }

@@ -127,6 +127,12 @@ TEST_F(MainWindowTest, HelpOpensTheHelpFileOrSaysItIsMissing) {
   EXPECT_EQ(Dialogs(), std::vector<std::string>{"help|" + dir + "Pelomira.hlp"});
   EXPECT_EQ(Application->HelpFile, dir + "Pelomira.hlp");
   EXPECT_EQ(KeyGuard, 2);
+
+  // A pipe in its place is no help file: reading it would wait for a writer.
+  std::remove((dir + "Pelomira.hlp").c_str());
+  ASSERT_TRUE(MakeFifo(dir + "Pelomira.hlp"));
+  form->Help1->Click();
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"messagebox|ヘルプファイルが見つかりません。\n" + dir + "Pelomira.hlp"});
 }
 
 // An installed copy: the program in <prefix>/bin, the document in

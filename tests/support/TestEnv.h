@@ -10,6 +10,11 @@ std::string MakeTempDir();
 void WriteFile(const std::string& path, const std::string& bytes);
 // The whole file, or "<missing>".
 std::string ReadFile(const std::string& path);
+// Special files that opening for reading could wait on forever: a named pipe
+// (FIFO) that nobody writes to, and a unix socket that nobody listens on.
+// False when it could not be made.
+bool MakeFifo(const std::string& path);
+bool MakeSocket(const std::string& path);
 
 // A Windows bitmap file of one colour (0xRRGGBB), 24 bits per pixel.
 std::string BmpBytes(int width, int height, unsigned rgb);

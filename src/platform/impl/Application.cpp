@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "HelpViewer.h"
 #include "QtText.h"
+#include "RegularFiles.h"
 #include "SeamState.h"
 #include "SessionEnd.h"
 #include "Style.h"
@@ -87,7 +88,9 @@ bool TApplication::HelpCommand(UINT command, LPARAM) {
     help::Close();
     return true;
   }
-  if (!FileExists(HelpFile)) {
+  // A pipe or device in the help file's place is no help file: reading it
+  // could wait forever.
+  if (!files::IsRegularFile(HelpFile)) {
     MessageBox("ヘルプファイルが見つかりません。\n" + HelpFile, Title, MB_OK | MB_ICONERROR);
     return false;
   }

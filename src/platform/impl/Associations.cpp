@@ -16,18 +16,27 @@
 
 #include "Associations.h"
 
+#include "RegularFiles.h"
+
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
 
 namespace {
+
+// How much of a file GIO looks at to tell its type.
+constexpr std::size_t kSniffLength = 4096;
 
 std::string RealPath(const std::string& path) {
   char resolved[PATH_MAX];
@@ -65,7 +74,10 @@ std::optional<QImage> RenderGIcon(GIcon* gicon, int size) {
   if (G_IS_FILE_ICON(gicon)) {
     gchar* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)));
     if (!path) return std::nullopt;
-    QIcon icon(QString::fromUtf8(path));
+    // Qt opens the file the plain way, and a pipe named there would never
+    // answer.
+    const bool regular = files::IsRegularFile(path);
+    QIcon icon = regular ? QIcon(QString::fromUtf8(path)) : QIcon();
     g_free(path);
     return Render(icon, size);
   }
@@ -107,6 +119,8 @@ std::map<std::string, std::string> ProgramEntries() {
 namespace assoc {
 
 std::optional<QImage> DesktopEntryIcon(const std::string& desktopFile, int size) {
+  // GLib opens the file before it looks at its kind: a pipe would hold us.
+  if (!files::IsRegularFile(desktopFile)) return std::nullopt;
   GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(desktopFile.c_str());
   if (!info) return std::nullopt;
   std::optional<QImage> image = RenderGIcon(g_app_info_get_icon(G_APP_INFO(info)), size);
@@ -127,7 +141,45 @@ std::optional<QImage> ProgramIcon(const std::string& programPath, int size) {
   return DesktopEntryIcon(entry->second, size);
 }
 
+std::string ContentType(const std::string& path) {
+  struct stat st {};
+  const int fd = files::OpenRegularFile(path, &st);
+  if (fd >= 0) {
+    // As GIO does: an empty file is plain text and is not read (files of
+    // /proc and /sys say they are empty and may not be what they seem), and
+    // the name decides unless it leaves the type open, when the first bytes
+    // do.
+    char head[kSniffLength];
+    ssize_t n = 0;
+    if (st.st_size > 0) {
+      do {
+        n = read(fd, head, sizeof head);
+      } while (n < 0 && errno == EINTR);
+    }
+    close(fd);
+    if (st.st_size == 0) return "text/plain";
+    gchar* guess = g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(head),
+                                        static_cast<gsize>(std::max<ssize_t>(n, 0)), nullptr);
+    std::string type = guess ? guess : "";
+    g_free(guess);
+    return type;
+  }
+  if (stat(path.c_str(), &st) != 0) return "";
+  if (S_ISDIR(st.st_mode)) return "inode/directory";
+  if (S_ISFIFO(st.st_mode)) return "inode/fifo";
+  if (S_ISSOCK(st.st_mode)) return "inode/socket";
+  if (S_ISCHR(st.st_mode)) return "inode/chardevice";
+  if (S_ISBLK(st.st_mode)) return "inode/blockdevice";
+  // A regular file we may not read: its name alone.
+  gchar* guess = g_content_type_guess(path.c_str(), nullptr, 0, nullptr);
+  std::string type = guess ? guess : "";
+  g_free(guess);
+  return type;
+}
+
 std::vector<std::string> FileIconNames(const std::string& path) {
+  // GIO tells the file's kind from its status first and reads only a regular
+  // file to find its type, so a pipe here gives the pipe's icon unopened.
   std::vector<std::string> names;
   GFile* file = g_file_new_for_path(path.c_str());
   if (GFileInfo* info =

@@ -16,6 +16,13 @@ std::optional<QImage> DesktopEntryIcon(const std::string& desktopFile, int size)
 // path (its Exec resolves to the same file); nothing when no entry does.
 std::optional<QImage> ProgramIcon(const std::string& programPath, int size);
 
+// The MIME type of an existing path, as a file manager sees it: a regular
+// file's from its name and first bytes (read here, never by GIO, so that
+// only a regular file is opened), a folder's, pipe's, socket's or device's
+// from its kind alone (inode/directory, inode/fifo, ...). Empty for a
+// missing path.
+std::string ContentType(const std::string& path);
+
 // The names of the icon that a file manager shows for the file (GIO's
 // standard icon: a folder's, or a document's by its MIME type), most
 // specific first; empty when GIO gives no themed icon.

@@ -14,6 +14,7 @@
 
 #include "Classes.h"
 #include "KnownFiles.h"
+#include "RegularFiles.h"
 #include "SysUtils.h"
 
 namespace {
@@ -30,10 +31,10 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 // Whether the file holds exactly these bytes already.
 bool HoldsAlready(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat st;
-  bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == bytes.size();
+  int fd = files::OpenRegularFile(path, &st);
+  if (fd < 0) return false;
+  bool same = static_cast<size_t>(st.st_size) == bytes.size();
   if (same) {
     std::string held(bytes.size(), '\0');
     size_t done = 0;

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "KnownFiles.h"
+#include "RegularFiles.h"
 #include "SysUtils.h"
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
@@ -96,12 +97,12 @@ void TStringList::SetText(const std::string& text) {
 }
 
 void TStringList::LoadFromFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFOpenError("Cannot open file \"" + path + "\".");
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  int fd = files::OpenRegularFile(path, &st);
+  if (fd < 0) throw EFOpenError("Cannot open file \"" + path + "\".");
+  bool ok = true;
   std::string bytes;
-  if (ok && S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
+  bytes.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   while (ok) {
     ssize_t n = read(fd, buffer, sizeof buffer);

@@ -13,6 +13,8 @@
 // the user's collation order: entries are sorted bytewise.
 #include "DesktopFolder.h"
 
+#include "RegularFiles.h"
+
 // GLib defines TRUE and FALSE as macros, so it comes after the platform's own
 // constants of those names.
 #include <glib.h>
@@ -24,7 +26,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace desktop {
@@ -97,10 +98,9 @@ std::string DesktopFolder() {
   const std::string home = WithoutTrailingSlashes(HomeFolder());
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const std::string configHome = config && *config == '/' ? config : home + "/.config";
-  std::ifstream file(configHome + "/user-dirs.dirs", std::ios::binary);
-  std::ostringstream text;
-  if (file) text << file.rdbuf();
-  const std::string named = DesktopDirFromUserDirs(text.str(), home);
+  std::string text;
+  files::ReadRegularFile(configHome + "/user-dirs.dirs", text);
+  const std::string named = DesktopDirFromUserDirs(text, home);
   return named.empty() ? home + "/Desktop" : named;
 }
 
@@ -142,8 +142,12 @@ std::string OnOneLine(std::string text) {
 std::string LabelOf(const Entry& entry) {
   if (entry.desktopEntry) {
     std::string name;
+    // Read here rather than by GLib, which would open a pipe put in the
+    // entry's place since the folder was listed and wait on it.
+    std::string text;
     GKeyFile* keys = g_key_file_new();
-    if (g_key_file_load_from_file(keys, entry.path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    if (files::ReadRegularFile(entry.path, text) &&
+        g_key_file_load_from_data(keys, text.data(), text.size(), G_KEY_FILE_NONE, nullptr)) {
       if (gchar* localised = g_key_file_get_locale_string(keys, "Desktop Entry", "Name", nullptr, nullptr)) {
         name = localised;
         g_free(localised);

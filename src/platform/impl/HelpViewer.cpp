@@ -6,13 +6,13 @@
 // (recognised by its markup) or plain text, in UTF-8.
 #include "HelpViewer.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
 
 #include "QtText.h"
+#include "RegularFiles.h"
 
 namespace {
 QPointer<QTextBrowser> gViewer;
@@ -21,9 +21,9 @@ QPointer<QTextBrowser> gViewer;
 namespace help {
 
 bool ShowContents(const std::string& file) {
-  QFile in(qs(file));
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  QString text = QString::fromUtf8(in.readAll());
+  std::string bytes;
+  if (!files::ReadRegularFile(file, bytes)) return false;
+  QString text = QString::fromStdString(bytes);
   if (!gViewer) {
     gViewer = new QTextBrowser;
     gViewer->setAttribute(Qt::WA_DeleteOnClose);

@@ -11,7 +11,9 @@
 // entries, and programs that a desktop entry of the system starts. A file
 // counts as such a program only when it is executable and starts like one
 // (an ELF header or "#!"), so that documents on file systems that mark every
-// file executable stay documents.
+// file executable stay documents; IsProgramPath applies the same test.
+// Only regular files are read: a pipe, socket or device is of no kind that
+// carries icons, as a missing file is, and is never opened.
 // Left out: icon indexes other than 0 (they give the null handle), negative
 // indexes (resource IDs) and -1 (the count), 16-bit programs, and icons of
 // folders.
@@ -20,7 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
+#include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
 #include <cctype>
@@ -30,6 +32,7 @@
 #include "Associations.h"
 #include "IconDecoders.h"
 #include "Images.h"
+#include "RegularFiles.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
 
@@ -71,14 +74,15 @@ class StampedCache {
   std::unordered_map<std::string, std::pair<Stamp, Value>> entries_;
 };
 
-// A whole file mapped read-only; empty when it cannot be read.
+// A whole regular file mapped read-only; empty when it cannot be read or is
+// of another kind.
 class MappedFile {
  public:
   explicit MappedFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    const int fd = files::OpenRegularFile(path, &st);
+    if (fd < 0) return;
+    if (st.st_size > 0) {
       void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
       if (p != MAP_FAILED) {
         data_ = static_cast<const std::uint8_t*>(p);
@@ -109,12 +113,6 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-bool StartsWith(icons::Bytes data, std::string_view prefix) {
-  return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
-}
-
-QString LocalPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
 StampedCache<TImage>& BitmapCache() {
   static StampedCache<TImage> cache;
   return cache;
@@ -141,10 +139,17 @@ IconResult FromPicture(std::optional<QImage> picture) {
   return {image ? IconOutcome::Picture : IconOutcome::NoIcon, image};
 }
 
-// A freedesktop icon file. Scalable pictures are rendered at the icon size
-// rather than scaled from whatever size they state.
-std::optional<QImage> ReadIconPicture(const std::string& path) {
-  QImageReader reader(LocalPath(path));
+// A freedesktop icon file's picture, from its bytes, read as the format its
+// extension names (else as its content says). Qt is given the bytes rather
+// than the path, so that it never opens the file itself. Scalable pictures
+// are rendered at the icon size rather than scaled from whatever size they
+// state.
+std::optional<QImage> ReadIconPicture(icons::Bytes bytes, const std::string& ext) {
+  QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, QByteArray::fromStdString(ext.substr(1)));
   if (reader.format() == "svg") {
     const QSize stated = reader.size();
     if (stated.isValid() && !stated.isEmpty())
@@ -168,10 +173,9 @@ IconResult ReadIcon(const std::string& path, const struct stat& st) {
     return FromPicture(icons::IconFromPortableExecutable(bytes, kIconSize));
 
   const std::string ext = LowerExtension(path);
-  if (ext == ".png" || ext == ".svg" || ext == ".xpm") return FromPicture(ReadIconPicture(path));
+  if (ext == ".png" || ext == ".svg" || ext == ".xpm") return FromPicture(ReadIconPicture(bytes, ext));
   if (ext == ".desktop") return FromPicture(assoc::DesktopEntryIcon(path, kIconSize));
-  const bool startsLikeProgram = StartsWith(bytes, "\177ELF") || StartsWith(bytes, "#!");
-  if (startsLikeProgram && access(path.c_str(), X_OK) == 0) return FromPicture(assoc::ProgramIcon(path, kIconSize));
+  if (files::IsProgramFile(path)) return FromPicture(assoc::ProgramIcon(path, kIconSize));
   // Named as a Windows icon file or program but damaged inside.
   if (ext == ".ico" || ext == ".cur" || ext == ".exe" || ext == ".dll") return {IconOutcome::NoIcon, nullptr};
   return {};
@@ -196,14 +200,14 @@ bool IsIconHandle(HICON icon) { return icon && icon != NoIconKind(); }
 void TBitmap::LoadFromFile(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError("Cannot open file \"" + path + "\".");
-  const Stamp stamp = StampOf(st);
-  const TImage* cached = BitmapCache().Find(path, stamp);
+  const TImage* cached = BitmapCache().Find(path, StampOf(st));
   if (!cached) {
-    QFile file(LocalPath(path));
-    if (!file.open(QIODevice::ReadOnly)) throw EFOpenError("Cannot open file \"" + path + "\".");
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw EFOpenError("Cannot read file \"" + path + "\".");
-    cached = &BitmapCache().Put(path, stamp, DecodeBitmapFile(bytes));
+    std::string bytes;
+    struct stat opened {};
+    if (!files::ReadRegularFile(path, bytes, static_cast<std::size_t>(-1), &opened))
+      throw EFOpenError("Cannot read file \"" + path + "\".");
+    cached = &BitmapCache().Put(path, StampOf(opened),
+                                DecodeBitmapFile(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))));
   }
   if (!*cached) throw EInvalidGraphic("Bitmap image is not valid");
   image_ = *cached;

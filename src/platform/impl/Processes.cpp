@@ -37,6 +37,8 @@
 // program. Left out: the Windows folder (there is none, GetWindowsDirectoryA
 // fails), DDE, the "print", "edit" and other verbs (SE_ERR_NOASSOC), and
 // searching the application paths of the registry.
+#include "Associations.h"
+#include "RegularFiles.h"
 #include "ShellApi.h"
 #include "WinApi.h"
 #include "WindowRegistry.h"
@@ -425,8 +427,10 @@ std::vector<std::string> FileUris(const std::vector<std::string>& paths, const s
 // Starts a desktop entry as its Exec line says. GIO refuses an entry whose
 // program is not installed; an entry that reads as one is then "no such
 // file", anything else "no program".
-Started StartDesktopEntry(const std::string& path, const std::vector<std::string>& files,
+Started StartDesktopEntry(const std::string& path, const std::vector<std::string>& targets,
                           const std::string& directory) {
+  // GLib opens the entry before it looks at its kind; a pipe would hold us.
+  if (!files::IsRegularFile(path)) return {ENOEXEC, -1};
   GDesktopAppInfo* entry = g_desktop_app_info_new_from_filename(path.c_str());
   if (!entry) {
     GKeyFile* keys = g_key_file_new();
@@ -435,7 +439,7 @@ Started StartDesktopEntry(const std::string& path, const std::vector<std::string
     g_key_file_free(keys);
     return {readable ? ENOENT : ENOEXEC, -1};
   }
-  Started started = LaunchApp(G_APP_INFO(entry), FileUris(files, directory), directory);
+  Started started = LaunchApp(G_APP_INFO(entry), FileUris(targets, directory), directory);
   g_object_unref(entry);
   return started;
 }
@@ -485,22 +489,10 @@ int ShellCode(int error) {
   }
 }
 
-std::string ContentType(const std::string& path) {
-  std::string type;
-  GFile* file = g_file_new_for_path(path.c_str());
-  if (GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE,
-                                          nullptr, nullptr)) {
-    if (const char* t = g_file_info_get_content_type(info)) type = t;
-    g_object_unref(info);
-  }
-  g_object_unref(file);
-  return type;
-}
-
 // Opens an existing path with the default application for its type (a
 // folder's type is inode/directory: the file manager).
 int OpenWithDefault(const std::string& path, const std::string& directory, int show) {
-  const std::string type = IsFolder(path) ? "inode/directory" : ContentType(path);
+  const std::string type = assoc::ContentType(path);
   GAppInfo* app = type.empty() ? nullptr : g_app_info_get_default_for_type(type.c_str(), FALSE);
   if (!app) return SE_ERR_NOASSOC;
   Started started = LaunchApp(app, FileUris({path}, ""), directory);

@@ -16,8 +16,10 @@
 // names a path).
 #include "ShellApi.h"
 
+#include "Associations.h"
 #include "DialogHost.h"
 #include "QtText.h"
+#include "RegularFiles.h"
 
 // GLib defines TRUE and FALSE as macros, so it comes after the platform's own
 // constants of those names; Qt's "signals" macro would break its headers.
@@ -37,7 +39,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -78,28 +79,6 @@ std::string AbsolutePath(const std::string& file, const char* directory) {
   return base + file;
 }
 
-// The MIME type from the file's name and its first bytes.
-std::string SniffContentType(const std::string& path) {
-  std::string type;
-  GFile* file = g_file_new_for_path(path.c_str());
-  if (GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-                                          G_FILE_QUERY_INFO_NONE, nullptr, nullptr)) {
-    if (const char* t = g_file_info_get_content_type(info)) type = t;
-    g_object_unref(info);
-  }
-  g_object_unref(file);
-  if (!type.empty()) return type;
-
-  char head[4096];
-  std::ifstream in(path, std::ios::binary);
-  in.read(head, sizeof head);
-  gchar* guess = g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(head),
-                                      static_cast<gsize>(in.gcount()), nullptr);
-  type = guess ? guess : "";
-  g_free(guess);
-  return type;
-}
-
 // The MIME type of a file as it is now: sniffed once for each state of the
 // file (its modification time, size and inode), since the same path may hold
 // another kind of file later.
@@ -118,7 +97,7 @@ std::string ContentType(const std::string& path, const struct stat& st) {
       it->second.modified.tv_nsec == st.st_mtim.tv_nsec && it->second.size == st.st_size &&
       it->second.inode == st.st_ino)
     return it->second.type;
-  std::string type = SniffContentType(path);
+  std::string type = assoc::ContentType(path);
   types[path] = Known{st.st_mtim, st.st_size, st.st_ino, type};
   return type;
 }
@@ -193,17 +172,18 @@ const char* ListPath(LPITEMIDLIST list) {
 
 bool IsProgramPath(const std::string& path) {
   if (EndsWith(path, ".exe", true) || EndsWith(path, ".desktop", false)) return true;
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+  return files::IsProgramFile(path);
 }
 
 HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result) {
   CopyText("", result, MAX_PATH);
   if (!file || !*file) return Code(SE_ERR_FNF);
   std::string path = AbsolutePath(file, directory);
+  // Only a regular file is a document or a program. A pipe, socket or device
+  // is not found, as a missing file is: nothing would open it, and reading
+  // a pipe to tell its type would wait for a writer.
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return Code(SE_ERR_FNF);
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Code(SE_ERR_FNF);
 
   std::string program = IsProgramPath(path) ? path : DefaultProgram(ContentType(path, st));
   if (program.empty()) return Code(SE_ERR_NOASSOC);

@@ -1,5 +1,7 @@
 #include "SysUtils.h"
 
+#include "RegularFiles.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,10 +66,7 @@ std::string IncludeTrailingPathDelimiter(const std::string& path) {
   return path + PathDelim;
 }
 
-int FileOpen(const std::string& path, int) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd < 0 ? -1 : fd;
-}
+int FileOpen(const std::string& path, int) { return files::OpenRegularFile(path); }
 
 int FileRead(int handle, void* buffer, int count) {
   if (handle < 0 || count < 0) return -1;
@@ -97,7 +96,7 @@ std::string Trim(const std::string& text) {
 }
 
 bool CopyFileTo(const std::string& source, const std::string& destination) {
-  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = files::OpenRegularFile(source);
   if (in < 0) return false;
   int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) {
