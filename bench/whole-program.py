@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""Start and close of the real program, measured from outside.
+
+Runs build/Pelomira on a virtual display of its own (Xvfb, with openbox when
+it is installed) over two layouts, the largest one (253 visible and 255
+hidden pages of 40 items, icons from 100 bitmaps) and an empty one (one page
+without items), and prints the medians and their ratios:
+
+  start   exec to the main window mapped
+  close   SIGTERM to the end of the process, every data file unchanged
+  rewrite the same close when every one of the 509 data files changed,
+          against the floor of the same atomic rewrite done here (write the
+          temporaries, one syncfs, rename each, flush the folder)
+  memory  peak resident size, largest / empty
+
+Absolute times wander on a shared machine; the ratios are what to compare.
+
+  bench/whole-program.py [--runs N] [--program build/Pelomira]
+"""
+
+import argparse
+import ctypes
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+LIBC = ctypes.CDLL(None, use_errno=True)
+
+
+def bitmap(seed):
+    def u16(v):
+        return bytes([v & 0xFF, (v >> 8) & 0xFF])
+
+    def u32(v):
+        return u16(v & 0xFFFF) + u16(v >> 16)
+
+    size = 32 * 32 * 3
+    head = b"BM" + u32(54 + size) + u32(0) + u32(54) + u32(40) + u32(32) + u32(32) + u16(1) + u16(24)
+    head += u32(0) + u32(size) + u32(2835) + u32(2835) + u32(0) + u32(0)
+    return head + bytes((seed * 37 + i) & 0xFF for i in range(size))
+
+
+def write(path, text):
+    with open(path, "wb") as f:
+        f.write(text if isinstance(text, bytes) else text.encode("utf-8"))
+
+
+def make_largest(folder):
+    icons = os.path.join(folder, "icons")
+    os.mkdir(icons)
+    for i in range(100):
+        write(os.path.join(icons, f"{i}.bmp"), bitmap(i))
+    page = "".join(
+        f"アイテム{k}\r\n/home/user/文書/{k}.txt\r\n{icons}/{k * 7 % 100}.bmp\r\n{k % 8 * 75}\r\n{k // 8 * 75}\r\n{k}\r\n\r\n"
+        for k in range(40))
+    names = "".join(f"ページ{n}\r\n" for n in range(253))
+    hidden = "".join(f"隠し{h}\r\n" for h in range(255))
+    for n in range(253):
+        write(os.path.join(folder, f"F_Page{n}.inf"), page)
+    for h in range(255):
+        write(os.path.join(folder, f"H_Page{h}.inf"), page)
+    write(os.path.join(folder, "F_Page.inf"), "0\r\n0\r\n0\r\n614\r\n351\r\n" + names + "//HIDE PAGES//\r\n" + hidden)
+    write(os.path.join(folder, "F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n")
+
+
+def make_empty(folder):
+    write(os.path.join(folder, "F_Page.inf"), "0\r\n0\r\n0\r\n614\r\n351\r\nよく使うフォルダ\r\n//HIDE PAGES//\r\n")
+    write(os.path.join(folder, "F_Page0.inf"), "")
+    write(os.path.join(folder, "F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n")
+
+
+def data_files(folder):
+    return sorted(n for n in os.listdir(folder) if n.endswith(".inf"))
+
+
+class Display:
+    def __init__(self):
+        r, w = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                sys.exit("Xvfb did not start")
+            number += chunk
+        os.close(r)
+        self.name = ":" + number.decode().strip()
+        self.wm = None
+        if shutil.which("openbox"):
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.name),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.5)
+
+    def close(self):
+        for p in (self.wm, self.xvfb):
+            if p:
+                p.terminate()
+                p.wait()
+
+
+def mapped_window(display, pid):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "Pelomira"],
+                         env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
+    return out.stdout.strip()
+
+
+def run_once(program, display, runtime):
+    """Start, wait for the window, let it settle, close. Returns (start s, close s, peak KiB)."""
+    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+    env.pop("WAYLAND_DISPLAY", None)
+    began = time.perf_counter()
+    app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    while not mapped_window(display, app.pid):
+        if app.poll() is not None:
+            sys.exit(f"the program ended at start with {app.returncode}")
+        time.sleep(0.002)
+    started = time.perf_counter() - began
+    time.sleep(1.0)
+    began = time.perf_counter()
+    os.kill(app.pid, signal.SIGTERM)
+    _, status, usage = os.wait4(app.pid, 0)
+    closed = time.perf_counter() - began
+    app.returncode = os.waitstatus_to_exitcode(status)
+    if app.returncode != 0:
+        sys.exit(f"the program ended with {app.returncode}")
+    return started, closed, usage.ru_maxrss
+
+
+def touch_all(folder):
+    """Makes every data file differ from what the close writes, with the same
+    lines: its first line ends with a lone LF."""
+    for name in data_files(folder):
+        path = os.path.join(folder, name)
+        with open(path, "rb") as f:
+            data = f.read()
+        write(path, data.replace(b"\r\n", b"\n", 1) if b"\r\n" in data else data + b"\n")
+
+
+def atomic_rewrite_floor(folder, contents):
+    fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    began = time.perf_counter()
+    for name, data in contents.items():
+        t = os.open(os.path.join(folder, name + ".tmp"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        os.write(t, data)
+        os.close(t)
+    LIBC.syncfs(fd)
+    for name in contents:
+        os.rename(os.path.join(folder, name + ".tmp"), os.path.join(folder, name))
+    os.fsync(fd)
+    took = time.perf_counter() - began
+    os.close(fd)
+    return took
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--program", default=os.path.join(os.path.dirname(__file__), "..", "build", "Pelomira"))
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is needed")
+
+    work = tempfile.mkdtemp(prefix="pelomira-whole-")
+    runtime = os.path.join(work, "runtime")
+    os.mkdir(runtime, 0o700)
+    display = Display()
+    try:
+        folders = {}
+        for layout, make in (("largest", make_largest), ("empty", make_empty)):
+            folder = os.path.join(work, layout)
+            os.mkdir(folder)
+            shutil.copy2(args.program, os.path.join(folder, "Pelomira"))
+            make(folder)
+            folders[layout] = folder
+            # The files as the program writes them, then left alone for a
+            # while, as a user's data files are.
+            run_once(os.path.join(folder, "Pelomira"), display.name, runtime)
+        time.sleep(3)
+
+        figures = {}
+        for layout, folder in folders.items():
+            program = os.path.join(folder, "Pelomira")
+            starts, closes, peaks, rewrites, floors = [], [], [], [], []
+            for _ in range(args.runs):
+                s, c, m = run_once(program, display.name, runtime)
+                starts.append(s), closes.append(c), peaks.append(m)
+                time.sleep(2.5)
+            for _ in range(args.runs):
+                contents = {n: open(os.path.join(folder, n), "rb").read() for n in data_files(folder)}
+                floors.append(atomic_rewrite_floor(folder, contents))
+                touch_all(folder)
+                time.sleep(2.5)
+                _, c, _ = run_once(program, display.name, runtime)
+                rewrites.append(c)
+            figures[layout] = {k: statistics.median(v) for k, v in
+                               (("start", starts), ("close", closes), ("peak", peaks), ("rewrite", rewrites),
+                                ("floor", floors))}
+
+        big, small = figures["largest"], figures["empty"]
+        ms = lambda s: f"{s * 1000:.0f} ms"
+        print(f"{'figure':<40} {'largest':>10} {'empty':>10} {'ratio':>7}")
+        print(f"{'start (exec to window mapped)':<40} {ms(big['start']):>10} {ms(small['start']):>10} "
+              f"{big['start'] / small['start']:>6.2f}x")
+        print(f"{'close, files unchanged':<40} {ms(big['close']):>10} {ms(small['close']):>10} "
+              f"{big['close'] / small['close']:>6.2f}x")
+        print(f"{'close rewriting every file / floor':<40} {ms(big['rewrite']):>10} {ms(big['floor']):>10} "
+              f"{big['rewrite'] / big['floor']:>6.2f}x")
+        print(f"{'peak memory':<40} {big['peak'] / 1024:>7.0f} MiB {small['peak'] / 1024:>6.0f} MiB "
+              f"{big['peak'] / small['peak']:>6.2f}x")
+        print(f"(medians of {args.runs}; the rewrite's second column is the floor of the same atomic rewrite)")
+    finally:
+        display.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
