@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include "Dialogs.h"
@@ -151,6 +153,63 @@ TEST_F(MainWindowTest, AnInstalledCopyFindsItsHelpAmongTheInstalledData) {
   WriteFile(prefix + "bin/Pelomira.hlp", "own");
   form->Help1->Click();
   EXPECT_EQ(Dialogs(), std::vector<std::string>{"help|" + prefix + "bin/Pelomira.hlp"});
+}
+
+// The main menu wraps into rows as a Windows menu bar does: at the design
+// width every menu is in sight and its mnemonic opens it.
+TEST_F(MainWindowTest, TheMainMenuWrapsIntoRowsThatShowEveryMenu) {
+  QWidget* window = form->Widget();
+  form->Show();
+  auto rows = [&] { return window->findChildren<QMenuBar*>(); };
+  auto captions = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < form->MainMenu1->Items()->Count(); ++i) out.push_back(form->MainMenu1->Items()->Items(i)->Caption());
+    return out;
+  };
+  for (int width : {614, 1200, 614}) {
+    SCOPED_TRACE(width);
+    form->SetWidth(width);
+    Pump();
+    std::vector<std::string> seen;
+    for (QMenuBar* row : rows()) {
+      ASSERT_TRUE(row->isVisible());
+      for (QAction* menu : row->actions()) {
+        const QRect inRow = row->actionGeometry(menu);
+        const QRect inWindow(row->mapTo(window, inRow.topLeft()), inRow.size());
+        EXPECT_FALSE(inRow.isEmpty()) << menu->text().toStdString();
+        EXPECT_TRUE(row->rect().contains(inRow) && window->rect().contains(inWindow)) << menu->text().toStdString();
+        seen.push_back(menu->text().toStdString());
+      }
+    }
+    EXPECT_EQ(seen, captions());
+    if (width == 1200) {
+      EXPECT_EQ(rows().size(), 1u);
+    } else {
+      EXPECT_GE(rows().size(), 2u);
+    }
+    // The page area starts below the last row.
+    const QMenuBar* last = rows().back();
+    EXPECT_GE(WidgetOf(form->TabControl1)->mapTo(window, QPoint(0, 0)).y(),
+              last->mapTo(window, QPoint(0, last->height())).y());
+  }
+
+  // Alt+L opens the lock menu, whichever row it is in; Right from the last
+  // menu of a row goes on to the first of the next.
+  QApplication::setActiveWindow(window);
+  QTest::keyClick(window, Qt::Key_L, Qt::AltModifier);
+  QMenu* lock = form->L1->SubMenu();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lock->isVisible(); }));
+  lock->hide();
+
+  QMenuBar* first = rows().front();
+  QMenu* endOfRow = first->actions().back()->menu();
+  first->setActiveAction(first->actions().back());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return endOfRow->isVisible(); }));
+  QTest::keyClick(endOfRow, Qt::Key_Right);
+  QMenu* startOfNext = rows()[1]->actions().front()->menu();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return startOfNext->isVisible(); }));
+  EXPECT_FALSE(endOfRow->isVisible());
+  startOfNext->hide();
 }
 
 TEST_F(MainWindowTest, ClosingStoresTheCurrentViewIntoItsPage) {

@@ -3,13 +3,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "Drops.h"
 #include "FormWindow.h"
+#include "MenuBarRows.h"
 #include "Forms.h"
 #include "QtText.h"
 #include "WindowRegistry.h"
@@ -24,9 +24,9 @@ FormWindow::FormWindow(TForm* form) : form_(form), client_(new QWidget(this)) {
 
 FormWindow::~FormWindow() { qApp->removeEventFilter(this); }
 
-QMenuBar* FormWindow::MenuBar() {
+MenuBarRows* FormWindow::MenuBar() {
   if (!menuBar_) {
-    menuBar_ = new QMenuBar(this);
+    menuBar_ = new MenuBarRows(this);
     static_cast<QVBoxLayout*>(layout())->setMenuBar(menuBar_);
   }
   return menuBar_;

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class TForm;
-class QMenuBar;
+class MenuBarRows;
 class QKeyEvent;
 
 class FormWindow : public QWidget {
@@ -14,7 +14,7 @@ class FormWindow : public QWidget {
   ~FormWindow() override;
 
   QWidget* Client() const { return client_; }
-  QMenuBar* MenuBar();
+  MenuBarRows* MenuBar();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -26,7 +26,7 @@ class FormWindow : public QWidget {
  private:
   TForm* form_;
   QWidget* client_;
-  QMenuBar* menuBar_ = nullptr;
+  MenuBarRows* menuBar_ = nullptr;
   const QKeyEvent* lastKey_ = nullptr;
   QPointer<QWidget> lastKeyWidget_;
 };
