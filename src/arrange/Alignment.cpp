@@ -51,12 +51,12 @@ void ExchangeSort(std::vector<TListItem*>& entries, Axis axis) {
 }  // namespace
 
 void TfrmMain::LeftFitClick(TObject* Sender) {
-  const int tag = Sender ? Sender->Tag : 0;
-  TListView* view = tag < 4 ? ListView1 : ListView2;
+  const int tag = Sender ? Sender->Tag : TagAlignLeft;
+  TListView* view = tag < DesktopAlignTags ? ListView1 : ListView2;
   const int n = view->SelCount();
   if (n == 0) return;
-  const int kind = tag % 4;
-  const Axis axis = kind == 0 || kind == 2 ? Axis::X : Axis::Y;
+  const int kind = tag % DesktopAlignTags;
+  const Axis axis = kind == TagAlignLeft || kind == TagSpaceHorizontally ? Axis::X : Axis::Y;
 
   TListItem* reference = view->Selected();
   const int referenceValue = Coordinate(reference, axis);
@@ -78,7 +78,7 @@ void TfrmMain::LeftFitClick(TObject* Sender) {
   };
 
   std::vector<TListItem*> selected = SelectedItems(view);
-  if (kind < 2) {
+  if (kind == TagAlignLeft || kind == TagAlignTop) {
     for (TListItem* item : selected) {
       record(item);
       MoveTo(item, axis, referenceValue);

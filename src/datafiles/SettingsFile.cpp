@@ -53,7 +53,9 @@ void TfrmMain::LoadSavedData() {
     }
 
     if (TabsOnTop) {
-      TabControl1->SetStyle(TabStyle == 1 ? tsButtons : TabStyle == 2 ? tsFlatButtons : tsTabs);
+      TabControl1->SetStyle(TabStyle == TabStyleButtons       ? tsButtons
+                            : TabStyle == TabStyleFlatButtons ? tsFlatButtons
+                                                              : tsTabs);
     } else {
       TabControl1->SetTabPosition(tpBottom);
       TabControl1->SetStyle(tsTabs);

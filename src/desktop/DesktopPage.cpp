@@ -27,8 +27,8 @@ void TfrmMain::Show1Click(TObject*) {
   CreatePageSlot(n);
   ListView2->Show();
   ListView1->Hide();
-  StatusBar1->Panel(1)->SetText(IntToStr(ListView2->Items().Count()));
-  KeyGuard = 2;
+  StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView2->Items().Count()));
+  KeyGuard = SwallowNextKeyUp;
 }
 
 // The close sequence calls this with the main window as the sender (Tag 1):
@@ -51,13 +51,13 @@ void TfrmMain::UnShow1Click(TObject* Sender) {
     TabControl1->SetTabIndex(0);
     ShowCurrentPage();
   }
-  KeyGuard = 2;
+  KeyGuard = SwallowNextKeyUp;
 }
 
 void TfrmMain::N5Click(TObject* Sender) {
   FirstRefresh = false;
   Refresh1Click(Sender);
-  KeyGuard = 2;
+  KeyGuard = SwallowNextKeyUp;
 }
 
 // N3 (Tag 0) gives the selected desktop icon its standard image back, N11
@@ -66,7 +66,7 @@ void TfrmMain::DeskImageChangeClick(TObject* Sender) {
   const TListItem* selected = ListView2->Selected();
   if (!selected) return;
   const int row = selected->Index();
-  KeyGuard = 1;
+  KeyGuard = KeyUpsIgnored;
   if (Sender && Sender->Tag == 1) {
     OpenDialog2->InitialDir = ProgramDir;
     if (OpenDialog2->Execute() && StorablePath(OpenDialog2->FileName)) {
@@ -77,7 +77,7 @@ void TfrmMain::DeskImageChangeClick(TObject* Sender) {
     const std::string recorded = SetDesktopIconImage("DefaultImage", row);
     ListView2->Items()[row]->SubItems().Put(1, recorded);
   }
-  KeyGuard = 2;
+  KeyGuard = SwallowNextKeyUp;
 }
 
 // Two button-down and double-click pairs at the click point open the

@@ -18,7 +18,7 @@ void TfrmMain::IconChangeClick(TObject*) {
     ShowMessage("イメチェンするアイコンを選択して下さい。");
     return;
   }
-  KeyGuard = 1;
+  KeyGuard = KeyUpsIgnored;
   OpenDialog2->InitialDir = ExtractFilePath(Application->ExeName());
   const bool chosen = OpenDialog2->Execute();
   const std::string file = OpenDialog2->FileName;
@@ -43,7 +43,7 @@ void TfrmMain::IconChangeClick(TObject*) {
     selected->SetImageIndex(image);
     selected->SubItems().Put(4, IntToStr(image));
   }
-  KeyGuard = 2;
+  KeyGuard = SwallowNextKeyUp;
 }
 
 void TfrmMain::Edit1Click(TObject*) {
@@ -52,23 +52,23 @@ void TfrmMain::Edit1Click(TObject*) {
     ShowMessage("名前を変更するアイコンを選択して下さい。");
     return;
   }
-  KeyGuard = 1;
+  KeyGuard = KeyUpsIgnored;
   std::string name;
   if (InputQuery("登録名を入力", "吹き出しメニューに表示される名前を入力して下さい。", name))
     selected->SetCaption(name);
-  KeyGuard = 2;
+  KeyGuard = SwallowNextKeyUp;
 }
 
 void TfrmMain::ListView1Editing(TObject*, TListItem*, bool& AllowEdit) {
-  KeyGuard = 1;
+  KeyGuard = KeyUpsIgnored;
   AllowEdit = true;
 }
 
-void TfrmMain::ListView1Edited(TObject*, TListItem*, std::string&) { KeyGuard = 2; }
+void TfrmMain::ListView1Edited(TObject*, TListItem*, std::string&) { KeyGuard = SwallowNextKeyUp; }
 
 // The Escape that cancelled the edit must neither minimise the window nor
 // leave the shortcuts dead.
-void TfrmMain::ListView1CancelEdit(TObject*) { KeyGuard = 2; }
+void TfrmMain::ListView1CancelEdit(TObject*) { KeyGuard = SwallowNextKeyUp; }
 
 void TfrmMain::IconDelClick(TObject*) {
   if (!ListView1->Selected()) {

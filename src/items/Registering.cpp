@@ -69,13 +69,13 @@ void TfrmMain::AddFilesClick(TObject*) {
     ShowMessage("このページへのファイル追加は出来ません");
     return;
   }
-  KeyGuard = 1;
+  KeyGuard = KeyUpsIgnored;
   if (OpenDialog1->Execute()) {
     TStringList& files = OpenDialog1->Files();
     for (int i = 0; i < files.Count(); ++i) RegisterFile(files[i]);
   }
-  KeyGuard = 2;
-  StatusBar1->Panel(1)->SetText(IntToStr(ListView1->Items().Count()));
+  KeyGuard = SwallowNextKeyUp;
+  StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView1->Items().Count()));
 }
 
 void TfrmMain::RegisterFolder(const std::string& path, const std::string& name) {
@@ -93,7 +93,7 @@ void TfrmMain::AddForldersClick(TObject*) {
     ShowMessage("このページへのフォルダ追加は出来ません");
     return;
   }
-  KeyGuard = 1;
+  KeyGuard = KeyUpsIgnored;
   char displayName[MAX_PATH] = "";
   BROWSEINFOA info;
   info.hwndOwner = Handle();
@@ -107,8 +107,8 @@ void TfrmMain::AddForldersClick(TObject*) {
     CoTaskMemFree(folder);
     if (StorablePath(path)) RegisterFolder(path, displayName);
   }
-  StatusBar1->Panel(1)->SetText(IntToStr(ListView1->Items().Count()));
-  KeyGuard = 2;
+  StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView1->Items().Count()));
+  KeyGuard = SwallowNextKeyUp;
 }
 
 void TfrmMain::RegisterDroppedFiles(HDROP drop) {
@@ -119,13 +119,13 @@ void TfrmMain::RegisterDroppedFiles(HDROP drop) {
     return;
   }
   UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-  KeyGuard = 1;
+  KeyGuard = KeyUpsIgnored;
   for (UINT i = 0; i < count; ++i) {
     char buffer[MAX_PATH] = "";
     DragQueryFileA(drop, i, buffer, sizeof buffer);
     RegisterFile(Trim(buffer));
   }
-  KeyGuard = 2;
+  KeyGuard = SwallowNextKeyUp;
   DragFinish(drop);
 }
 

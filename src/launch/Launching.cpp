@@ -116,7 +116,7 @@ void TfrmMain::LaunchItem(int show) {
 }
 
 void TfrmMain::ListView1DblClick(TObject*) {
-  KeyGuard = 0;
+  KeyGuard = KeyUpActs;
   LaunchItem(SW_SHOW);
 }
 

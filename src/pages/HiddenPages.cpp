@@ -55,5 +55,5 @@ void TfrmMain::SubPage0Click(TObject* Sender) {
   N17->Delete(last + 1);
   delete removed;
   RemovePageSlot(HiddenSlotBase + k, HiddenSlotBase + last);
-  StatusBar1->Panel(5)->SetText(IntToStr(N17->Count() - 1));
+  StatusBar1->Panel(HiddenPageCountPanel)->SetText(IntToStr(N17->Count() - 1));
 }

@@ -29,7 +29,7 @@ void TfrmMain::icopyClick(TObject* Sender) {
     ClipboardImageOf.push_back(images && TryStrToInt(item->SubItems().Get(4), index) ? images->Image(index) : nullptr);
     if (move) items.Delete(i);
   }
-  StatusBar1->Panel(1)->SetText(IntToStr(items.Count()));
+  StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(items.Count()));
 }
 
 void TfrmMain::iPasteClick(TObject*) {
@@ -58,5 +58,5 @@ void TfrmMain::iPasteClick(TObject*) {
     return;
   }
   iPaste->SetEnabled(false);
-  StatusBar1->Panel(1)->SetText(IntToStr(ListView1->Items().Count()));
+  StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView1->Items().Count()));
 }

@@ -46,7 +46,7 @@ void TfrmMain::AddPageClick(TObject*) {
   }
   AppendPageTab("新しいページ");
   RenamePageClick(this);
-  KeyGuard = 2;
+  KeyGuard = SwallowNextKeyUp;
 }
 
 void TfrmMain::RenamePageClick(TObject*) {
@@ -59,10 +59,10 @@ void TfrmMain::RenamePageClick(TObject*) {
     ShowMessage("このページの名称変更は出来ません");
     return;
   }
-  KeyGuard = 1;
+  KeyGuard = KeyUpsIgnored;
   std::string name;
   if (!InputQuery("ページ名入力", "ページ名を入力して下さい。", name)) {
-    KeyGuard = 2;
+    KeyGuard = SwallowNextKeyUp;
     return;
   }
   // The page list marks the end of the visible pages with a line of its
@@ -72,7 +72,7 @@ void TfrmMain::RenamePageClick(TObject*) {
   } else {
     TabControl1->Tabs().Put(current, name);
   }
-  KeyGuard = 2;
+  KeyGuard = SwallowNextKeyUp;
 }
 
 void TfrmMain::deletePageClick(TObject*) {
@@ -98,5 +98,5 @@ void TfrmMain::deletePageClick(TObject*) {
   TabControl1->Tabs().Delete(t);
   TabControl1->SetTabIndex(t > 0 ? t - 1 : 0);
   ShowCurrentPage();
-  KeyGuard = 2;
+  KeyGuard = SwallowNextKeyUp;
 }

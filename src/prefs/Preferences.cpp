@@ -69,34 +69,34 @@ void TfrmMain::ApplyLockState() {
 }
 
 void TfrmMain::N20Click(TObject* Sender) {
-  switch (Sender ? Sender->Tag : 0) {
-    case 0:
+  switch (Sender ? Sender->Tag : TagTabsAbove) {
+    case TagTabsAbove:
       TabControl1->SetTabPosition(tpTop);
       TabsOnTop = true;
       break;
-    case 1:
+    case TagTabsBelow:
       // The tabs may go below only as tabs: the style first.
       TabControl1->SetStyle(tsTabs);
       TabControl1->SetTabPosition(tpBottom);
       TabsOnTop = false;
-      TabStyle = 0;
+      TabStyle = TabStyleTabs;
       break;
-    case 2:
+    case TagStyleTabs:
       TabControl1->SetStyle(tsTabs);
-      TabStyle = 0;
+      TabStyle = TabStyleTabs;
       break;
-    case 3:
+    case TagStyleButtons:
       // Buttons only above: the placement first.
       TabControl1->SetTabPosition(tpTop);
       TabControl1->SetStyle(tsButtons);
       TabsOnTop = true;
-      TabStyle = 1;
+      TabStyle = TabStyleButtons;
       break;
-    case 4:
+    case TagStyleFlatButtons:
       TabControl1->SetTabPosition(tpTop);
       TabControl1->SetStyle(tsFlatButtons);
       TabsOnTop = true;
-      TabStyle = 2;
+      TabStyle = TabStyleFlatButtons;
       break;
     default:
       return;
@@ -111,7 +111,7 @@ void TfrmMain::N20Click(TObject* Sender) {
   TabControl1Change(this);
   UndoPositions = std::move(undo);
   Repeat1->SetEnabled(canUndo);
-  KeyGuard = 2;
+  KeyGuard = SwallowNextKeyUp;
 }
 
 void TfrmMain::Method11Click(TObject*) {

@@ -154,12 +154,12 @@ void TfrmMain::CreateMainMenu() {
   AddForlders = NewItem(this, m, "AddForlders", "ﾌｫﾙﾀﾞ登録 (&D)");
   AddFiles = NewItem(this, m, "AddFiles", "ﾌｧｲﾙ登録 (&F)");
   N19 = NewItem(this, m, "N19", "ﾎﾞﾀﾝ配置 (&B)");
-  N20 = NewItem(this, N19, "N20", "上側", 0);
-  N21 = NewItem(this, N19, "N21", "下側", 1);
+  N20 = NewItem(this, N19, "N20", "上側", TagTabsAbove);
+  N21 = NewItem(this, N19, "N21", "下側", TagTabsBelow);
   N22 = NewItem(this, N19, "N22", "-");
-  Type11 = NewItem(this, N19, "Type11", "Tab形式", 2);
-  Type21 = NewItem(this, N19, "Type21", "ﾎﾞﾀﾝ形式", 3);
-  Type31 = NewItem(this, N19, "Type31", "凹凸形式", 4);
+  Type11 = NewItem(this, N19, "Type11", "Tab形式", TagStyleTabs);
+  Type21 = NewItem(this, N19, "Type21", "ﾎﾞﾀﾝ形式", TagStyleButtons);
+  Type31 = NewItem(this, N19, "Type31", "凹凸形式", TagStyleFlatButtons);
   L1 = NewItem(this, m, "L1", "ﾛｯｸ (&L)");
   ONS1 = NewItem(this, L1, "ONS1", "ON (&S)", 0);
   OFFF1 = NewItem(this, L1, "OFFF1", "OFF (&U)", 1);
@@ -212,11 +212,11 @@ void TfrmMain::CreatePopupMenus() {
   iPaste->SetEnabled(false);
   fixed = NewItem(this, p, "fixed", "アイコン整列");
   fixed->SetEnabled(false);
-  LeftFit = NewItem(this, fixed, "LeftFit", "左に揃える", 0);
-  UpFit = NewItem(this, fixed, "UpFit", "上に揃える", 1);
-  LR_Even = NewItem(this, fixed, "LR_Even", "左右等間隔", 2);
+  LeftFit = NewItem(this, fixed, "LeftFit", "左に揃える", TagAlignLeft);
+  UpFit = NewItem(this, fixed, "UpFit", "上に揃える", TagAlignTop);
+  LR_Even = NewItem(this, fixed, "LR_Even", "左右等間隔", TagSpaceHorizontally);
   LR_Even->SetEnabled(false);
-  UD_Even = NewItem(this, fixed, "UD_Even", "上下等間隔", 3);
+  UD_Even = NewItem(this, fixed, "UD_Even", "上下等間隔", TagSpaceVertically);
   UD_Even->SetEnabled(false);
   N1 = NewItem(this, fixed, "N1", "-");
   Repeat1 = NewItem(this, fixed, "Repeat1", "やり直し");
@@ -248,10 +248,10 @@ void TfrmMain::CreatePopupMenus() {
   N11 = NewItem(this, DeskImageChange, "N11", "イメージを変更", 1);
   N4 = NewItem(this, q, "N4", "-");
   ArrangeIcon1 = NewItem(this, q, "ArrangeIcon1", "アイコンの整列");
-  N7 = NewItem(this, ArrangeIcon1, "N7", "左に揃える", 4);
-  N8 = NewItem(this, ArrangeIcon1, "N8", "上に揃える", 5);
-  N9 = NewItem(this, ArrangeIcon1, "N9", "左右均等", 6);
-  N10 = NewItem(this, ArrangeIcon1, "N10", "上下均等", 7);
+  N7 = NewItem(this, ArrangeIcon1, "N7", "左に揃える", DesktopAlignTags + TagAlignLeft);
+  N8 = NewItem(this, ArrangeIcon1, "N8", "上に揃える", DesktopAlignTags + TagAlignTop);
+  N9 = NewItem(this, ArrangeIcon1, "N9", "左右均等", DesktopAlignTags + TagSpaceHorizontally);
+  N10 = NewItem(this, ArrangeIcon1, "N10", "上下均等", DesktopAlignTags + TagSpaceVertically);
   DTI_Action->OnClick = [this](TObject* s) { DTI_ActionClick(s); };
   N5->OnClick = [this](TObject* s) { N5Click(s); };
   for (TMenuItem* change : {N3, N11})

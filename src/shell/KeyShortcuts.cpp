@@ -3,11 +3,11 @@
 
 void TfrmMain::FormKeyUp(TObject*, WORD& Key, TShiftState) {
   if (Locked) return;
-  if (KeyGuard == 2) {
-    KeyGuard = 0;
+  if (KeyGuard == SwallowNextKeyUp) {
+    KeyGuard = KeyUpActs;
     return;
   }
-  if (KeyGuard == 1) return;
+  if (KeyGuard == KeyUpsIgnored) return;
 
   const int count = TabControl1->Tabs().Count();
   const int current = TabControl1->TabIndex();

@@ -6,7 +6,7 @@
 #include "SysUtils.h"
 
 TfrmMain* frmMain = nullptr;
-int KeyGuard = 0;
+int KeyGuard = KeyUpActs;
 std::string ProgramDir;
 const char* const DesktopPageCaption = "ﾃﾞｨｽｸﾄｯﾌﾟｱｲｺﾝ";
 const char* const HiddenPagesMarker = "//HIDE PAGES//";
@@ -18,10 +18,10 @@ constexpr int LastHotKeyId = 0xBFFE;
 
 void TfrmMain::FormCreate(TObject*) {
   DragAcceptFiles(Handle(), TRUE);
-  KeyGuard = 0;
+  KeyGuard = KeyUpActs;
 
   TabsOnTop = true;
-  TabStyle = 0;
+  TabStyle = TabStyleTabs;
   Locked = false;
   Password.clear();
   UseMethod1 = true;
@@ -174,7 +174,7 @@ void TfrmMain::BringToFront() {
 
 void TfrmMain::Exit1Click(TObject*) {
   Close();
-  KeyGuard = 1;
+  KeyGuard = KeyUpsIgnored;
 }
 
 std::string DataFolder() {
@@ -192,5 +192,5 @@ void TfrmMain::Help1Click(TObject*) {
   if (!FileExists(help) && FileExists(installed)) help = installed;
   Application->HelpFile = help;
   Application->HelpCommand(HELP_CONTENTS, 0);
-  KeyGuard = 2;
+  KeyGuard = SwallowNextKeyUp;
 }

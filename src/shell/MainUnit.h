@@ -26,6 +26,30 @@ constexpr int MaxTabs = 254;
 extern const char* const DesktopPageCaption;
 // The page list's line between the visible and the hidden pages' names.
 extern const char* const HiddenPagesMarker;
+
+// The values of TabStyle, as the settings file stores them.
+constexpr int TabStyleTabs = 0;
+constexpr int TabStyleButtons = 1;
+constexpr int TabStyleFlatButtons = 2;
+
+// The Tags of the tab placement and style commands (N20Click).
+constexpr int TagTabsAbove = 0;
+constexpr int TagTabsBelow = 1;
+constexpr int TagStyleTabs = 2;
+constexpr int TagStyleButtons = 3;
+constexpr int TagStyleFlatButtons = 4;
+
+// The Tags of the alignments (LeftFitClick): the page view's four, and the
+// desktop icon mirror's same four from DesktopAlignTags on.
+constexpr int TagAlignLeft = 0;
+constexpr int TagAlignTop = 1;
+constexpr int TagSpaceHorizontally = 2;
+constexpr int TagSpaceVertically = 3;
+constexpr int DesktopAlignTags = 4;
+
+// The status bar's panels that show figures.
+constexpr int IconCountPanel = 1;
+constexpr int HiddenPageCountPanel = 5;
 // The refusal of a tab beyond the last one the strip can hold.
 extern const char* const PageOverflow;
 
@@ -284,9 +308,15 @@ class TfrmMain : public TForm {
 
 extern TfrmMain* frmMain;
 
-// The key-up gate: 0 a key-up acts, 1 a dialog or in-place edit is open,
-// 2 the next key-up is swallowed.
+// The key-up gate: one of the three values below.
 extern int KeyGuard;
+// A key-up acts.
+constexpr int KeyUpActs = 0;
+// A dialog or an in-place edit is open: key-ups are ignored.
+constexpr int KeyUpsIgnored = 1;
+// The next key-up (the release of the key that closed a dialog) is
+// swallowed, then key-ups act again.
+constexpr int SwallowNextKeyUp = 2;
 // The folder of the data files with a trailing "/"; every data file and
 // the help file lie in it.
 extern std::string ProgramDir;

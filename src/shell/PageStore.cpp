@@ -103,7 +103,7 @@ void TfrmMain::TabControl1Change(TObject*) {
   if (DesktopPageIsCurrent()) {
     ListView2->Show();
     ListView1->Hide();
-    StatusBar1->Panel(1)->SetText(IntToStr(ListView2->Items().Count()));
+    StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView2->Items().Count()));
     return;
   }
   if (!ListView1->Visible()) {
@@ -111,8 +111,8 @@ void TfrmMain::TabControl1Change(TObject*) {
     ListView2->Hide();
   }
   LoadPageToView(current);
-  StatusBar1->Panel(1)->SetText(IntToStr(ListView1->Items().Count()));
-  StatusBar1->Panel(5)->SetText(IntToStr(N17->Count() - 1));
+  StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView1->Items().Count()));
+  StatusBar1->Panel(HiddenPageCountPanel)->SetText(IntToStr(N17->Count() - 1));
   if (ListView1->Items().Count() > 0) {
     TListItem* first = ListView1->Items()[0];
     first->SetFocused(true);
@@ -146,5 +146,5 @@ void TfrmMain::MovePage(int dest) {
   PageImages[dest]->Assign(keptImages);
 
   ListView1->SetLargeImages(PageImages[dest].get());
-  KeyGuard = 2;
+  KeyGuard = SwallowNextKeyUp;
 }
