@@ -1,5 +1,6 @@
 // Page files: "F_Page<n>.inf" for the page at tab n, "H_Page<h>.inf" for
 // hidden page h. Each holds its page's lines, seven per item.
+#include "ItemRecord.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 
@@ -14,7 +15,10 @@ void TfrmMain::ReloadPageIcons(int s) {
   TStringList& lines = *PageLines[s];
   TImageList* images = PageImages[s].get();
   const int count = lines.Count();
-  for (int k = 0, i = 2; i < count; ++k, i += 7) {
+  constexpr int IconLine = TItemRecord::LineOf(TItemRecord::IconPath);
+  constexpr int ImageLine = TItemRecord::LineOf(TItemRecord::ImageIndex);
+  for (int k = 0, r = 0; r + IconLine < count; ++k, r += TItemRecord::LineCount) {
+    const int i = r + IconLine;
     const std::string p = lines[i];
     std::string q;
     auto known = LoadIconMemo.find(p);
@@ -25,7 +29,7 @@ void TfrmMain::ReloadPageIcons(int s) {
       LoadIconMemo[p] = {q, images->Image(images->Count() - 1)};
     }
     if (q != p) lines.Put(i, q);
-    lines.Put(i + 3, IntToStr(k));
+    lines.Put(r + ImageLine, IntToStr(k));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CommCtrl.h"
+#include "ItemRecord.h"
 #include "MainUnit.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const char* const DefaultImage = "DefaultImage";
 // The text buffer "e2" holds 255 bytes and a zero; a longer caption comes
 // back cut before a whole character.
 constexpr int TextMax = 255;
@@ -98,10 +98,15 @@ void TfrmMain::ReadDesktopItems() {
     const POINT position = *e3.As<POINT>();
 
     TListItem* row = ListView2->Items().Add();
-    row->SetCaption(TextIn(e2));
     row->SetImageIndex(image);
-    row->SetSubItemsText(IntToStr(ClickPoint(position.x, position.y)) + "\r\nDefault\r\n" + IntToStr(row->Left()) +
-                         "\r\n" + IntToStr(row->Top()) + "\r\n" + IntToStr(row->ImageIndex()));
+    TItemRecord fresh;
+    fresh.Name = TextIn(e2);
+    fresh.Fields[TItemRecord::ClickPoint] = IntToStr(ClickPoint(position.x, position.y));
+    fresh.Fields[TItemRecord::IconPath] = "Default";
+    fresh.Fields[TItemRecord::X] = IntToStr(row->Left());
+    fresh.Fields[TItemRecord::Y] = IntToStr(row->Top());
+    fresh.Fields[TItemRecord::ImageIndex] = IntToStr(row->ImageIndex());
+    fresh.ShowIn(row);
     e2.Release();
     e3.Release();
   }
@@ -129,7 +134,7 @@ std::string TfrmMain::SetDesktopIconImage(const std::string& fileName, int row) 
     image = ImageList_GetImageCount(DesktopLargeImages) - 1;
   } else {
     result = DefaultImage;
-    image = StrToInt(ListView2->Items()[row]->SubItems().Get(4));
+    image = StrToInt(ListView2->Items()[row]->SubItems().Get(TItemRecord::ImageIndex));
   }
 
   LVITEMA* record = e.As<LVITEMA>();
@@ -177,7 +182,7 @@ void TfrmMain::Refresh1Click(TObject*) {
           record->mask = LVIF_IMAGE;
           record->iItem = k;
           record->iSubItem = 0;
-          record->iImage = StrToInt(row->SubItems().Get(4));
+          record->iImage = StrToInt(row->SubItems().Get(TItemRecord::ImageIndex));
           SendMessageA(DesktopWnd, LVM_SETITEMA, 0, e->Address());
           break;
         }
@@ -194,7 +199,8 @@ void TfrmMain::Refresh1Click(TObject*) {
       TListItem* row = ListView2->Items()[i];
       for (const SnapshotRow& stored : snapshot) {
         if (stored.caption != row->Caption()) continue;
-        row->SubItems().Put(1, SetDesktopIconImage(stored.subItems.Get(1), i));
+        row->SubItems().Put(TItemRecord::IconPath,
+                            SetDesktopIconImage(stored.subItems.Get(TItemRecord::IconPath), i));
         row->SetLeft(StrToInt(stored.subItems.Get(2)));
         row->SetTop(StrToInt(stored.subItems.Get(3)));
         WritePosition(row);

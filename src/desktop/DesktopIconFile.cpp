@@ -7,6 +7,7 @@
 // The start-up refresh takes the rows read here as the stored state and
 // applies them to the desktop by caption. The standard image index is read
 // again from the desktop, so the file's value is not taken over.
+#include "ItemRecord.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 
@@ -31,13 +32,14 @@ void TfrmMain::LoadDesktopIconFile() {
   rows.BeginUpdate();
   rows.Clear();
   try {
-    for (int r = 0; r < count; r += 7) {
+    for (int r = 0; r < count; r += TItemRecord::LineCount) {
+      TItemRecord record = TItemRecord::ReadFrom(lines, r);
+      // The standard image is read again from the desktop.
+      record.Fields[TItemRecord::ImageIndex].assign(1, '0');
       TListItem* row = rows.Add();
-      row->SetCaption(lines.Get(r));
-      for (int k = 1; k <= 4; ++k) row->SubItems().Add(lines.Get(r + k));
-      row->SubItems().Add("0");
-      row->SetLeft(StrToInt(lines.Get(r + 3)));
-      row->SetTop(StrToInt(lines.Get(r + 4)));
+      record.ShowIn(row);
+      row->SetLeft(StrToInt(record.Fields[TItemRecord::X]));
+      row->SetTop(StrToInt(record.Fields[TItemRecord::Y]));
       row->SetImageIndex(0);
     }
   } catch (const EConvertError&) {
@@ -53,12 +55,7 @@ void TfrmMain::SaveDesktopIconFile() {
   try {
     TStringList& lines = WM0->Lines();
     lines.Clear();
-    for (int i = 0; i < ListView2->Items().Count(); ++i) {
-      const TListItem* row = ListView2->Items()[i];
-      lines.Add(row->Caption());
-      for (int k = 0; k < 5; ++k) lines.Add(row->SubItems().Get(k));
-      lines.Add("");
-    }
+    for (int i = 0; i < ListView2->Items().Count(); ++i) TItemRecord::OfRow(ListView2->Items()[i]).AppendTo(lines);
     TAtomicSaveBatch batch;
     batch.Stage(ProgramDir + DesktopIconFile, lines);
     batch.Commit();

@@ -2,6 +2,7 @@
 // of ListView1. Its own slot stays empty; its content is the mirror's rows.
 // From the mirror the user opens a desktop icon, brings up its shell menu
 // and changes or restores its image.
+#include "ItemRecord.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 #include "desktop/ClickPoint.h"
@@ -71,11 +72,11 @@ void TfrmMain::DeskImageChangeClick(TObject* Sender) {
     OpenDialog2->InitialDir = ProgramDir;
     if (OpenDialog2->Execute() && StorablePath(OpenDialog2->FileName)) {
       const std::string recorded = SetDesktopIconImage(OpenDialog2->FileName, row);
-      ListView2->Items()[row]->SubItems().Put(1, recorded);
+      ListView2->Items()[row]->SubItems().Put(TItemRecord::IconPath, recorded);
     }
   } else {
-    const std::string recorded = SetDesktopIconImage("DefaultImage", row);
-    ListView2->Items()[row]->SubItems().Put(1, recorded);
+    const std::string recorded = SetDesktopIconImage(DefaultImage, row);
+    ListView2->Items()[row]->SubItems().Put(TItemRecord::IconPath, recorded);
   }
   KeyGuard = SwallowNextKeyUp;
 }
@@ -87,7 +88,7 @@ void TfrmMain::DeskImageChangeClick(TObject* Sender) {
 void TfrmMain::ListView2DblClick(TObject*) {
   const TListItem* selected = ListView2->Selected();
   if (!selected) return;
-  const LPARAM point = ReadClickPoint(selected->SubItems().Get(0));
+  const LPARAM point = ReadClickPoint(selected->SubItems().Get(TItemRecord::ClickPoint));
   PostMessageA(DesktopWnd, WM_LBUTTONDOWN, MK_LBUTTON, point);
   Application->ProcessMessages();
   PostMessageA(DesktopWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
@@ -104,7 +105,7 @@ void TfrmMain::DTI_ActionClick(TObject*) {
     ShowMessage("アイコンを選択して下さい。");
     return;
   }
-  const LPARAM point = ReadClickPoint(selected->SubItems().Get(0));
+  const LPARAM point = ReadClickPoint(selected->SubItems().Get(TItemRecord::ClickPoint));
   PostMessageA(DesktopWnd, WM_RBUTTONDOWN, MK_RBUTTON, point);
   Application->ProcessMessages();
   PostMessageA(DesktopWnd, WM_RBUTTONUP, MK_RBUTTON, point);

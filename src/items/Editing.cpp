@@ -3,13 +3,14 @@
 // because the page store saves those and not the live positions.
 #include <algorithm>
 
+#include "ItemRecord.h"
 #include "MainUnit.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
 
 void TfrmMain::WritePosition(TListItem* item) {
-  item->SubItems().Put(2, IntToStr(item->Left()));
-  item->SubItems().Put(3, IntToStr(item->Top()));
+  item->SubItems().Put(TItemRecord::X, IntToStr(item->Left()));
+  item->SubItems().Put(TItemRecord::Y, IntToStr(item->Top()));
 }
 
 void TfrmMain::IconChangeClick(TObject*) {
@@ -29,7 +30,7 @@ void TfrmMain::IconChangeClick(TObject*) {
     // No folder test and no opening program here: a file that yields no
     // picture gets the question mark.
     const std::string iconPath = [&]() -> std::string {
-      if (AddBitmapImage(file) != "Not_BMP_File") return cut;
+      if (AddBitmapImage(file) != NotBmpFile) return cut;
       TIcon icon;
       icon.SetHandle(ExtractIconA(HInstance, cut.c_str(), 0));
       if (images && images->AddIcon(&icon) != -1) return cut;
@@ -39,9 +40,9 @@ void TfrmMain::IconChangeClick(TObject*) {
       return std::string(1, '1');
     }();
     int image = images ? images->Count() - 1 : -1;
-    selected->SubItems().Put(1, iconPath);
+    selected->SubItems().Put(TItemRecord::IconPath, iconPath);
     selected->SetImageIndex(image);
-    selected->SubItems().Put(4, IntToStr(image));
+    selected->SubItems().Put(TItemRecord::ImageIndex, IntToStr(image));
   }
   KeyGuard = SwallowNextKeyUp;
 }

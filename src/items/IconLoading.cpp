@@ -4,13 +4,13 @@
 // outcome, so the k-th item loaded into an empty list gets image k. The
 // weakest outcome is the built-in question mark with the icon path "1"; an
 // unusable icon source is never an error.
+#include "ItemRecord.h"
 #include "MainUnit.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
 
 namespace {
 
-const char* const NotBmpFile = "Not_BMP_File";
 
 // Only a file that starts with "BM" and whose name holds ".BMP" is taken, and
 // only at exactly 32 x 32: the list refuses smaller pictures, larger ones are

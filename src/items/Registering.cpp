@@ -1,5 +1,6 @@
 // Registering items: files from the file dialog, a folder from the folder
 // browser, and files and folders dropped onto the window.
+#include "ItemRecord.h"
 #include "MainUnit.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
@@ -11,13 +12,15 @@ const char* const NamePrompt = "登録名を入力";
 // A shortcut file is read only this far.
 constexpr int ShortcutCapacity = 2000;
 
-// Sub items are set one by one: a text joined with line breaks would be
-// split again at any break inside a field.
 void SetSubitems(TListItem* row, const std::string& path, const std::string& iconPath, int image) {
-  TStringList& sub = row->SubItems();
-  sub.Clear();
-  for (const std::string& field : {path, iconPath, IntToStr(row->Left()), IntToStr(row->Top()), IntToStr(image)})
-    sub.Add(field);
+  TItemRecord record;
+  record.Name = row->Caption();
+  record.Fields[TItemRecord::Path] = path;
+  record.Fields[TItemRecord::IconPath] = iconPath;
+  record.Fields[TItemRecord::X] = IntToStr(row->Left());
+  record.Fields[TItemRecord::Y] = IntToStr(row->Top());
+  record.Fields[TItemRecord::ImageIndex] = IntToStr(image);
+  record.ShowIn(row);
 }
 
 // What the message shows of a path: its line breaks as the escapes a user

@@ -1,5 +1,6 @@
 // Opening items: a program is started, a document is handed to the program
 // associated with it, a folder is shown by the file manager.
+#include "ItemRecord.h"
 #include "MainUnit.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
@@ -86,7 +87,7 @@ class CurrentDirectoryScope {
 void TfrmMain::LaunchItem(int show) {
   TListItem* selected = ListView1->Selected();
   if (!selected) return;
-  const std::string path = Trim(selected->SubItems().Get(0));
+  const std::string path = Trim(selected->SubItems().Get(TItemRecord::Path));
   char found[MAX_PATH] = "";
   FindExecutableA(path.c_str(), nullptr, found);
   const std::string program = Trim(found);
@@ -132,7 +133,7 @@ void TfrmMain::Explore1Click(TObject*) {
     ShellExecuteA(Handle(), "explore", nullptr, nullptr, nullptr, SW_SHOWNORMAL);
     return;
   }
-  const std::string path = selected->SubItems().Get(0);
+  const std::string path = selected->SubItems().Get(TItemRecord::Path);
   auto result = reinterpret_cast<std::intptr_t>(
       ShellExecuteA(Handle(), "explore", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (result <= 32) ShowMessage("このアイテムはフォルダではありません！\r\nエクスプローラで開けるのはフォルダだけです");

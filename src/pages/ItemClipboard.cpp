@@ -2,6 +2,7 @@
 // source slot, then one 7-line item record per item, last selected first.
 // The clipboard also keeps the items' images as they were at the copy, so a
 // paste never depends on what became of the source page since.
+#include "ItemRecord.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 
@@ -22,11 +23,12 @@ void TfrmMain::icopyClick(TObject* Sender) {
   for (int i = items.Count() - 1; i >= 0; --i) {
     TListItem* item = items[i];
     if (!item->Selected()) continue;
-    clipboard.Add(item->Caption());
-    for (int k = 0; k < 5; ++k) clipboard.Add(item->SubItems().Get(k));
-    clipboard.Add("");
+    const TItemRecord record = TItemRecord::OfRow(item);
+    record.AppendTo(clipboard);
     int index = 0;
-    ClipboardImageOf.push_back(images && TryStrToInt(item->SubItems().Get(4), index) ? images->Image(index) : nullptr);
+    ClipboardImageOf.push_back(images && TryStrToInt(record.Fields[TItemRecord::ImageIndex], index)
+                                   ? images->Image(index)
+                                   : nullptr);
     if (move) items.Delete(i);
   }
   StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(items.Count()));
@@ -38,18 +40,18 @@ void TfrmMain::iPasteClick(TObject*) {
   TImageList* images = CurrentPageImages();
   TIcon holder;
   try {
-    for (int off = 1, i = 0; off < count - 1; off += 7, ++i) {
-      StrToInt(clipboard[off + 5]);
+    for (int off = 1, i = 0; off < count - 1; off += TItemRecord::LineCount, ++i) {
+      TItemRecord record = TItemRecord::ReadFrom(clipboard, off);
+      StrToInt(record.Fields[TItemRecord::ImageIndex]);
       holder.SetImage(static_cast<size_t>(i) < ClipboardImageOf.size() ? ClipboardImageOf[static_cast<size_t>(i)]
                                                                        : nullptr);
       if (images) images->AddIcon(&holder);
       const int p = images ? images->Count() - 1 : -1;
       TListItem* item = ListView1->Items().Add();
-      item->SetCaption(clipboard[off]);
-      for (int k = 1; k <= 5; ++k) item->SubItems().Add(clipboard[off + k]);
-      item->SubItems().Put(4, IntToStr(p));
-      item->SetLeft(StrToInt(clipboard[off + 3]));
-      item->SetTop(StrToInt(clipboard[off + 4]));
+      record.Fields[TItemRecord::ImageIndex] = IntToStr(p);
+      record.ShowIn(item);
+      item->SetLeft(StrToInt(record.Fields[TItemRecord::X]));
+      item->SetTop(StrToInt(record.Fields[TItemRecord::Y]));
       item->SetImageIndex(p);
     }
   } catch (const EConvertError&) {

@@ -1,10 +1,10 @@
 // The page store: every page keeps its items as lines in its slot, and only
 // the current page is unfolded into ListView1.
 //
-// An item record is seven lines: name, path, icon path, x, y, image index and
-// an empty line. The row's caption and five sub items are what goes back into
-// the lines; its position and image index are derived from sub items 2 to 4
-// when the page is unfolded.
+// An item's record (ItemRecord.h) is what goes back into the lines: the row's
+// caption and five sub items. Its position and image index are derived from
+// the record's x, y and image index when the page is unfolded.
+#include "ItemRecord.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 
@@ -50,19 +50,19 @@ void TfrmMain::LoadPageToView(int slot) {
   UnshownLines.Clear();
   int r = 0;
   try {
-    for (; r < n; r += 7) {
+    for (; r < n; r += TItemRecord::LineCount) {
+      const TItemRecord record = TItemRecord::ReadFrom(*lines, r);
       TListItem* item = items.Add();
-      item->SetCaption(lines->Get(r));
-      for (int k = 1; k <= 5; ++k) item->SubItems().Add(lines->Get(r + k));
-      item->SetLeft(StrToInt(lines->Get(r + 3)));
-      item->SetTop(StrToInt(lines->Get(r + 4)));
-      item->SetImageIndex(StrToInt(lines->Get(r + 5)));
+      record.ShowIn(item);
+      item->SetLeft(StrToInt(record.Fields[TItemRecord::X]));
+      item->SetTop(StrToInt(record.Fields[TItemRecord::Y]));
+      item->SetImageIndex(StrToInt(record.Fields[TItemRecord::ImageIndex]));
     }
   } catch (const EConvertError&) {
     // A malformed record ends the page silently; what was loaded stays.
     // The damaged row keeps its fields as read, so storing it gives its
     // record back; the records after it are kept aside unchanged.
-    for (int k = r + 7; k < lines->Count(); ++k) UnshownLines.Add(lines->Get(k));
+    for (int k = r + TItemRecord::LineCount; k < lines->Count(); ++k) UnshownLines.Add(lines->Get(k));
   }
   items.EndUpdate();
 }
@@ -73,12 +73,7 @@ void TfrmMain::SavePageFromView(int slot) {
   DiscardUndoPositions();
   lines->Clear();
   TListItems& items = ListView1->Items();
-  for (int i = 0; i < items.Count(); ++i) {
-    const TListItem* item = items[i];
-    lines->Add(item->Caption());
-    for (int k = 0; k < 5; ++k) lines->Add(item->SubItems().Get(k));
-    lines->Add("");
-  }
+  for (int i = 0; i < items.Count(); ++i) TItemRecord::OfRow(items[i]).AppendTo(*lines);
   for (int k = 0; k < UnshownLines.Count(); ++k) lines->Add(UnshownLines.Get(k));
   UnshownLines.Clear();
   items.Clear();

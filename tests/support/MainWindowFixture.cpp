@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "ItemRecord.h"
 #include "SysUtils.h"
 
 void MainWindowTest::SetUp() {
@@ -38,12 +39,20 @@ std::vector<std::string> MainWindowTest::Dialogs() {
 }
 
 std::vector<std::string> MainWindowTest::Records(const std::vector<Item>& items) {
-  std::vector<std::string> lines;
+  TStringList lines;
   for (const auto& i : items) {
-    for (const std::string& s : {i.name, i.path, i.icon, IntToStr(i.x), IntToStr(i.y), IntToStr(i.image), std::string()})
-      lines.push_back(s);
+    TItemRecord record;
+    record.Name = i.name;
+    record.Fields[TItemRecord::Path] = i.path;
+    record.Fields[TItemRecord::IconPath] = i.icon;
+    record.Fields[TItemRecord::X] = IntToStr(i.x);
+    record.Fields[TItemRecord::Y] = IntToStr(i.y);
+    record.Fields[TItemRecord::ImageIndex] = IntToStr(i.image);
+    record.AppendTo(lines);
   }
-  return lines;
+  std::vector<std::string> out;
+  for (int k = 0; k < lines.Count(); ++k) out.push_back(lines.Get(k));
+  return out;
 }
 
 void MainWindowTest::SetLines(int slot, const std::vector<std::string>& lines) {

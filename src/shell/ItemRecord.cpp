@@ -1,0 +1,31 @@
+#include "ItemRecord.h"
+
+const char* const NotBmpFile = "Not_BMP_File";
+const char* const DefaultImage = "DefaultImage";
+
+TItemRecord TItemRecord::ReadFrom(const TStringList& lines, int first) {
+  TItemRecord record;
+  record.Name = lines.Get(first);
+  for (int k = 0; k < FieldCount; ++k) record.Fields[k] = lines.Get(first + LineOf(static_cast<Field>(k)));
+  return record;
+}
+
+TItemRecord TItemRecord::OfRow(const TListItem* row) {
+  TItemRecord record;
+  record.Name = row->Caption();
+  for (int k = 0; k < FieldCount; ++k) record.Fields[k] = row->SubItems().Get(k);
+  return record;
+}
+
+void TItemRecord::AppendTo(TStringList& lines) const {
+  lines.Add(Name);
+  for (const std::string& field : Fields) lines.Add(field);
+  lines.Add("");
+}
+
+void TItemRecord::ShowIn(TListItem* row) const {
+  row->SetCaption(Name);
+  TStringList& sub = row->SubItems();
+  sub.Clear();
+  for (const std::string& field : Fields) sub.Add(field);
+}
