@@ -11,6 +11,7 @@
 
 class TListView;
 class IconView;
+class IconGrid;
 class TabStrip;
 class StatusBarWidget;
 
@@ -100,7 +101,7 @@ class TListView : public TWinControl {
  public:
   // The icon grid: a new item takes the first cell, row by row, that holds no
   // item's top-left corner; align-left arrangement fills columns.
-  static constexpr int GridWidth = 75;
+  static constexpr int GridWidth = 75;  // IconGrid's cells
   static constexpr int GridHeight = 75;
   static constexpr int ItemBoxWidth = 71;
   static constexpr int IconTop = 2;  // the image's top inside the item box
@@ -152,11 +153,8 @@ class TListView : public TWinControl {
   friend class TListItems;
   friend class IconView;
   void ItemMoved(TListItem* item, int oldLeft, int oldTop);
-  void Occupy(int left, int top, int delta);
-  TPoint NextFreeCell();
   void Changed();
   void Renumber(int from);
-  int GridColumns() const;
   void SelectionChanged(TListItem* item);
 
   TListItems items_;
@@ -164,8 +162,7 @@ class TListView : public TWinControl {
   IconView* view_ = nullptr;
   int areaWidth_ = 600;
   int areaHeight_ = 300;
-  std::unordered_map<long long, int> occupied_;  // grid cell -> items whose corner lies in it
-  int freeHint_ = 0;                             // no cell before this one is free
+  std::unique_ptr<IconGrid> grid_;  // where new items go
   int updating_ = 0;
   int selCount_ = 0;
   TListItem* focusedItem_ = nullptr;

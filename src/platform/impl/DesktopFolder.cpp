@@ -12,6 +12,7 @@
 // (the computer, the network, the recycle bin), hidden files, and names in
 // the user's collation order: entries are sorted bytewise.
 #include "DesktopFolder.h"
+#include "IconGrid.h"
 
 #include "RegularFiles.h"
 
@@ -30,18 +31,11 @@
 
 namespace desktop {
 
-int RowsFor(int height) { return std::max(1, height / CellHeight); }
+int RowsFor(int height) { return IconGrid::RowsFor(height); }
 
-TPoint CellPosition(int index, int rows) {
-  rows = std::max(1, rows);
-  return TPoint{(index / rows) * CellWidth, (index % rows) * CellHeight};
-}
+TPoint CellPosition(int index, int rows) { return IconGrid::ColumnMajorCell(index, rows); }
 
-int CellIndexAt(TPoint point, int rows) {
-  rows = std::max(1, rows);
-  if (point.x < 0 || point.y < 0 || point.y >= rows * CellHeight) return -1;
-  return (point.x / CellWidth) * rows + point.y / CellHeight;
-}
+int CellIndexAt(TPoint point, int rows) { return IconGrid::ColumnMajorIndexAt(point, rows); }
 
 namespace {
 

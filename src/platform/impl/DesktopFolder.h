@@ -10,13 +10,11 @@
 
 namespace desktop {
 
-// The icons lie in cells of CellWidth x CellHeight pixels from the desktop's
-// top-left corner, filling each column from the top before the next one, as
-// a desktop arranges them. An icon's position is the top-left corner of its
-// cell, in the desktop's client coordinates; a point hits the icon whose cell
-// holds it.
-constexpr int CellWidth = 75;
-constexpr int CellHeight = 75;
+// The icons lie in the cells of an icon grid (IconGrid.h) from the
+// desktop's top-left corner, filling each column from the top before the
+// next one, as a desktop arranges them. An icon's position is the top-left
+// corner of its cell, in the desktop's client coordinates; a point hits the
+// icon whose cell holds it.
 
 // How many cells a column holds on a desktop of the height: as many as fit,
 // at least one.

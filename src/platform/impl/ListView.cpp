@@ -9,16 +9,8 @@
 #include <algorithm>
 
 #include "ComCtrls.h"
+#include "IconGrid.h"
 #include "IconView.h"
-
-namespace {
-
-// A cell is named by its row and column; both are non-negative.
-long long CellKey(int row, int col) {
-  return (static_cast<long long>(row) << 32) | static_cast<unsigned>(col);
-}
-
-}  // namespace
 
 int TListItem::Left() const { return left_; }
 int TListItem::Top() const { return top_; }
@@ -66,10 +58,10 @@ void TListItem::SetFocused(bool focused) {
 TListItem* TListItems::Add() {
   auto item = std::unique_ptr<TListItem>(new TListItem(owner_));
   item->index_ = Count();
-  TPoint cell = owner_->NextFreeCell();
+  TPoint cell = owner_->grid_->NextFreeCell();
   item->left_ = cell.x;
   item->top_ = cell.y;
-  owner_->Occupy(cell.x, cell.y, +1);
+  owner_->grid_->Occupy(cell.x, cell.y, +1);
   items_.push_back(std::move(item));
   owner_->Changed();
   return items_.back().get();
@@ -79,7 +71,7 @@ void TListItems::Delete(int i) {
   if (i < 0 || i >= Count()) return;
   TListItem* item = Item(i);
   if (owner_->view_) owner_->view_->ItemRemoved(item);
-  owner_->Occupy(item->left_, item->top_, -1);
+  owner_->grid_->Occupy(item->left_, item->top_, -1);
   if (item->selected_) --owner_->selCount_;
   if (owner_->focusedItem_ == item) owner_->focusedItem_ = nullptr;
   items_.erase(items_.begin() + i);
@@ -90,8 +82,7 @@ void TListItems::Delete(int i) {
 void TListItems::Clear() {
   if (owner_->view_) owner_->view_->AllItemsRemoved();
   items_.clear();
-  owner_->occupied_.clear();
-  owner_->freeHint_ = 0;
+  owner_->grid_->Clear();
   owner_->selCount_ = 0;
   owner_->focusedItem_ = nullptr;
   owner_->Changed();
@@ -103,7 +94,10 @@ void TListItems::EndUpdate() {
   if (owner_->updating_ > 0 && --owner_->updating_ == 0) owner_->Changed();
 }
 
-TListView::TListView(TComponent* owner) : TWinControl(owner), items_(this) {
+static_assert(TListView::GridWidth == IconGrid::CellWidth && TListView::GridHeight == IconGrid::CellHeight);
+
+TListView::TListView(TComponent* owner) : TWinControl(owner), items_(this), grid_(std::make_unique<IconGrid>()) {
+  grid_->SetColumns(IconGrid::ColumnsFor(areaWidth_));
   view_ = new IconView(this);
   AttachWidget(view_);
 }
@@ -150,14 +144,13 @@ void TListView::SetLargeImages(TImageList* images) {
 
 void TListView::Arrange(TListArrangement code) {
   if (code != arAlignLeft) return;
-  const int rows = std::max(1, areaHeight_ / GridHeight);
-  occupied_.clear();
-  freeHint_ = 0;
+  const int rows = IconGrid::RowsFor(areaHeight_);
+  grid_->Clear();
   for (const auto& item : items_.items_) {
-    int i = item->index_;
-    item->left_ = (i / rows) * GridWidth;
-    item->top_ = (i % rows) * GridHeight;
-    Occupy(item->left_, item->top_, +1);
+    const TPoint cell = IconGrid::ColumnMajorCell(item->index_, rows);
+    item->left_ = cell.x;
+    item->top_ = cell.y;
+    grid_->Occupy(item->left_, item->top_, +1);
   }
   Changed();
 }
@@ -188,50 +181,15 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TListView::SetGridArea(int width, int height) {
-  // The cell numbering depends on the columns per row; the hint is only
-  // valid for the numbering it was found in.
-  int oldColumns = GridColumns();
   areaWidth_ = width;
   areaHeight_ = height;
-  if (GridColumns() != oldColumns) freeHint_ = 0;
+  grid_->SetColumns(IconGrid::ColumnsFor(width));
 }
-
-int TListView::GridColumns() const { return std::max(1, areaWidth_ / GridWidth); }
 
 void TListView::ItemMoved(TListItem* item, int oldLeft, int oldTop) {
-  Occupy(oldLeft, oldTop, -1);
-  Occupy(item->left_, item->top_, +1);
+  grid_->Occupy(oldLeft, oldTop, -1);
+  grid_->Occupy(item->left_, item->top_, +1);
   Changed();
-}
-
-void TListView::Occupy(int left, int top, int delta) {
-  if (left < 0 || top < 0) return;
-  const int row = top / GridHeight, col = left / GridWidth;
-  const long long key = CellKey(row, col);
-  if (delta > 0) {
-    occupied_[key] += delta;
-    return;
-  }
-  auto it = occupied_.find(key);
-  if (it == occupied_.end()) return;
-  it->second += delta;
-  if (it->second > 0) return;
-  occupied_.erase(it);
-  // A cell right of the searched columns is never handed out, so freeing it
-  // cannot move the hint.
-  const int columns = GridColumns();
-  if (col < columns) freeHint_ = std::min(freeHint_, row * columns + col);
-}
-
-TPoint TListView::NextFreeCell() {
-  const int columns = GridColumns();
-  for (int n = freeHint_;; ++n) {
-    const int row = n / columns, col = n % columns;
-    if (occupied_.find(CellKey(row, col)) == occupied_.end()) {
-      freeHint_ = n;
-      return TPoint{col * GridWidth, row * GridHeight};
-    }
-  }
 }
 
 void TListView::SelectionChanged(TListItem* item) {
