@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
+#include "arrange/Spacing.h"
 
 namespace {
 
@@ -35,17 +36,6 @@ std::vector<TListItem*> SelectedItems(TListView* view) {
   for (int i = 0; i < items.Count(); ++i)
     if (items[i]->Selected()) selected.push_back(items[i]);
   return selected;
-}
-
-// The selected items in index order, sorted by the coordinate with the
-// exchange sort: an entry swaps with a later one only when its coordinate is
-// strictly greater, so the order among equal coordinates follows the sort's
-// own swaps rather than index order.
-void ExchangeSort(std::vector<TListItem*>& entries, Axis axis) {
-  const size_t m = entries.size();
-  for (size_t i = 0; i + 1 < m; ++i)
-    for (size_t j = i + 1; j < m; ++j)
-      if (Coordinate(entries[i], axis) > Coordinate(entries[j], axis)) std::swap(entries[i], entries[j]);
 }
 
 }  // namespace
@@ -83,14 +73,14 @@ void TfrmMain::LeftFitClick(TObject* Sender) {
       record(item);
       MoveTo(item, axis, referenceValue);
     }
-  } else if (selected.size() >= 2) {
-    ExchangeSort(selected, axis);
-    const int first = Coordinate(selected.front(), axis);
-    const int step = (Coordinate(selected.back(), axis) - first) / static_cast<int>(selected.size() - 1);
-    record(selected.front());
-    for (size_t j = 1; j < selected.size(); ++j) {
-      record(selected[j]);
-      MoveTo(selected[j], axis, first + step * static_cast<int>(j));
+  } else {
+    // The first entry keeps its place; moving it to where it is changes
+    // nothing, so every entry is recorded and moved alike.
+    std::vector<int> coordinates;
+    for (const TListItem* item : selected) coordinates.push_back(Coordinate(item, axis));
+    for (const TSpacedEntry& spaced : EvenSpacing(coordinates)) {
+      record(selected[spaced.Entry]);
+      MoveTo(selected[spaced.Entry], axis, spaced.Value);
     }
   }
 
