@@ -34,7 +34,7 @@ int TabStrip::Count() const { return control_ ? control_->Tabs().Count() : 0; }
 
 int TabStrip::Current() const {
   int current = control_ ? control_->TabIndex() : -1;
-  return current < static_cast<int>(boxes_.size()) ? current : -1;
+  return current < static_cast<int>(rows_.boxes.size()) ? current : -1;
 }
 
 bool TabStrip::ButtonStyle() const { return control_ && control_->Style() != tsTabs; }
@@ -67,47 +67,11 @@ int TabStrip::SideMargin() const { return ButtonStyle() ? 0 : kRaise; }
 int TabStrip::FarMargin() const { return kRaise; }
 
 void TabStrip::Relayout() {
-  boxes_.assign(static_cast<size_t>(Count()), Box{});
-  rowCount_ = boxes_.empty() ? 0 : 1;
-  rowWidth_ = 0;
-  const int avail = std::max(1, width() - 2 * SideMargin());
-  const int gap = TabGap();
-  const bool multiLine = control_ && control_->MultiLine();
-  std::vector<int> rowStarts;
-  if (!boxes_.empty()) rowStarts.push_back(0);
-  int x = 0;
-  for (int i = 0; i < Count(); ++i) {
-    int w = std::max(kMinTabWidth, CaptionWidth(qs(control_->Tabs().Get(i))) + 2 * kPadding);
-    if (multiLine) {
-      w = std::min(w, avail);
-      if (x > 0 && x + w > avail) {
-        rowStarts.push_back(i);
-        ++rowCount_;
-        x = 0;
-      }
-    }
-    boxes_[static_cast<size_t>(i)] = Box{x, w, rowCount_ - 1};
-    x += w + gap;
-  }
-  rowWidth_ = std::max(0, x - gap);
-
-  // Several rows are stretched to the full width, as Windows does, so that
-  // the rows line up when they rotate.
-  if (rowCount_ > 1) {
-    rowStarts.push_back(Count());
-    for (size_t r = 0; r + 1 < rowStarts.size(); ++r) {
-      int first = rowStarts[r], end = rowStarts[r + 1], n = end - first;
-      const Box& last = boxes_[static_cast<size_t>(end - 1)];
-      int extra = avail - (last.x + last.width);
-      if (extra <= 0) continue;
-      for (int k = 0; k < n; ++k) {
-        Box& b = boxes_[static_cast<size_t>(first + k)];
-        b.x += extra * k / n;
-        b.width += extra * (k + 1) / n - extra * k / n;
-      }
-    }
-  }
-  rowOffset_ = std::clamp(rowOffset_, 0, std::max(0, rowCount_ - VisibleSlots()));
+  std::vector<int> widths(static_cast<size_t>(Count()));
+  for (int i = 0; i < Count(); ++i)
+    widths[static_cast<size_t>(i)] = std::max(kMinTabWidth, CaptionWidth(qs(control_->Tabs().Get(i))) + 2 * kPadding);
+  rows_ = TabRows::Lay(widths, std::max(1, width() - 2 * SideMargin()), TabGap(), control_ && control_->MultiLine());
+  rowOffset_ = std::clamp(rowOffset_, 0, std::max(0, rows_.rowCount - VisibleSlots()));
   firstVisible_ = std::clamp(firstVisible_, 0, std::max(0, Count() - 1));
   if (!Scrollable()) firstVisible_ = 0;
   EnsureCurrentVisible();
@@ -133,25 +97,26 @@ void TabStrip::CurrentChanged() {
   update();
 }
 
-int TabStrip::RowCount() const { return rowCount_; }
+int TabStrip::RowCount() const { return rows_.rowCount; }
 
 int TabStrip::StripHeight() const {
-  if (rowCount_ == 0) return 0;
-  int needed = FarMargin() + rowCount_ * RowPitch();
+  if (rows_.rowCount == 0) return 0;
+  int needed = FarMargin() + rows_.rowCount * RowPitch();
   int oneRow = FarMargin() + RowPitch();
   return std::min(needed, std::max(oneRow, height() - MinClientHeight));
 }
 
 int TabStrip::VisibleSlots() const {
-  if (rowCount_ == 0) return 0;
-  return std::clamp((StripHeight() - FarMargin()) / RowPitch(), 1, rowCount_);
+  if (rows_.rowCount == 0) return 0;
+  return std::clamp((StripHeight() - FarMargin()) / RowPitch(), 1, rows_.rowCount);
 }
 
-int TabStrip::SlotOf(int row) const {
-  int current = Current();
-  int currentRow = current >= 0 ? boxes_[static_cast<size_t>(current)].row : 0;
-  return (row - currentRow + rowCount_) % rowCount_ - rowOffset_;
+int TabStrip::CurrentRow() const {
+  const int current = Current();
+  return current >= 0 ? rows_.boxes[static_cast<size_t>(current)].row : 0;
 }
+
+int TabStrip::SlotOf(int row) const { return rows_.SlotOf(row, CurrentRow(), rowOffset_); }
 
 QRect TabStrip::SlotRect(int slot) const {
   int pitch = RowPitch(), h = RowHeight();
@@ -174,7 +139,7 @@ void TabStrip::PlaceClient() {
 }
 
 bool TabStrip::Scrollable() const {
-  return control_ && !control_->MultiLine() && rowWidth_ > width() - 2 * SideMargin();
+  return control_ && !control_->MultiLine() && rows_.rowWidth > width() - 2 * SideMargin();
 }
 
 QRect TabStrip::RightArrowRect() const {
@@ -190,7 +155,7 @@ void TabStrip::ScrollBy(int steps) {
   // The last useful position shows the last tab whole at the arrows' left.
   int room = width() - 2 * ArrowWidth - SideMargin();
   int maxFirst = Count() - 1;
-  while (maxFirst > 0 && rowWidth_ - boxes_[static_cast<size_t>(maxFirst - 1)].x <= room) --maxFirst;
+  while (maxFirst > 0 && rows_.rowWidth - rows_.boxes[static_cast<size_t>(maxFirst - 1)].x <= room) --maxFirst;
   firstVisible_ = std::clamp(firstVisible_ + steps, 0, maxFirst);
   hot_ = -1;
   update();
@@ -201,20 +166,20 @@ void TabStrip::EnsureCurrentVisible() {
   if (!Scrollable() || current < 0) return;
   int room = width() - 2 * ArrowWidth - SideMargin();
   if (current < firstVisible_) firstVisible_ = current;
-  const Box& b = boxes_[static_cast<size_t>(current)];
-  while (firstVisible_ < current && b.x + b.width - boxes_[static_cast<size_t>(firstVisible_)].x > room)
+  const TabBox& b = rows_.boxes[static_cast<size_t>(current)];
+  while (firstVisible_ < current && b.x + b.width - rows_.boxes[static_cast<size_t>(firstVisible_)].x > room)
     ++firstVisible_;
 }
 
 QRect TabStrip::TabRect(int i) const {
-  if (i < 0 || i >= static_cast<int>(boxes_.size())) return QRect();
-  const Box& b = boxes_[static_cast<size_t>(i)];
+  if (i < 0 || i >= static_cast<int>(rows_.boxes.size())) return QRect();
+  const TabBox& b = rows_.boxes[static_cast<size_t>(i)];
   int slot = SlotOf(b.row);
   if (slot < 0 || slot >= VisibleSlots()) return QRect();
   int x = SideMargin() + b.x;
   if (Scrollable()) {
     if (i < firstVisible_) return QRect();
-    x -= boxes_[static_cast<size_t>(firstVisible_)].x;
+    x -= rows_.boxes[static_cast<size_t>(firstVisible_)].x;
     // A tab cut by the arrows counts only with its part that shows.
     int width = std::min(b.width, LeftArrowRect().left() - x);
     if (width <= 0) return QRect();
@@ -226,19 +191,17 @@ QRect TabStrip::TabRect(int i) const {
 }
 
 int TabStrip::TabAt(QPoint pos) const {
-  if (rowCount_ == 0 || ClientArea().contains(pos)) return -1;
+  if (rows_.rowCount == 0 || ClientArea().contains(pos)) return -1;
   if (Scrollable() && pos.x() >= LeftArrowRect().left()) return -1;
   // Find the slot under pos, then the tab within that slot's row.
   int shown = VisibleSlots();
   for (int slot = 0; slot < shown; ++slot) {
     if (!SlotRect(slot).contains(pos)) continue;
-    int current = Current();
-    int currentRow = current >= 0 ? boxes_[static_cast<size_t>(current)].row : 0;
-    int row = (slot + rowOffset_ + currentRow) % rowCount_;
-    auto first = std::lower_bound(boxes_.begin(), boxes_.end(), row,
-                                  [](const Box& b, int r) { return b.row < r; });
-    for (auto it = first; it != boxes_.end() && it->row == row; ++it) {
-      int i = static_cast<int>(it - boxes_.begin());
+    const int row = rows_.RowInSlot(slot, CurrentRow(), rowOffset_);
+    const std::vector<TabBox>& boxes = rows_.boxes;
+    auto first = std::lower_bound(boxes.begin(), boxes.end(), row, [](const TabBox& b, int r) { return b.row < r; });
+    for (auto it = first; it != boxes.end() && it->row == row; ++it) {
+      int i = static_cast<int>(it - boxes.begin());
       if (TabRect(i).contains(pos)) return i;
     }
     return -1;
@@ -300,7 +263,7 @@ void TabStrip::wheelEvent(QWheelEvent* event) {
   } else {
     // Turning the wheel away from the page brings in the farther rows.
     int away = AtBottom() ? -steps : steps;
-    rowOffset_ = std::clamp(rowOffset_ + away, 0, std::max(0, rowCount_ - VisibleSlots()));
+    rowOffset_ = std::clamp(rowOffset_ + away, 0, std::max(0, rows_.rowCount - VisibleSlots()));
     hot_ = -1;
     update();
   }
@@ -406,7 +369,7 @@ void TabStrip::PaintSeparators(QPainter& p) const {
   // to its right in the same row.
   const int gap = TabGap();
   for (int i = 0; i + 1 < Count(); ++i) {
-    if (boxes_[static_cast<size_t>(i)].row != boxes_[static_cast<size_t>(i + 1)].row) continue;
+    if (rows_.boxes[static_cast<size_t>(i)].row != rows_.boxes[static_cast<size_t>(i + 1)].row) continue;
     QRect r = TabRect(i);
     if (r.isEmpty()) continue;
     int x = r.right() + gap / 2;

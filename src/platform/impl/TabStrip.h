@@ -19,6 +19,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "TabRows.h"
+
 class QPainter;
 class TTabControl;
 
@@ -67,15 +69,6 @@ class TabStrip : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
-  // Where one tab lies in its row: x in row coordinates (before horizontal
-  // scrolling, 0 at the row's left edge) and its logical row, 0 being the
-  // row that holds the first tab.
-  struct Box {
-    int x = 0;
-    int width = 0;
-    int row = 0;
-  };
-
   // Recomputes where every tab lies and places the client widget; runs on
   // every change, so queries and painting only read the result.
   void Relayout();
@@ -88,6 +81,7 @@ class TabStrip : public QWidget {
   int SideMargin() const;
   int VisibleSlots() const;
   int SlotOf(int row) const;
+  int CurrentRow() const;
   QRect SlotRect(int slot) const;
   QRect ClientArea() const;
   bool Scrollable() const;
@@ -111,9 +105,7 @@ class TabStrip : public QWidget {
   int rowOffset_ = 0;    // rows scrolled away when not all of them fit
   int firstVisible_ = 0; // without MultiLine: the first tab shown in the row
 
-  std::vector<Box> boxes_;
-  int rowCount_ = 0;
-  int rowWidth_ = 0;  // without MultiLine: the width of all tabs and gaps
+  TabRows rows_;  // where every tab lies, laid out on every change
   // Caption widths in the current font: a batch of Add calls measures each
   // caption once, not once per later change.
   mutable QHash<QString, int> captionWidths_;
