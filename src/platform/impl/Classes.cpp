@@ -1,5 +1,7 @@
 #include "Classes.h"
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,21 +81,36 @@ std::string TStringList::Text() const {
 
 void TStringList::SetText(const std::string& text) {
   lines_.clear();
-  const size_t n = text.size();
-  // Page files hold thousands of short lines: one allocation for the list.
-  size_t breaks = 0;
-  for (size_t i = 0; i < n; ++i)
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == n || text[i + 1] != '\n'))) ++breaks;
-  lines_.reserve(breaks + 1);
-  size_t start = 0;
-  for (size_t i = 0; i < n; ++i) {
-    char c = text[i];
-    if (c != '\r' && c != '\n') continue;
-    lines_.emplace_back(text, start, i - start);
-    if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-    start = i + 1;
+  const char* start = text.data();
+  const char* const end = start + text.size();
+  // Page files hold thousands of short lines: the breaks are found with
+  // memchr, and the list is allocated once for the LF-ended lines.
+  auto find = [](const char* from, const char* to, char c) {
+    return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(to - from)));
+  };
+  size_t lineFeeds = 0;
+  for (const char* p = start; (p = find(p, end, '\n')); ++p) ++lineFeeds;
+  lines_.reserve(lineFeeds + 1);
+  while (start < end) {
+    const char* lf = find(start, end, '\n');
+    const char* stop = lf ? lf : end;
+    // A CR ends a line of its own, unless an LF follows it (CR LF).
+    bool endedByCrLf = false;
+    for (const char* cr; !endedByCrLf && (cr = find(start, stop, '\r'));) {
+      lines_.emplace_back(start, cr);
+      start = cr + 1;
+      endedByCrLf = start == lf;
+    }
+    if (endedByCrLf) {
+      start = lf + 1;
+    } else if (lf) {
+      lines_.emplace_back(start, lf);
+      start = lf + 1;
+    } else {
+      if (start < end) lines_.emplace_back(start, end);
+      break;
+    }
   }
-  if (start < n) lines_.emplace_back(text, start, n - start);
 }
 
 void TStringList::LoadFromFile(const std::string& path) {
