@@ -73,7 +73,11 @@ int MenuBarRows::RowHeight() const {
 }
 
 int MenuBarRows::heightForWidth(int width) const {
-  return static_cast<int>(Split(width).size()) * RowHeight();
+  if (width != measuredWidth_) {
+    measuredHeight_ = static_cast<int>(Split(width).size()) * RowHeight();
+    measuredWidth_ = width;
+  }
+  return measuredHeight_;
 }
 
 QSize MenuBarRows::sizeHint() const {
@@ -93,7 +97,27 @@ void MenuBarRows::actionEvent(QActionEvent* event) {
   if (event->type() == QEvent::ActionAdded) {
     if (QMenu* menu = event->action()->menu()) menu->installEventFilter(this);
   }
-  Relayout();
+  measuredWidth_ = -1;
+  RelayoutSoon();
+}
+
+void MenuBarRows::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    measuredWidth_ = -1;
+    RelayoutSoon();
+  }
+}
+
+void MenuBarRows::RelayoutSoon() {
+  if (relayoutPending_) return;
+  relayoutPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (relayoutPending_) Relayout();
+      },
+      Qt::QueuedConnection);
 }
 
 void MenuBarRows::resizeEvent(QResizeEvent* event) {
@@ -102,6 +126,7 @@ void MenuBarRows::resizeEvent(QResizeEvent* event) {
 }
 
 void MenuBarRows::Relayout() {
+  relayoutPending_ = false;
   const auto parts = Split(std::max(width(), 1));
   const size_t before = rows_.size();
   while (rows_.size() < parts.size()) {
@@ -120,7 +145,10 @@ void MenuBarRows::Relayout() {
     rows_.pop_back();
   }
   for (size_t i = 0; i < parts.size(); ++i) SetActions(rows_[i], parts[i]);
-  if (rows_.size() != before) updateGeometry();
+  if (rows_.size() != before) {
+    measuredWidth_ = -1;
+    updateGeometry();
+  }
 }
 
 QMenuBar* MenuBarRows::RowOf(const QAction* action) const {

@@ -30,6 +30,7 @@ class MenuBarRows : public QWidget {
 
  protected:
   void actionEvent(QActionEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -38,6 +39,9 @@ class MenuBarRows : public QWidget {
   std::vector<std::vector<QAction*>> Split(int width) const;
   int RowHeight() const;
   void Relayout();
+  // The menus change one by one while a window is made: the rows are laid
+  // out once, when the event loop next runs (or at a resize before that).
+  void RelayoutSoon();
   QMenuBar* RowOf(const QAction* action) const;
   // Moves from the end of a row to the neighbouring row; true when it did.
   bool Step(QMenuBar* row, QAction* current, int direction);
@@ -47,4 +51,8 @@ class MenuBarRows : public QWidget {
   QAction* measure_;
   QVBoxLayout* layout_;
   std::vector<QMenuBar*> rows_;
+  bool relayoutPending_ = false;
+  // heightForWidth is asked again and again for the same width.
+  mutable int measuredWidth_ = -1;
+  mutable int measuredHeight_ = 0;
 };
