@@ -120,6 +120,11 @@ class TApplication : public TComponent {
 
   // Shows the main form and runs the message loop until it closes.
   void Run();
+  // Platform-internal. A modal box raised by the main form's creation
+  // sequence would come before Run shows the main form, and stand alone for
+  // a window that is not there: the main form is shown first, and the box
+  // waits until the window system has put it on the screen.
+  void ShowMainFormForBox();
   void Terminate();
   bool Terminated() const { return terminated_; }
   void ProcessMessages();
@@ -145,6 +150,7 @@ class TApplication : public TComponent {
     if (mainForm_ == form) mainForm_ = nullptr, terminated_ = false;
   }
   TForm* mainForm_ = nullptr;
+  bool creatingMainForm_ = false;  // the main form's OnCreate runs
   bool terminated_ = false;
   bool ownsApp_ = false;
 };

@@ -1,5 +1,6 @@
 // The main window under a real window manager (openbox on a virtual display
-// of the test's own): where it comes up, how large, and what it saves.
+// of the test's own): where it comes up, how large, what it saves, and the
+// message boxes of its creation sequence.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -141,6 +142,48 @@ TEST_F(WindowManagerTest, AFirstStartLeavesThePlaceToTheWindowManager) {
 
   Close(host);
   EXPECT_EQ(SavedBounds(dir), shown);
+}
+
+// A failing start-up load says so in a box over the main window, which waits
+// for the box; the creation sequence goes on once the box is answered.
+TEST_F(WindowManagerTest, TheStartUpLoadsMessageShowsOverTheMainWindow) {
+  struct Case {
+    const char* name;
+    bool dataFiles;
+  };
+  const Case cases[] = {{"first start", false}, {"settings line 1 is no number", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = MakeTempDir();
+    if (c.dataFiles) {
+      WriteFile(dir + "F_State.inf", "上側\r\nx\r\nフリー\r\n\r\nMethod1\r\n");
+      WriteFile(dir + "F_Page.inf", "0\r\n90\r\n130\r\n500\r\n300\r\nホーム\r\n//HIDE PAGES//\r\n");
+      WriteFile(dir + "F_Page0.inf", "");
+    }
+    Host host(dir, RuntimeDir(), {"--dialogs", "shown"}, x_->Display());
+
+    std::vector<unsigned long> boxes, mains;
+    EXPECT_TRUE(Eventually([&] {
+      boxes = Windows(host, "CPelomira");
+      mains = Windows(host, "Pelomira");
+      return boxes.size() == 1 && mains.size() == 1;
+    })) << boxes.size() << " boxes and " << mains.size() << " main windows shown";
+    if (boxes.size() != 1 || mains.size() != 1) continue;
+
+    // The box stands over the main window and keeps it waiting.
+    const QString transientFor = QString::fromStdString(Property(boxes[0], "WM_TRANSIENT_FOR"));
+    EXPECT_EQ(transientFor.section('#', 1).trimmed().toULong(nullptr, 16), mains[0]) << transientFor.toStdString();
+    EXPECT_NE(Property(boxes[0], "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos);
+
+    // It has the focus: Return answers it, as a user would.
+    EXPECT_TRUE(Eventually([&] {
+      return x_->Output("xdotool", {"getwindowfocus"}) == std::to_string(boxes[0]) + "\n";
+    }));
+    EXPECT_EQ(x_->Run("xdotool", {"key", "Return"}), 0);
+    EXPECT_TRUE(host.WaitFor("created"));
+    EXPECT_TRUE(Eventually([&] { return Windows(host, "CPelomira").empty(); }));
+    Close(host);
+  }
 }
 
 }  // namespace
