@@ -61,6 +61,7 @@ class TControl : public TComponent {
 
   TAlign Align() const { return align_; }
   void SetAlign(TAlign align);
+  // A window's bounds are its outer rectangle on the screen, frame included.
   int Left() const;
   int Top() const;
   int Width() const;
@@ -68,6 +69,8 @@ class TControl : public TComponent {
   void SetBounds(int left, int top, int width, int height);
   void SetLeft(int left);
   void SetTop(int top);
+  // These leave the position as it is: a window whose position was never set
+  // stays where the window manager puts it.
   void SetWidth(int width);
   void SetHeight(int height);
   TCursor Cursor() const { return cursor_; }
@@ -89,6 +92,11 @@ class TControl : public TComponent {
   // Subclasses make their widget in their constructor and hand it over here.
   void AttachWidget(QWidget* widget);
   virtual void ApplyStyle();
+  // Whether a change of bounds gives a position or keeps the one there is.
+  enum class TBoundsChange { Size, PositionAndSize };
+  // Stores the bounds and gives them to the widget. A control with a window
+  // of its own (a form) places the window itself.
+  virtual void ChangeBounds(int left, int top, int width, int height, TBoundsChange change);
 
   TWinControl* parent_ = nullptr;
   QWidget* widget_ = nullptr;

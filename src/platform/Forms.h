@@ -17,6 +17,11 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
 // A top-level window with a main menu, aligned child controls and the
 // message routing of Dispatch.
+//
+// Its bounds are the window's outer rectangle, frame included, whether they
+// are set before the window is first shown or read after it closed: a form
+// saved and restored by its bounds comes back where and as large as it was.
+// A form whose position was never set is placed by the window manager.
 class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* owner);
@@ -51,16 +56,28 @@ class TForm : public TWinControl {
   void DoClose();
   void DoKeyUp(WORD key, TShiftState shift);
   void DoDropFiles(const std::vector<std::string>& paths);
+  // The window is on the screen for the first time: its frame is known.
+  void DoFramed();
+  // The window was moved or resized, by the window manager or the user.
+  void DoWindowGeometryChanged();
 
  protected:
   // Shows the form as the user will see it; sizes set before are kept.
   void ApplyStyle() override;
+  void ChangeBounds(int left, int top, int width, int height, TBoundsChange change) override;
 
  private:
+  // Gives the window the bounds of the fields, as far as its frame is known.
+  void PlaceWindow();
+
   std::string caption_;
   TMainMenu* menu_ = nullptr;
   FormWindow* window_ = nullptr;
   bool closing_ = false;
+  bool boundsSet_ = false;    // a setter gave the bounds; else the window keeps its own size
+  bool positionSet_ = false;  // a setter gave the position; else the window manager chooses it
+  bool framed_ = false;       // the window has been on the screen, its frame is known
+  bool placing_ = false;      // PlaceWindow is moving the window: not a change to read back
 };
 
 constexpr UINT HELP_CONTEXT = 1;
@@ -103,6 +120,11 @@ class TApplication : public TComponent {
 
   // Shows the main form and runs the message loop until it closes.
   void Run();
+  // Platform-internal. A modal box raised by the main form's creation
+  // sequence would come before Run shows the main form, and stand alone for
+  // a window that is not there: the main form is shown first, and the box
+  // waits until the window system has put it on the screen.
+  void ShowMainFormForBox();
   void Terminate();
   bool Terminated() const { return terminated_; }
   void ProcessMessages();
@@ -130,6 +152,7 @@ class TApplication : public TComponent {
     if (mainForm_ == form) mainForm_ = nullptr, terminated_ = false;
   }
   TForm* mainForm_ = nullptr;
+  bool creatingMainForm_ = false;  // the main form's OnCreate runs
   bool terminated_ = false;
   bool ownsApp_ = false;
 };

@@ -37,8 +37,10 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::CreateDesign() {
   Name = "frmMain";
   SetCaption("Pelomira");
+  // The designed size at a place that the window manager chooses.
   Position = poDefaultPosOnly;
-  SetBounds(Left(), Top(), 614, 351);
+  SetWidth(614);
+  SetHeight(351);
   SetCursor(crHandPoint);
   KeyPreview = true;
   Tag = 1;

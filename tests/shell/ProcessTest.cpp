@@ -4,78 +4,13 @@
 #include <signal.h>
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-#include <memory>
 
+#include "ProgramRuns.h"
 #include "TestEnv.h"
 
 namespace {
-
-class Host {
- public:
-  Host(const std::string& programDir, const std::string& runtimeDir, const QStringList& extra = {},
-       const QString& display = {}) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
-    if (display.isEmpty()) {
-      env.insert("QT_QPA_PLATFORM", "offscreen");
-      env.remove("DISPLAY");
-    } else {
-      env.insert("QT_QPA_PLATFORM", "xcb");
-      env.insert("DISPLAY", display);
-    }
-    process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList args = {"--program-dir", QString::fromStdString(programDir)};
-    process_.start(TESTHOST_PATH, args + extra);
-    process_.waitForStarted();
-  }
-  ~Host() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished();
-    }
-  }
-
-  // The next line of output, or "<none>" when none comes.
-  std::string Line() {
-    while (!process_.canReadLine()) {
-      if (process_.state() == QProcess::NotRunning || !process_.waitForReadyRead(20000)) {
-        if (!process_.canReadLine()) return "<none>";
-      }
-    }
-    return process_.readLine().trimmed().toStdString();
-  }
-  // Reads lines until one equals line; true when it came.
-  bool WaitFor(const std::string& line) {
-    for (std::string next; (next = Line()) != "<none>";)
-      if (next == line) return true;
-    return false;
-  }
-  std::string Ask(const std::string& command) {
-    process_.write((command + "\n").c_str());
-    process_.waitForBytesWritten();
-    return Line();
-  }
-  void Signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
-  int ExitCode() {
-    process_.waitForFinished(30000);
-    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-  }
-  std::string RemainingOutput() { return process_.readAllStandardOutput().toStdString(); }
-
- private:
-  QProcess process_;
-};
-
-std::string RuntimeDir() {
-  std::string dir = MakeTempDir();
-  QFile::setPermissions(QString::fromStdString(dir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  return dir;
-}
 
 bool FolderIsEmpty(const std::string& dir) {
   return QDir(QString::fromStdString(dir)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty();
@@ -182,47 +117,10 @@ TEST(Process, AMissingDesktopWindowEndsTheProgramWithExitCode1) {
   }
 }
 
-// A virtual X display of the test's own.
-class Xvfb {
- public:
-  Xvfb() {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) return;
-    for (int n = 140; n < 200; ++n) {
-      if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-        continue;
-      display_ = QString(":%1").arg(n);
-      process_.start("Xvfb", {display_, "-nolisten", "tcp", "-screen", "0", "800x600x24"});
-      for (int i = 0; i < 100 && !QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); ++i) QThread::msleep(50);
-      if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) return;
-      process_.kill();
-      process_.waitForFinished();
-    }
-    display_.clear();
-  }
-  ~Xvfb() {
-    process_.terminate();
-    process_.waitForFinished();
-  }
-  const QString& Display() const { return display_; }
-  int Run(const QString& program, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display_);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return p.exitCode();
-  }
-
- private:
-  QProcess process_;
-  QString display_;
-};
-
 TEST(Process, ShiftF10BringsTheWindowBackFromAnywhere) {
   if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-  Xvfb x;
-  if (x.Display().isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay x;
+  if (x.Display().isEmpty()) GTEST_SKIP() << x.Missing();
 
   Host holder(MakeTempDir(), RuntimeDir(), {}, x.Display());
   ASSERT_TRUE(holder.WaitFor("created"));

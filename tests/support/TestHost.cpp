@@ -4,8 +4,10 @@
 //
 //   --program-dir DIR        the program file's folder (data files, help)
 //   --desktop-failure STEP   none | progman | defview | listview | imagelist
+//   --dialogs HOW            printed (the default) | shown: real dialogs on
+//                            the display, as a user sees them
 //
-// Output lines: "dialog <kind>|<caption>|<text>", "created", "closed",
+// Output lines: "dialog <kind>|<caption>|<text>" (printed dialogs), "created", "closed",
 // and the answers to the commands "state" ("minimized 0|1") and "minimize".
 #include <unistd.h>
 
@@ -38,6 +40,7 @@ void Answer(TfrmMain* form, const std::string& command) {
 
 int main(int argc, char** argv) {
   using seams::DesktopFailure;
+  bool printDialogs = true;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i], value = argv[i + 1];
     if (option == "--program-dir") seams::SetProgramFileDir(value);
@@ -49,9 +52,13 @@ int main(int argc, char** argv) {
                                                 : DesktopFailure::None;
       seams::SetDesktopFailure(f);
     }
+    if (option == "--dialogs") printDialogs = value != "shown";
   }
-  seams::UseScriptedDialogs();
-  seams::OnDialogShown([](const seams::DialogRecord& d) { Say("dialog " + d.kind + "|" + d.caption + "|" + d.text); });
+  if (printDialogs) {
+    seams::UseScriptedDialogs();
+    seams::OnDialogShown(
+        [](const seams::DialogRecord& d) { Say("dialog " + d.kind + "|" + d.caption + "|" + d.text); });
+  }
 
   return PelomiraMain([](TfrmMain* form) {
     auto close = form->OnClose;

@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "DialogHost.h"
 #include "Forms.h"
@@ -53,6 +56,11 @@ std::string TApplication::ExeName() const {
 
 void TApplication::FormCreated(TForm* form) {
   if (!mainForm_) mainForm_ = form;
+  struct CreationScope {
+    bool& flag;
+    explicit CreationScope(bool& f, bool on) : flag(f) { flag = on; }
+    ~CreationScope() { flag = false; }
+  } scope(creatingMainForm_, form == mainForm_);
   form->DoCreate();
 }
 
@@ -61,6 +69,29 @@ void TApplication::Run() {
     mainForm_->Show();
     if (!terminated_) QApplication::exec();
   }
+}
+
+void TApplication::ShowMainFormForBox() {
+  if (!creatingMainForm_ || !mainForm_ || terminated_ || mainForm_->Visible() || !mainForm_->Widget()) return;
+  mainForm_->Show();
+  QWindow* window = mainForm_->Widget()->windowHandle();
+  if (!window || window->isExposed()) return;
+  // The loop ends at the window's exposure, or after a while when the window
+  // manager does not map it: the box must come either way.
+  QEventLoop loop;
+  struct ExposureWatch : QObject {
+    QWindow* window;
+    QEventLoop* loop;
+    ExposureWatch(QWindow* w, QEventLoop* l) : window(w), loop(l) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Expose && window->isExposed()) loop->quit();
+      return false;
+    }
+  } watch(window, &loop);
+  window->installEventFilter(&watch);
+  QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  window->removeEventFilter(&watch);
 }
 
 void TApplication::Terminate() {

@@ -98,29 +98,26 @@ void TControl::SetAlign(TAlign align) {
   if (parent_) parent_->AlignControls();
 }
 
-// A window's bounds are those of its frame, as the window system places it.
-int TControl::Left() const { return widget_ ? (widget_->isWindow() ? widget_->frameGeometry().x() : widget_->x()) : left_; }
-int TControl::Top() const { return widget_ ? (widget_->isWindow() ? widget_->frameGeometry().y() : widget_->y()) : top_; }
-int TControl::Width() const { return widget_ ? (widget_->isWindow() ? widget_->frameGeometry().width() : widget_->width()) : width_; }
-int TControl::Height() const { return widget_ ? (widget_->isWindow() ? widget_->frameGeometry().height() : widget_->height()) : height_; }
+// A child reports where its parent's layout put it; a control without a
+// widget, and a window, answer from the fields (a form keeps them up to date
+// with what the window manager did).
+int TControl::Left() const { return widget_ && !widget_->isWindow() ? widget_->x() : left_; }
+int TControl::Top() const { return widget_ && !widget_->isWindow() ? widget_->y() : top_; }
+int TControl::Width() const { return widget_ && !widget_->isWindow() ? widget_->width() : width_; }
+int TControl::Height() const { return widget_ && !widget_->isWindow() ? widget_->height() : height_; }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  left_ = left, top_ = top, width_ = width, height_ = height;
-  if (!widget_) return;
-  if (widget_->isWindow()) {
-    QRect frame = widget_->frameGeometry(), client = widget_->geometry();
-    widget_->move(left, top);
-    widget_->resize(std::max(1, width - (frame.width() - client.width())),
-                    std::max(1, height - (frame.height() - client.height())));
-  } else {
-    widget_->setGeometry(left, top, width, height);
-  }
+  ChangeBounds(left, top, width, height, TBoundsChange::PositionAndSize);
 }
+void TControl::SetLeft(int left) { ChangeBounds(left, Top(), Width(), Height(), TBoundsChange::PositionAndSize); }
+void TControl::SetTop(int top) { ChangeBounds(Left(), top, Width(), Height(), TBoundsChange::PositionAndSize); }
+void TControl::SetWidth(int width) { ChangeBounds(Left(), Top(), width, Height(), TBoundsChange::Size); }
+void TControl::SetHeight(int height) { ChangeBounds(Left(), Top(), Width(), height, TBoundsChange::Size); }
 
-void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
-void TControl::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
-void TControl::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
-void TControl::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+void TControl::ChangeBounds(int left, int top, int width, int height, TBoundsChange) {
+  left_ = left, top_ = top, width_ = width, height_ = height;
+  if (widget_) widget_->setGeometry(left, top, width, height);
+}
 
 void TControl::SetCursor(TCursor cursor) {
   cursor_ = cursor;

@@ -16,6 +16,7 @@ namespace dialogs {
 std::optional<seams::DialogAnswer> Intercept(const seams::DialogRecord& record, bool needsAnswer);
 
 // The window a dialog belongs to: the active window, else the main form's.
+// A dialog of the main form's creation sequence shows the main form first.
 QWidget* DialogParent();
 
 }  // namespace dialogs

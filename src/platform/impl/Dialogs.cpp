@@ -82,6 +82,7 @@ std::optional<seams::DialogAnswer> Intercept(const seams::DialogRecord& record, 
 QWidget* DialogParent() {
   if (QWidget* active = QApplication::activeModalWidget()) return active;
   if (QWidget* active = QApplication::activeWindow()) return active;
+  Application->ShowMainFormForBox();
   return Application->MainForm() ? Application->MainForm()->Widget() : nullptr;
 }
 

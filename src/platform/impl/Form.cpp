@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 #include "Drops.h"
 #include "FormWindow.h"
@@ -38,6 +40,16 @@ void FormWindow::closeEvent(QCloseEvent* event) {
   form_->Close();
 }
 
+void FormWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  form_->DoWindowGeometryChanged();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  form_->DoWindowGeometryChanged();
+}
+
 void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (drops::IsAccepting(form_->Handle()) && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
@@ -56,6 +68,13 @@ void FormWindow::dropEvent(QDropEvent* event) {
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The filter sees the events of every object, the exposure of this
+  // window's own platform window among them: the first one is the moment the
+  // window is on the screen with its frame.
+  if (event->type() == QEvent::Expose && watched == windowHandle()) {
+    if (windowHandle()->isExposed()) form_->DoFramed();
+    return false;
+  }
   // Key preview: the form sees each key-up of its window once, before the
   // focused control does. An unhandled key event travels up through the
   // parents as the same object, and the application's filter sees every step:
@@ -139,6 +158,57 @@ void TForm::SetMenu(TMainMenu* menu) {
 }
 
 QWidget* TForm::ClientWidget() const { return window_ ? window_->Client() : nullptr; }
+
+void TForm::ChangeBounds(int left, int top, int width, int height, TBoundsChange change) {
+  left_ = left, top_ = top, width_ = width, height_ = height;
+  boundsSet_ = true;
+  if (change == TBoundsChange::PositionAndSize) positionSet_ = true;
+  PlaceWindow();
+}
+
+// The window system sizes a window without its frame, and the frame is known
+// only once the window manager has put the window on the screen. Until then
+// the window gets the outer size as its own, and a set position as the place
+// of its frame's corner (Qt asks the window manager for that when a window is
+// moved before it is first shown); once framed, the window is given exactly
+// the outer rectangle. A window whose position was never set is not moved,
+// which leaves its place to the window manager.
+void TForm::PlaceWindow() {
+  if (!window_ || !boundsSet_) return;
+  placing_ = true;
+  if (!framed_) {
+    if (positionSet_) window_->move(left_, top_);
+    window_->resize(std::max(1, width_), std::max(1, height_));
+  } else {
+    const QMargins frame = window_->windowHandle()->frameMargins();
+    const QSize size(std::max(1, width_ - frame.left() - frame.right()),
+                     std::max(1, height_ - frame.top() - frame.bottom()));
+    if (positionSet_)
+      window_->setGeometry(QRect(QPoint(left_ + frame.left(), top_ + frame.top()), size));
+    else
+      window_->resize(size);
+  }
+  placing_ = false;
+}
+
+void TForm::DoFramed() {
+  if (framed_ || !window_) return;
+  framed_ = true;
+  PlaceWindow();
+  // Where the window manager put a window that was not placed, and how large
+  // a window is that was never sized.
+  DoWindowGeometryChanged();
+}
+
+void TForm::DoWindowGeometryChanged() {
+  if (!framed_ || placing_ || !window_ || !window_->windowHandle()) return;
+  const QMargins frame = window_->windowHandle()->frameMargins();
+  const QRect inner = window_->geometry();
+  left_ = inner.x() - frame.left();
+  top_ = inner.y() - frame.top();
+  width_ = inner.width() + frame.left() + frame.right();
+  height_ = inner.height() + frame.top() + frame.bottom();
+}
 
 void TForm::ApplyStyle() {
   TControl::ApplyStyle();

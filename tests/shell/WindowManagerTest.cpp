@@ -1,0 +1,189 @@
+// The main window under a real window manager (openbox on a virtual display
+// of the test's own): where it comes up, how large, what it saves, and the
+// message boxes of its creation sequence.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+#include <functional>
+#include <ostream>
+
+#include "ProgramRuns.h"
+#include "TestEnv.h"
+
+namespace {
+
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+void PrintTo(const Rect& r, std::ostream* os) {
+  *os << r.left << "," << r.top << " " << r.width << "x" << r.height;
+}
+
+const char* const Settings = "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n";
+
+// Polls until done() holds; false when it never did. Only a wait that would
+// otherwise never end is cut off: how long anything takes is not checked.
+bool Eventually(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(10000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(50);
+  }
+  return true;
+}
+
+class WindowManagerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"xdotool", "xprop", "xwininfo"})
+      if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    x_ = std::make_unique<VirtualDisplay>(VirtualDisplay::Manager::Openbox);
+    if (x_->Display().isEmpty()) GTEST_SKIP() << x_->Missing();
+  }
+
+  // The mapped windows of the host with exactly this title, as X window ids.
+  // (xdotool's search mixes up --pid and --name: the process is checked here.)
+  std::vector<unsigned long> Windows(const Host& host, const std::string& title) const {
+    std::vector<unsigned long> ids;
+    const QString out = QString::fromStdString(
+        x_->Output("xdotool", {"search", "--onlyvisible", "--name", QString::fromStdString("^" + title + "$")}));
+    for (const QString& id : out.split('\n', Qt::SkipEmptyParts)) {
+      const std::string pid = Property(id.toULong(), "_NET_WM_PID");
+      if (pid.substr(pid.find('=') + 1) == " " + std::to_string(host.Pid()) + "\n") ids.push_back(id.toULong());
+    }
+    return ids;
+  }
+  // The one mapped main window of the host, 0 when it never comes.
+  unsigned long MainWindow(const Host& host) const {
+    std::vector<unsigned long> ids;
+    Eventually([&] { return (ids = Windows(host, "Pelomira")).size() == 1; });
+    return ids.size() == 1 ? ids[0] : 0;
+  }
+
+  std::string Property(unsigned long window, const char* name) const {
+    return x_->Output("xprop", {"-id", QString::number(window), name});
+  }
+
+  // The window's outer rectangle on the screen, its frame included.
+  Rect OuterRect(unsigned long window) const {
+    const QString info = QString::fromStdString(x_->Output("xwininfo", {"-id", QString::number(window)}));
+    auto field = [&](const char* label) {
+      QRegularExpression re(QString(label) + R"(:\s*(-?\d+))");
+      return re.match(info).captured(1).toInt();
+    };
+    // left, right, top, bottom
+    const QStringList extents = QString::fromStdString(Property(window, "_NET_FRAME_EXTENTS"))
+                                    .section('=', 1)
+                                    .split(',', Qt::SkipEmptyParts);
+    int e[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4 && i < extents.size(); ++i) e[i] = extents[i].trimmed().toInt();
+    return Rect{field("Absolute upper-left X") - e[0], field("Absolute upper-left Y") - e[2],
+                field("Width") + e[0] + e[1], field("Height") + e[2] + e[3]};
+  }
+
+  // The bounds the last close saved: page list lines 1 to 4 are top, left,
+  // width and height.
+  static Rect SavedBounds(const std::string& dir) {
+    const QStringList list = QString::fromStdString(ReadFile(dir + "F_Page.inf")).split("\r\n");
+    if (list.size() < 5) return Rect{};
+    return Rect{list[2].toInt(), list[1].toInt(), list[3].toInt(), list[4].toInt()};
+  }
+
+  // Closes the program as the session end does.
+  static void Close(Host& host) {
+    host.Signal(SIGTERM);
+    EXPECT_TRUE(host.WaitFor("closed"));
+    EXPECT_EQ(host.ExitCode(), 0);
+  }
+
+  std::unique_ptr<VirtualDisplay> x_;
+};
+
+TEST_F(WindowManagerTest, RestartsKeepTheWindowWhereAndAsLargeAsItWas) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "F_State.inf", Settings);
+  WriteFile(dir + "F_Page.inf", "0\r\n90\r\n130\r\n500\r\n300\r\nホーム\r\n//HIDE PAGES//\r\n");
+  WriteFile(dir + "F_Page0.inf", "");
+  const Rect saved{130, 90, 500, 300};
+
+  for (int round = 1; round <= 3 && !HasFailure(); ++round) {
+    Host host(dir, RuntimeDir(), {}, x_->Display());
+    ASSERT_TRUE(host.WaitFor("created"));
+    const unsigned long window = MainWindow(host);
+    ASSERT_NE(window, 0u) << "round " << round;
+    Rect shown;
+    EXPECT_TRUE(Eventually([&] { return (shown = OuterRect(window)) == saved; }))
+        << "round " << round << ": shown at " << testing::PrintToString(shown);
+    Close(host);
+    EXPECT_EQ(SavedBounds(dir), saved) << "round " << round;
+  }
+}
+
+TEST_F(WindowManagerTest, AFirstStartLeavesThePlaceToTheWindowManager) {
+  const std::string dir = MakeTempDir();
+  Host host(dir, RuntimeDir(), {}, x_->Display());
+  ASSERT_TRUE(host.WaitFor("created"));
+  const unsigned long window = MainWindow(host);
+  ASSERT_NE(window, 0u);
+
+  const std::string hints = Property(window, "WM_NORMAL_HINTS");
+  EXPECT_EQ(hints.find("specified location"), std::string::npos) << hints;
+  Rect shown;
+  EXPECT_TRUE(Eventually([&] {
+    shown = OuterRect(window);
+    return shown.width == 614 && shown.height == 351;
+  })) << testing::PrintToString(shown);
+
+  Close(host);
+  EXPECT_EQ(SavedBounds(dir), shown);
+}
+
+// A failing start-up load says so in a box over the main window, which waits
+// for the box; the creation sequence goes on once the box is answered.
+TEST_F(WindowManagerTest, TheStartUpLoadsMessageShowsOverTheMainWindow) {
+  struct Case {
+    const char* name;
+    bool dataFiles;
+  };
+  const Case cases[] = {{"first start", false}, {"settings line 1 is no number", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = MakeTempDir();
+    if (c.dataFiles) {
+      WriteFile(dir + "F_State.inf", "上側\r\nx\r\nフリー\r\n\r\nMethod1\r\n");
+      WriteFile(dir + "F_Page.inf", "0\r\n90\r\n130\r\n500\r\n300\r\nホーム\r\n//HIDE PAGES//\r\n");
+      WriteFile(dir + "F_Page0.inf", "");
+    }
+    Host host(dir, RuntimeDir(), {"--dialogs", "shown"}, x_->Display());
+
+    std::vector<unsigned long> boxes, mains;
+    EXPECT_TRUE(Eventually([&] {
+      boxes = Windows(host, "CPelomira");
+      mains = Windows(host, "Pelomira");
+      return boxes.size() == 1 && mains.size() == 1;
+    })) << boxes.size() << " boxes and " << mains.size() << " main windows shown";
+    if (boxes.size() != 1 || mains.size() != 1) continue;
+
+    // The box stands over the main window and keeps it waiting.
+    const QString transientFor = QString::fromStdString(Property(boxes[0], "WM_TRANSIENT_FOR"));
+    EXPECT_EQ(transientFor.section('#', 1).trimmed().toULong(nullptr, 16), mains[0]) << transientFor.toStdString();
+    EXPECT_NE(Property(boxes[0], "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos);
+
+    // It has the focus: Return answers it, as a user would.
+    EXPECT_TRUE(Eventually([&] {
+      return x_->Output("xdotool", {"getwindowfocus"}) == std::to_string(boxes[0]) + "\n";
+    }));
+    EXPECT_EQ(x_->Run("xdotool", {"key", "Return"}), 0);
+    EXPECT_TRUE(host.WaitFor("created"));
+    EXPECT_TRUE(Eventually([&] { return Windows(host, "CPelomira").empty(); }));
+    Close(host);
+  }
+}
+
+}  // namespace

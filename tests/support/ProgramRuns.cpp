@@ -1,0 +1,144 @@
+#include "ProgramRuns.h"
+
+#include <signal.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include "TestEnv.h"
+
+Host::Host(const std::string& programDir, const std::string& runtimeDir, const QStringList& extra,
+           const QString& display) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
+  if (display.isEmpty()) {
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("DISPLAY");
+  } else {
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+  }
+  process_.setProcessEnvironment(env);
+  process_.setProcessChannelMode(QProcess::SeparateChannels);
+  QStringList args = {"--program-dir", QString::fromStdString(programDir)};
+  process_.start(TESTHOST_PATH, args + extra);
+  process_.waitForStarted();
+}
+
+Host::~Host() {
+  if (process_.state() != QProcess::NotRunning) {
+    process_.kill();
+    process_.waitForFinished();
+  }
+}
+
+std::string Host::Line() {
+  while (!process_.canReadLine()) {
+    if (process_.state() == QProcess::NotRunning || !process_.waitForReadyRead(20000)) {
+      if (!process_.canReadLine()) return "<none>";
+    }
+  }
+  return process_.readLine().trimmed().toStdString();
+}
+
+bool Host::WaitFor(const std::string& line) {
+  for (std::string next; (next = Line()) != "<none>";)
+    if (next == line) return true;
+  return false;
+}
+
+std::string Host::Ask(const std::string& command) {
+  process_.write((command + "\n").c_str());
+  process_.waitForBytesWritten();
+  return Line();
+}
+
+void Host::Signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
+
+int Host::ExitCode() {
+  process_.waitForFinished(30000);
+  return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+std::string Host::RemainingOutput() { return process_.readAllStandardOutput().toStdString(); }
+
+std::string RuntimeDir() {
+  std::string dir = MakeTempDir();
+  QFile::setPermissions(QString::fromStdString(dir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return dir;
+}
+
+VirtualDisplay::VirtualDisplay(Manager manager) {
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
+    missing_ = "Xvfb is not installed";
+    return;
+  }
+  if (manager == Manager::Openbox && QStandardPaths::findExecutable("openbox").isEmpty()) {
+    missing_ = "openbox is not installed";
+    return;
+  }
+  // The server picks a free display itself and writes its number to us.
+  server_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+  QString number;
+  while (!number.endsWith('\n') && server_.waitForReadyRead(10000)) number += server_.readAllStandardOutput();
+  if (number.trimmed().isEmpty()) {
+    missing_ = "Xvfb did not start";
+    return;
+  }
+  display_ = ":" + number.trimmed();
+  if (manager == Manager::None) return;
+
+  // A window manager that has just taken the display may still be managing
+  // what it found there and drop a window mapped meanwhile: its start-up
+  // command runs once it is ready.
+  const QString ready = QString::fromStdString(MakeTempDir() + "ready");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display_);
+  // The window manager is the display's, not the program's: it reads its
+  // configuration and theme from the system's folders.
+  env.insert("XDG_CONFIG_DIRS", "/etc/xdg");
+  env.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+  manager_.setProcessEnvironment(env);
+  manager_.start("openbox", {"--sm-disable", "--startup", "touch " + ready});
+  manager_.waitForStarted();
+  const QDeadlineTimer deadline(10000);
+  while (!QFile::exists(ready) && !deadline.hasExpired() && manager_.state() == QProcess::Running)
+    manager_.waitForFinished(20);
+  if (!QFile::exists(ready)) {
+    missing_ = "openbox did not start";
+    display_.clear();
+  }
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  for (QProcess* p : {&manager_, &server_}) {
+    if (p->state() == QProcess::NotRunning) continue;
+    p->terminate();
+    if (!p->waitForFinished(5000)) {
+      p->kill();
+      p->waitForFinished();
+    }
+  }
+}
+
+void VirtualDisplay::RunClient(QProcess& process, const QString& program, const QStringList& args) const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display_);
+  process.setProcessEnvironment(env);
+  process.start(program, args);
+  process.waitForFinished(10000);
+}
+
+int VirtualDisplay::Run(const QString& program, const QStringList& args) const {
+  QProcess p;
+  RunClient(p, program, args);
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+std::string VirtualDisplay::Output(const QString& program, const QStringList& args) const {
+  QProcess p;
+  RunClient(p, program, args);
+  return p.readAllStandardOutput().toStdString();
+}

@@ -1,0 +1,64 @@
+// Whole program runs: the program's own entry in a host process (the test
+// host, see TestHost.cpp), and a virtual X display of the test's own, with a
+// window manager when one is asked for.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+class Host {
+ public:
+  // Starts the test host over programDir. An empty display runs it on Qt's
+  // offscreen platform.
+  Host(const std::string& programDir, const std::string& runtimeDir, const QStringList& extra = {},
+       const QString& display = {});
+  ~Host();
+
+  // The next line of output, or "<none>" when none comes.
+  std::string Line();
+  // Reads lines until one equals line; true when it came.
+  bool WaitFor(const std::string& line);
+  std::string Ask(const std::string& command);
+  void Signal(int sig);
+  // The exit code, or -1 when the host did not end normally.
+  int ExitCode();
+  std::string RemainingOutput();
+  qint64 Pid() const { return process_.processId(); }
+
+ private:
+  QProcess process_;
+};
+
+// A fresh private runtime folder (mode 0700).
+std::string RuntimeDir();
+
+class VirtualDisplay {
+ public:
+  enum class Manager { None, Openbox };
+
+  // Starts Xvfb on a free display, and the window manager on it. Display()
+  // is empty when Xvfb or the window manager is missing or did not start.
+  explicit VirtualDisplay(Manager manager = Manager::None);
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  const QString& Display() const { return display_; }
+  // Why Display() is empty.
+  const std::string& Missing() const { return missing_; }
+
+  // Runs an X client on this display: its exit code (-1 when it did not end
+  // normally), or its standard output.
+  int Run(const QString& program, const QStringList& args) const;
+  std::string Output(const QString& program, const QStringList& args) const;
+
+ private:
+  void RunClient(QProcess& process, const QString& program, const QStringList& args) const;
+
+  QProcess server_;
+  QProcess manager_;
+  QString display_;
+  std::string missing_;
+};
