@@ -7,6 +7,7 @@
 #include "MainUnit.h"
 #include "SysUtils.h"
 #include "datafiles/PasswordDigest.h"
+#include "datafiles/SavedData.h"
 
 namespace {
 
@@ -24,7 +25,75 @@ bool AnyDataFile(const std::string& dir) {
   return false;
 }
 
+// A line the load needs as a number and that is none fails the load there.
+int Required(const std::optional<int>& value) {
+  if (!value) throw EConvertError("a line of the page list is no integer");
+  return *value;
+}
+
 }  // namespace
+
+// Takes over what the settings file says, in the file's order: a style line
+// that is no number fails the load after the placement line is taken.
+void TfrmMain::ApplySettings(const TSettingsLines& settings) {
+  if (settings.TabsBelow) TabsOnTop = false;
+  if (!settings.TabStyle) throw EConvertError("the tab style line is no integer");
+  TabStyle = *settings.TabStyle;
+  if (settings.Locked) {
+    if (*settings.Locked) Locked = true;
+    const std::string& stored = *settings.StoredPassword;
+    // A plain password of an older file becomes a digest at once; the
+    // plain text is not kept.
+    Password = stored.empty() || IsPasswordDigest(stored) ? stored : MakePasswordDigest(stored);
+  }
+  if (settings.Method2) {
+    UseMethod1 = false;
+    Method11->SetChecked(false);
+    Method21->SetChecked(true);
+  }
+}
+
+// Loads the pages the list names, tab by tab, then the hidden pages; true
+// when the list names more than the slots hold.
+//
+// A page file that the list names but that is missing is an empty page
+// under its name: stopping there would drop every later page at close.
+// Names beyond what the slots hold are passed over, not loaded: the hidden
+// pages after the marker still are, and the load reports that something was
+// left out.
+bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
+  if (FileExists(ProgramDir + "F_Page0.inf")) {
+    PageLines[0]->LoadFromFile(ProgramDir + "F_Page0.inf");
+    TabControl1->Tabs().Put(0, pages.FirstName);
+    TabControl1->SetTabIndex(0);
+    ReloadPageIcons(0);
+  }
+  bool leftOut = false;
+  for (size_t k = 0; k < pages.MoreNames.size(); ++k) {
+    const int n = static_cast<int>(k) + 1;
+    if (n >= MaxTabs) {
+      leftOut = true;
+      continue;
+    }
+    CreatePageSlot(n);
+    const std::string file = ProgramDir + "F_Page" + IntToStr(n) + ".inf";
+    if (FileExists(file)) PageLines[n]->LoadFromFile(file);
+    TabControl1->Tabs().Add(pages.MoreNames[k]);
+    TabControl1->SetTabIndex(n);
+    ReloadPageIcons(n);
+  }
+  const int hiddenNames = static_cast<int>(pages.HiddenNames.size());
+  if (hiddenNames > PageSlotCount - HiddenSlotBase) leftOut = true;
+  for (int h = 0; h < hiddenNames && h < PageSlotCount - HiddenSlotBase; ++h) {
+    const int slot = HiddenSlotBase + h;
+    CreatePageSlot(slot);
+    const std::string file = ProgramDir + "H_Page" + IntToStr(h) + ".inf";
+    if (FileExists(file)) PageLines[slot]->LoadFromFile(file);
+    AddHiddenPageItem(pages.HiddenNames[static_cast<size_t>(h)], h);
+    ReloadPageIcons(slot);
+  }
+  return leftOut;
+}
 
 void TfrmMain::LoadSavedData() {
   try {
@@ -35,21 +104,10 @@ void TfrmMain::LoadSavedData() {
     if (FileExists(ProgramDir + "F_State.inf")) {
       TStringList& lines = WM0->Lines();
       lines.LoadFromFile(ProgramDir + "F_State.inf");
-      if (lines[0] == "下側") TabsOnTop = false;
-      TabStyle = StrToInt(lines[1]);
-      if (lines.Count() >= 4) {
-        if (lines[2] == "ロック") Locked = true;
-        std::string stored = lines[3];
-        // A plain password of an older file becomes a digest at once; the
-        // plain text is not kept.
-        Password = stored.empty() || IsPasswordDigest(stored) ? stored : MakePasswordDigest(stored);
-        lines.Put(3, "");
-      }
-      if (lines.Count() >= 5 && lines[4] == "Method2") {
-        UseMethod1 = false;
-        Method11->SetChecked(false);
-        Method21->SetChecked(true);
-      }
+      const TSettingsLines settings = ReadSettingsLines(lines);
+      // An older file's plain password is not kept in the buffer.
+      if (lines.Count() >= 4) lines.Put(3, "");
+      ApplySettings(settings);
     }
 
     if (TabsOnTop) {
@@ -65,56 +123,15 @@ void TfrmMain::LoadSavedData() {
     TabControl1->Tabs().BeginUpdate();
     TStringList& list = WM0->Lines();
     list.LoadFromFile(ProgramDir + "F_Page.inf");
-    const int count = list.Count();
+    const TPageListLines pages = ReadPageListLines(list, HiddenPagesMarker);
+    const bool leftOut = LoadListedPages(pages);
 
-    if (FileExists(ProgramDir + "F_Page0.inf")) {
-      PageLines[0]->LoadFromFile(ProgramDir + "F_Page0.inf");
-      TabControl1->Tabs().Put(0, list[5]);
-      TabControl1->SetTabIndex(0);
-      ReloadPageIcons(0);
-    }
+    SetTop(Required(pages.Top));
+    SetLeft(Required(pages.Left));
+    SetWidth(Required(pages.Width));
+    SetHeight(Required(pages.Height));
 
-    // A page file that the list names but that is missing is an empty page
-    // under its name: stopping there would drop every later page at close.
-    // Names beyond what the slots hold are passed over, not loaded: the
-    // hidden pages after the marker still are, and the load reports that
-    // something was left out.
-    int hiddenFrom = -1;
-    bool leftOut = false;
-    for (int n = 1; n < count - 5; ++n) {
-      if (list[n + 5] == HiddenPagesMarker) {
-        hiddenFrom = n + 6;
-        break;
-      }
-      if (n >= MaxTabs) {
-        leftOut = true;
-        continue;
-      }
-      CreatePageSlot(n);
-      const std::string file = ProgramDir + "F_Page" + IntToStr(n) + ".inf";
-      if (FileExists(file)) PageLines[n]->LoadFromFile(file);
-      TabControl1->Tabs().Add(list[n + 5]);
-      TabControl1->SetTabIndex(n);
-      ReloadPageIcons(n);
-    }
-
-    const int hiddenNames = hiddenFrom >= 0 ? count - hiddenFrom : 0;
-    if (hiddenNames > PageSlotCount - HiddenSlotBase) leftOut = true;
-    for (int h = 0; h < hiddenNames && h < PageSlotCount - HiddenSlotBase; ++h) {
-      const int slot = HiddenSlotBase + h;
-      CreatePageSlot(slot);
-      const std::string file = ProgramDir + "H_Page" + IntToStr(h) + ".inf";
-      if (FileExists(file)) PageLines[slot]->LoadFromFile(file);
-      AddHiddenPageItem(list[hiddenFrom + h], h);
-      ReloadPageIcons(slot);
-    }
-
-    SetTop(StrToInt(list[1]));
-    SetLeft(StrToInt(list[2]));
-    SetWidth(StrToInt(list[3]));
-    SetHeight(StrToInt(list[4]));
-
-    const int current = StrToInt(list[0]);
+    const int current = Required(pages.CurrentTab);
     if (current >= 0 && current < TabControl1->Tabs().Count()) TabControl1->SetTabIndex(current);
     if (leftOut) throw EPagesLeftOut("the page list names more pages than there are slots");
     TabControl1->Tabs().EndUpdate();

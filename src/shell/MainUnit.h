@@ -60,6 +60,9 @@ struct TUndoPosition {
   int Top;
 };
 
+struct TSettingsLines;
+struct TPageListLines;
+
 class TfrmMain : public TForm {
  public:
   explicit TfrmMain(TComponent* Owner);
@@ -302,6 +305,8 @@ class TfrmMain : public TForm {
   std::string ResolveItemIcon(const std::string& iconPath, TImageList* images,
                               const std::function<std::string(const std::string&)>& bitmapStep);
   TListItem* AddRegisteredRow(const std::string& defaultName);
+  void ApplySettings(const TSettingsLines& settings);
+  bool LoadListedPages(const TPageListLines& pages);
   void RegisterFile(const std::string& file);
   void RegisterFolder(const std::string& path, const std::string& name);
 };

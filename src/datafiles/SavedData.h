@@ -1,0 +1,44 @@
+// What the settings file and the page list say, read from their lines
+// without touching the window: the start-up load applies it afterwards, in
+// its own order and with its own failure points.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+
+// The settings file "F_State.inf": five lines, of which a file may have
+// fewer (each missing one keeps its default).
+struct TSettingsLines {
+  bool TabsBelow = false;  // line 0 is "下側"
+  // Line 1 as a number; empty when it is no integer or missing, where the
+  // load fails (after line 0 is taken).
+  std::optional<int> TabStyle;
+  // Lines 2 and 3, only when the file has at least four lines: the lock and
+  // the password as stored (a digest, the empty value, or an older file's
+  // plain password).
+  std::optional<bool> Locked;
+  std::optional<std::string> StoredPassword;
+  bool Method2 = false;  // line 4 is "Method2"
+};
+
+TSettingsLines ReadSettingsLines(const TStringList& lines);
+
+// The page list "F_Page.inf": the current tab, the window's bounds, the
+// visible pages' names, the marker and the hidden pages' names.
+struct TPageListLines {
+  // Lines 0 to 4 as numbers, each empty when it is no integer or missing.
+  std::optional<int> CurrentTab, Top, Left, Width, Height;
+  // Line 5, the first page's name ("" when the list is shorter): it is
+  // never taken for the marker.
+  std::string FirstName;
+  // The names from line 6 on, up to the marker or the end.
+  std::vector<std::string> MoreNames;
+  // The names after the marker; none without a marker.
+  bool HasMarker = false;
+  std::vector<std::string> HiddenNames;
+};
+
+TPageListLines ReadPageListLines(const TStringList& lines, const std::string& marker);
