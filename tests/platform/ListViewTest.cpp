@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kGrid = TListView::GridWidth;
-
 struct Pos {
   int x, y;
   bool operator==(const Pos&) const = default;
