@@ -27,8 +27,20 @@ std::string Folder(const std::string& path) {
 
 }  // namespace
 
+void SilenceQt() {
+  // Qt and libpng warn about every damaged picture; the fuzzer's own report
+  // is what counts.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+      std::fprintf(stderr, "%s\n", qPrintable(message));
+      std::abort();
+    }
+  });
+}
+
 void MakeWorld() {
   if (!gRoot.empty()) return;
+  SilenceQt();
   const char* tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pelomira-fuzz-XXXXXX";
   if (!mkdtemp(pattern.data())) {
@@ -110,6 +122,10 @@ void CloseMainWindow(TfrmMain* form) {
   frmMain = nullptr;
   KeyGuard = 0;
   ForgetDialogs();
+  // No event loop runs between inputs: what the window posted or left for
+  // deletion goes now, or it would pile up for the whole run.
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void ForgetDialogs() {

@@ -15,6 +15,9 @@ class TfrmMain;
 
 namespace fuzz {
 
+// Drops Qt's warnings (a damaged picture makes several); a fatal message
+// still aborts, with its text.
+void SilenceQt();
 // Makes the world once per process: the temp root, HOME and the XDG folders
 // inside it, and QT_QPA_PLATFORM=offscreen. Safe to call for every input.
 void MakeWorld();

@@ -3,7 +3,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzWorld.h"
 #include "impl/IconDecoders.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::SilenceQt();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const icons::Bytes bytes(data, size);
