@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::exception&) {
     // A damaged number ends the refresh, as at the start.
   }
+  // Nothing of this input outlives it: libFuzzer takes memory that does
+  // for a possible leak and looks.
+  form->ListView2->Items().Clear();
   fuzz::ForgetDialogs();
   return 0;
 }

@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   form->LoadPageToView(0);
   form->SavePageFromView(0);
   if (LinesOf(*form->PageLines[0]) != stored) std::abort();
+  // Nothing of this input outlives it: libFuzzer takes memory that does
+  // for a possible leak and looks.
+  form->PageLines[0]->Clear();
   fuzz::ForgetDialogs();
   return 0;
 }
