@@ -248,6 +248,10 @@ int main(int argc, char** argv) {
   Seed("start_load_fuzzer", "settings-old", std::string(1, '\0') + "下側\r\n2\r\nフリー\r\n\r\n");
   Seed("start_load_fuzzer", "page-list", '\1' + pageList);
   Seed("start_load_fuzzer", "both", '\2' + settings + '\0' + pageList);
+  // More pages than there are tabs: the load keeps what fits and says so.
+  std::string manyPages = "0\r\n0\r\n0\r\n300\r\n200\r\n";
+  for (int n = 0; n < 260; ++n) manyPages += "p" + std::to_string(n) + "\r\n";
+  Seed("start_load_fuzzer", "many-pages", '\1' + manyPages + "//HIDE PAGES//\r\nh\r\n");
   Seed("start_load_fuzzer", "first-page", '\3' + page);
 
   Seed("desktop_icon_file_fuzzer", "rows",
