@@ -6,10 +6,16 @@ PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev
   libqt6svg6 adwaita-icon-theme fonts-ipafont-gothic
   xvfb xdotool x11-utils imagemagick openbox
   desktop-file-utils appstream dpkg-dev)
+# What the fuzz targets add (fuzz/run): clang, and libFuzzer with the
+# sanitizer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
+# Installs the packages named, or PACKAGES when none are.
 install_missing() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${PACKAGES[@]}")
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

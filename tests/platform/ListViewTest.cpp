@@ -8,6 +8,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
+#include <climits>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -22,8 +23,6 @@
 #include "impl/Images.h"
 
 namespace {
-
-constexpr int kGrid = TListView::GridWidth;
 
 struct Pos {
   int x, y;
@@ -587,14 +586,38 @@ TEST_F(ListViewTest, DrawsWithTheImageListSetByMessage) {
   EXPECT_EQ(pixel(0), Viewport()->palette().color(QPalette::Base));
 }
 
-TEST_F(ListViewTest, ScrollBarsAppearForItemsOutsideTheViewport) {
+// The scroll ranges reach an item outside the viewport however far out it
+// lies: a position read from a data file may be anywhere in int's range,
+// and the view is drawn with it.
+TEST_F(ListViewTest, ScrollBarsReachItemsOutsideTheViewport) {
   auto* area = static_cast<QAbstractScrollArea*>(WidgetOf(lv));
+  // How far a scroll bar reaches: "none", "after" (beyond the viewport),
+  // "far after" or "far before" (over a million pixels out).
+  auto reach = [](const QScrollBar* bar) -> std::string {
+    if (bar->minimum() < -1000000) return "far before";
+    if (bar->maximum() > 1000000) return "far after";
+    return bar->maximum() > 0 ? "after" : "none";
+  };
+  struct Case {
+    Pos at;
+    std::string horizontal, vertical;
+  };
+  const Case cases[] = {
+      {{0, 0}, "none", "none"},
+      {{100, 2000}, "none", "after"},
+      {{100, 2147483600}, "none", "far after"},
+      {{INT_MAX, 0}, "far after", "none"},
+      {{INT_MIN, INT_MIN}, "far before", "far before"},
+  };
   AddItems(1);
-  EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
-  lv->Items()[0]->SetPosition(100, 2000);
-  Pump();
-  EXPECT_GT(area->verticalScrollBar()->maximum(), 2000 - Viewport()->height());
-  EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+  for (const Case& c : cases) {
+    lv->Items()[0]->SetPosition(c.at.x, c.at.y);
+    Pump();
+    Viewport()->grab();
+    EXPECT_EQ(Positions(), std::vector<Pos>{c.at}) << "the item keeps its own position";
+    EXPECT_EQ(reach(area->horizontalScrollBar()), c.horizontal) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(reach(area->verticalScrollBar()), c.vertical) << c.at.x << "," << c.at.y;
+  }
 }
 
 }  // namespace

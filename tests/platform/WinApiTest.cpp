@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "TestSeams.h"
 #include "WinApi.h"
+#include "impl/Drops.h"
 
 namespace {
 
@@ -32,6 +33,15 @@ TEST(WinApi, DroppedFilesArriveAsADropHandle) {
   const std::vector<std::string> expected = {
       "2", std::to_string(japanese.size()), std::to_string(japanese.size()) + " " + japanese, "4 /tmp", "0"};
   EXPECT_EQ(form.answers, expected);
+}
+
+TEST(WinApi, AcceptingDropsEndsWithTheWindow) {
+  auto* form = new TForm(nullptr);
+  const HWND hwnd = form->Handle();
+  DragAcceptFiles(hwnd, TRUE);
+  EXPECT_TRUE(drops::IsAccepting(hwnd));
+  delete form;
+  EXPECT_FALSE(drops::IsAccepting(hwnd)) << "a destroyed window keeps no trace of its acceptance";
 }
 
 TEST(WinApi, TheDesktopWindowsAreFoundUnlessMadeToFail) {

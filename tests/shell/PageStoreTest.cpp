@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <climits>
+
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 
@@ -12,10 +15,13 @@ TEST_F(PageStoreTest, PagesRoundTripThroughTheView) {
       {},
       {{"ホーム", "/home/user", "0", 5, 7, 0}},
       {{"a", "/a", "1", -3, 0, 2}, {"", "", "", 0, 0, 0}, {"日本語の名前", "/データ/文書.txt", "/i.ico", 300, 150, 1}},
+      // Positions at the ends of int's range are kept, and the view draws them.
+      {{"遠く", "/far", "0", 5, 2147483600, 0}, {"端", "/edge", "1", INT_MIN, INT_MAX, 1}},
   };
   for (const auto& items : pages) {
     SetLines(0, Records(items));
     form->LoadPageToView(0);
+    form->Widget()->grab();
     ASSERT_EQ(form->ListView1->Items().Count(), static_cast<int>(items.size()));
     for (size_t i = 0; i < items.size(); ++i) {
       TListItem* row = form->ListView1->Items()[static_cast<int>(i)];

@@ -34,6 +34,16 @@ constexpr int kIconSize = 32;
 constexpr int kTextTop = TListView::IconTop + kIconSize + 2;  // the caption's top in the box
 constexpr int kTextPadding = 2;                               // around the caption's lines
 
+// Positions come from data files and may lie anywhere in int's range. The
+// view places an item no farther out than this, so that its rectangles, the
+// content's extent and the scroll ranges stay inside int; the item keeps
+// its own position, and nothing this far out can be scrolled to anyway.
+constexpr int kFarthest = 1 << 29;
+
+QPoint DrawnPosition(const TListItem& item) {
+  return QPoint(std::clamp(item.Left(), -kFarthest, kFarthest), std::clamp(item.Top(), -kFarthest, kFarthest));
+}
+
 // Runs a handler of the system through the application's guard; false when
 // it let an exception escape (it has been reported), so that the caller can
 // drop what the handler did not finish. The handler is copied first: it may
@@ -132,12 +142,12 @@ void IconView::AllItemsRemoved() {
 QPoint IconView::Offset() const { return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()); }
 
 QRect IconView::IconRect(const TListItem& item) {
-  return QRect(item.Left() + (TListView::ItemBoxWidth - kIconSize) / 2, item.Top() + TListView::IconTop,
-               kIconSize, kIconSize);
+  const QPoint at = DrawnPosition(item);
+  return QRect(at.x() + (TListView::ItemBoxWidth - kIconSize) / 2, at.y() + TListView::IconTop, kIconSize, kIconSize);
 }
 
 QRect IconView::BoxRect(const TListItem& item) const {
-  return QRect(item.Left(), item.Top(), TListView::ItemBoxWidth, boxHeight_);
+  return QRect(DrawnPosition(item), QSize(TListView::ItemBoxWidth, boxHeight_));
 }
 
 void IconView::changeEvent(QEvent* event) {
@@ -156,8 +166,9 @@ void IconView::UpdateBoxHeight() {
 
 IconView::CaptionLayout IconView::LayoutCaption(const TListItem& item) const {
   CaptionLayout out;
-  const int top = item.Top() + kTextTop;
-  const int centre = item.Left() + TListView::ItemBoxWidth / 2;
+  const QPoint at = DrawnPosition(item);
+  const int top = at.y() + kTextTop;
+  const int centre = at.x() + TListView::ItemBoxWidth / 2;
   QString text = qs(item.Caption());
   text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
   if (text.isEmpty()) {
@@ -567,8 +578,9 @@ void IconView::PlaceEditor() {
   const int width = std::clamp(metrics.horizontalAdvance(editor_->text()) + 12, int{TListView::ItemBoxWidth},
                                std::max(int{TListView::ItemBoxWidth}, viewport()->width()));
   QRect area(0, 0, width, editor_->sizeHint().height());
-  area.moveLeft(editItem_->Left() + TListView::ItemBoxWidth / 2 - width / 2);
-  area.moveTop(editItem_->Top() + kTextTop);
+  const QPoint at = DrawnPosition(*editItem_);
+  area.moveLeft(at.x() + TListView::ItemBoxWidth / 2 - width / 2);
+  area.moveTop(at.y() + kTextTop);
   editor_->setGeometry(area.translated(-Offset()));
 }
 

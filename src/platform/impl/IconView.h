@@ -46,7 +46,8 @@ class IconView : public QAbstractScrollArea {
   };
   CaptionLayout LayoutCaption(const TListItem& item) const;
 
-  // Item geometry in content coordinates.
+  // Item geometry in content coordinates. An item whose position lies more
+  // than 2^29 pixels out is placed at that distance.
   static QRect IconRect(const TListItem& item);
   QRect BoxRect(const TListItem& item) const;
   // The topmost item whose icon or caption holds the content point, or null;

@@ -19,6 +19,7 @@
 #include <map>
 
 #include "DesktopStandIn.h"
+#include "Drops.h"
 #include "Forms.h"
 #include "SeamState.h"
 #include "WinApi.h"
@@ -82,7 +83,11 @@ HWND RegisterWindow(WindowRecord record) {
   return h;
 }
 
-void UnregisterWindow(HWND hwnd) { Windows().windows.erase(hwnd); }
+void UnregisterWindow(HWND hwnd) {
+  Windows().windows.erase(hwnd);
+  // Accepting dropped files is a property of the window: it ends with it.
+  drops::SetAccepting(hwnd, false);
+}
 
 bool IsWindow(HWND hwnd) { return Windows().windows.count(hwnd) != 0; }
 
