@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Graphics.h"
+#include "HangGuard.h"
 #include "ImgList.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
@@ -156,6 +157,35 @@ std::string Png(int w, int h, QRgb colour) {
   return bytes.toStdString();
 }
 
+std::string BigEndian(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16 & 0xFF), static_cast<char>(v >> 8 & 0xFF),
+          static_cast<char>(v & 0xFF)};
+}
+
+std::uint32_t Crc32(const std::string& bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+std::string PngChunk(const std::string& type, const std::string& data) {
+  return BigEndian(static_cast<std::uint32_t>(data.size())) + type + data + BigEndian(Crc32(type + data));
+}
+
+// A PNG whose header states width x height, 8-bit RGBA, that holds only
+// its first rows (all transparent black): libpng decodes those and then
+// fails for want of data. Every chunk is well formed.
+std::string PngStatingRows(std::uint32_t width, std::uint32_t height, std::uint32_t rows) {
+  const QByteArray raw(static_cast<qsizetype>((1 + 4ull * width) * rows), '\0');
+  const std::string zlib = qCompress(raw).mid(4).toStdString();  // without Qt's length prefix
+  const std::string header = BigEndian(width) + BigEndian(height) + std::string{8, 6, 0, 0, 0};
+  return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", zlib) +
+         PngChunk("IEND", "");
+}
+
 struct Picture {
   int size;  // as the directory states it
   std::string data;
@@ -172,6 +202,17 @@ std::string IconFile(const std::vector<Picture>& pictures) {
     body += p.data;
   }
   return head + body;
+}
+
+// An icon file of count entries of the stated size that all share one
+// picture's bytes.
+std::string SharedIconFile(unsigned count, int size, const std::string& picture) {
+  std::string head = U16(0) + U16(1) + U16(count);
+  const std::uint32_t offset = 6 + 16 * count;
+  for (unsigned i = 0; i < count; ++i)
+    head += std::string{static_cast<char>(size & 0xFF), static_cast<char>(size & 0xFF), 0, 0} + U16(1) + U16(32) +
+            U32(static_cast<std::uint32_t>(picture.size())) + U32(offset);
+  return head + picture;
 }
 
 // One node of a program's resource tree: a directory of children, or data.
@@ -221,12 +262,13 @@ std::uint32_t EmitDirectory(std::string& out, const Res& dir, std::uint32_t sect
   return at;
 }
 
-// A program with one section holding the resources (none when root is
-// null), in the PE32 or PE32+ layout.
-std::string Program(bool plus, const std::optional<Res>& root) {
-  constexpr std::uint32_t kPeAt = 0x40, kRawAt = 0x200, kRva = 0x1000;
-  std::string section;
-  if (root) EmitDirectory(section, *root, kRva);
+constexpr std::uint32_t kResourceRva = 0x1000;
+
+// A program with one section holding the resource bytes (none when
+// resources is null), loaded at kResourceRva, in the PE32 or PE32+ layout.
+std::string ProgramWith(bool plus, const std::optional<std::string>& resources) {
+  constexpr std::uint32_t kPeAt = 0x40, kRawAt = 0x200;
+  std::string section = resources.value_or("");
   section.resize(std::max<std::size_t>((section.size() + 0x1FF) / 0x200 * 0x200, 0x200), '\0');
 
   std::string pe = "MZ" + std::string(0x3A, '\0') + U32(kPeAt);
@@ -237,16 +279,24 @@ std::string Program(bool plus, const std::optional<Res>& root) {
   optional.replace(0, 2, U16(plus ? 0x20B : 0x10B));
   const std::size_t dirs = plus ? 112 : 96;
   PutU32(optional, dirs - 4, 16);
-  if (root) {
-    PutU32(optional, dirs + 16, kRva);
+  if (resources) {
+    PutU32(optional, dirs + 16, kResourceRva);
     PutU32(optional, dirs + 20, static_cast<std::uint32_t>(section.size()));
   }
   pe += optional;
-  pe += std::string(".rsrc\0\0\0", 8) + U32(static_cast<std::uint32_t>(section.size())) + U32(kRva) +
+  pe += std::string(".rsrc\0\0\0", 8) + U32(static_cast<std::uint32_t>(section.size())) + U32(kResourceRva) +
         U32(static_cast<std::uint32_t>(section.size())) + U32(kRawAt) + U32(0) + U32(0) + U16(0) + U16(0) +
         U32(0x40000040);
   pe.resize(kRawAt, '\0');
   return pe + section;
+}
+
+// A program with the resource tree under root (none when root is null).
+std::string Program(bool plus, const std::optional<Res>& root) {
+  if (!root) return ProgramWith(plus, std::nullopt);
+  std::string section;
+  EmitDirectory(section, *root, kResourceRva);
+  return ProgramWith(plus, section);
 }
 
 // A GRPICONDIR listing pictures by their RT_ICON IDs.
@@ -256,6 +306,38 @@ std::string Group(const std::vector<std::pair<int, std::uint16_t>>& sizeAndId) {
     g += std::string{static_cast<char>(size & 0xFF), static_cast<char>(size & 0xFF), 0, 0} + U16(1) + U16(32) + U32(0) +
          U16(id);
   return g;
+}
+
+// A resource directory header with no named and count numbered entries.
+std::string DirectoryHead(unsigned count) { return U32(0) + U32(0) + U16(0) + U16(0) + U16(0) + U16(count); }
+
+// A program whose one icon group lists count 32-pixel entries, RT_ICON IDs
+// 1 to count, which all share one language directory and so one picture.
+std::string SharedPictureProgram(unsigned count, const std::string& picture) {
+  const std::string group = Group([&] {
+    std::vector<std::pair<int, std::uint16_t>> entries;
+    for (unsigned id = 1; id <= count; ++id) entries.push_back({32, static_cast<std::uint16_t>(id)});
+    return entries;
+  }());
+  // The layout, in order: root, group type, group languages, group data
+  // entry, icon languages, icon data entry, icon type, the group, the picture.
+  const std::uint32_t groupType = 32, groupLanguages = 56, groupEntry = 80, iconLanguages = 96,
+                      iconEntry = 120, iconType = 136;
+  const std::uint32_t groupAt = iconType + 16 + 8 * count;
+  const std::uint32_t pictureAt = (groupAt + static_cast<std::uint32_t>(group.size()) + 3) / 4 * 4;
+  constexpr std::uint32_t kDirectory = 0x80000000u;
+  std::string s = DirectoryHead(2) + U32(3) + U32(kDirectory | iconType) + U32(14) + U32(kDirectory | groupType);
+  s += DirectoryHead(1) + U32(1) + U32(kDirectory | groupLanguages);
+  s += DirectoryHead(1) + U32(0x409) + U32(groupEntry);
+  s += U32(kResourceRva + groupAt) + U32(static_cast<std::uint32_t>(group.size())) + U32(0) + U32(0);
+  s += DirectoryHead(1) + U32(0x409) + U32(iconEntry);
+  s += U32(kResourceRva + pictureAt) + U32(static_cast<std::uint32_t>(picture.size())) + U32(0) + U32(0);
+  EXPECT_EQ(s.size(), iconType);
+  s += DirectoryHead(count);
+  for (unsigned id = 1; id <= count; ++id) s += U32(id) + U32(kDirectory | iconLanguages);
+  s += group;
+  s.resize(pictureAt, '\0');
+  return ProgramWith(false, s + picture);
 }
 
 // A program whose first group shows red at 32 pixels among a green 16 and a
@@ -435,6 +517,53 @@ TEST(IconFiles, ProgramsGiveTheirFirstIconGroup) {
   }
 }
 
+// Each file here lists 65,535 pictures that do not decode. Decoding every
+// one in turn would take from minutes (a full picture that fails at its
+// last row, about 10 ms each) to hours (a header stating 5,600 x 5,600
+// pixels); looking up each program picture by a search of the directory
+// would add the square of the count. Only the best few are tried, and a
+// stated size beyond any icon's is refused before decoding.
+TEST(IconFiles, ThousandsOfEntriesThatDoNotDecodeCostAFewDecodes) {
+  const std::string huge = PngStatingRows(5600, 5600, 45);
+  const std::string slow = PngStatingRows(1024, 1024, 1023);
+  ASSERT_TRUE(icons::DecodeIconImage(AsBytes(slow)).isNull()) << "the fixture must fail only at its end";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"an icon file of entries stating 5,600 pixels", SharedIconFile(65535, 0, huge)},
+      {"an icon file of entries failing at their last row", SharedIconFile(65535, 0, slow)},
+      {"a program whose group lists pictures failing at their last row", SharedPictureProgram(65535, slow)},
+  };
+  const std::string dir = MakeTempDir();
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = dir + std::to_string(++n) + ".bin";
+    WriteFile(path, c.bytes);
+    HangGuard guard(std::string("extracting the icon of ") + c.name);
+    EXPECT_EQ(Extract(path), "none") << c.name;
+  }
+}
+
+TEST(IconDecoders, StatedSizesComeFromThePicturesOwnHeader) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    QSize expected;
+  };
+  const Case cases[] = {
+      {"PNG", Png(48, 16, kRed), QSize(48, 16)},
+      {"PNG header alone", PngStatingRows(5600, 3000, 0).substr(0, 24), QSize(5600, 3000)},
+      {"PNG cut in its header", PngStatingRows(5600, 3000, 0).substr(0, 23), QSize()},
+      {"PNG beyond int", PngStatingRows(0x80000000u, 1, 0), QSize()},
+      {"DIB of double height", IconDib(8, 16, kGreen), QSize(16, 16)},
+      {"DIB with a short header", IconDib(8, 16, kGreen).substr(0, 15), QSize()},
+      {"neither", std::string(64, '\x7f'), QSize()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(icons::StatedSize(AsBytes(c.bytes)), c.expected) << c.name;
+}
+
 TEST(IconDecoders, AResourceTreeThatPointsAtItselfEnds) {
   std::string program = Program(false, IconResources());
   // Both entries of the root (the icon and group types) point at the root.
@@ -523,6 +652,17 @@ TEST(IconFiles, KindsWithoutIconsAndProgramsWithout) {
   };
   for (const Case& c : cases) EXPECT_EQ(Extract(dir + c.file), c.expected) << c.file;
   EXPECT_EQ(ExtractIconA(nullptr, (dir + "icon.png").c_str(), 1), nullptr) << "only the first icon exists";
+}
+
+// A desktop entry's icon may be a path, and the path may name a pipe that
+// nobody writes to.
+TEST(IconFiles, ADesktopEntryWhoseIconIsAPipeHasNoIcon) {
+  const std::string dir = MakeTempDir();
+  ASSERT_TRUE(MakeFifo(dir + "pipe.png"));
+  WriteFile(dir + "entry.desktop",
+            "[Desktop Entry]\nType=Application\nName=Entry\nExec=true\nIcon=" + dir + "pipe.png\n");
+  HangGuard guard("extracting the icon of a desktop entry whose icon is a pipe");
+  EXPECT_EQ(Extract(dir + "entry.desktop"), "none");
 }
 
 TEST(IconFiles, HandlesAreOwnedAndPicturesShared) {

@@ -41,6 +41,12 @@ std::vector<IconEntry> ParseIconDirectory(Bytes data);
 // the nearest sizes, a larger picture before an equally near smaller one.
 std::vector<std::size_t> PreferenceOrder(const std::vector<IconEntry>& entries, int size);
 
+// The size a picture of an icon states in its own header: a PNG's IHDR, or
+// a DIB's width and half its height. Empty when the header cannot be read.
+// Pictures stating more than 1024 pixels a side are refused by this before
+// any decoding.
+QSize StatedSize(Bytes data);
+
 // Decodes one icon picture: PNG data (it starts with the PNG signature), or
 // a device-independent bitmap of double height (the colour bitmap at 1, 4,
 // 8, 16, 24 or 32 bits per pixel, then the 1-bit AND mask). The mask makes
@@ -48,8 +54,9 @@ std::vector<std::size_t> PreferenceOrder(const std::vector<IconEntry>& entries, 
 // when the data is no such picture or is cut short.
 QImage DecodeIconImage(Bytes data);
 
-// The picture of an .ico or .cur file nearest to size x size (not scaled);
-// null when the file has no entry that decodes.
+// The picture of an .ico or .cur file nearest to size x size (not scaled):
+// the first that decodes of the four entries PreferenceOrder ranks best;
+// null when none of them does.
 QImage IconFromIconFile(Bytes data, int size);
 
 // True when the bytes are a Windows program or library: "MZ", and at the
@@ -58,7 +65,8 @@ QImage IconFromIconFile(Bytes data, int size);
 bool LooksLikePortableExecutable(Bytes data);
 
 // The picture of the first icon group of a program's resources nearest to
-// size x size (not scaled); null when the program has no icon that decodes.
+// size x size (not scaled), chosen as IconFromIconFile chooses; null when
+// the program has no icon that decodes.
 QImage IconFromPortableExecutable(Bytes data, int size);
 
 // False when the bytes are a Windows bitmap file (.bmp) whose uncompressed
