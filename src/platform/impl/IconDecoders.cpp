@@ -211,22 +211,35 @@ QImage FirstDecodable(const std::vector<IconEntry>& entries, int size, DataOf da
 
 // The parts of a PE file's headers the resource walk needs, and the mapping
 // from addresses in the loaded image (RVAs) to bytes of the file.
+//
+// The file may be in memory in two pieces: the head, from its start, which
+// holds the headers, and one more piece read from its own offset (the
+// section holding the resources), so that a large program is never read
+// whole.
 class PortableExecutable {
  public:
-  explicit PortableExecutable(Bytes data) : r_(data) { valid_ = Parse(); }
+  explicit PortableExecutable(Bytes head, std::uint64_t moreAt = 0, Bytes more = {})
+      : r_(head), moreAt_(moreAt), more_(more) {
+    valid_ = Parse();
+  }
   bool Valid() const { return valid_; }
   std::uint32_t ResourceRva() const { return resourceRva_; }
+
+  // The file range of the raw data of the section that holds rva.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> SectionOf(std::uint64_t rva) const {
+    for (const Section& s : sections_)
+      if (Holds(s, rva)) return std::make_pair(std::uint64_t{s.rawOffset}, std::uint64_t{s.rawSize});
+    return std::nullopt;
+  }
 
   // The bytes of the loaded image at rva, when they all lie in the file
   // data of one section.
   std::optional<Bytes> Map(std::uint64_t rva, std::uint64_t count) const {
     for (const Section& s : sections_) {
-      if (rva < s.address) continue;
+      if (!Holds(s, rva)) continue;
       const std::uint64_t into = rva - s.address;
-      const std::uint64_t extent = s.virtualSize ? s.virtualSize : s.rawSize;
-      if (into >= extent) continue;
       if (into > s.rawSize || count > s.rawSize - into) return std::nullopt;
-      return r_.Slice(s.rawOffset + into, count);
+      return FileSlice(s.rawOffset + into, count);
     }
     return std::nullopt;
   }
@@ -235,6 +248,19 @@ class PortableExecutable {
   struct Section {
     std::uint32_t address, virtualSize, rawOffset, rawSize;
   };
+
+  static bool Holds(const Section& s, std::uint64_t rva) {
+    const std::uint64_t extent = s.virtualSize ? s.virtualSize : s.rawSize;
+    return rva >= s.address && rva - s.address < extent;
+  }
+
+  // The file's bytes at offset, from whichever piece holds them all.
+  std::optional<Bytes> FileSlice(std::uint64_t offset, std::uint64_t count) const {
+    if (std::optional<Bytes> inHead = r_.Slice(offset, count)) return inHead;
+    if (offset < moreAt_ || offset - moreAt_ > more_.size() || count > more_.size() - (offset - moreAt_))
+      return std::nullopt;
+    return more_.subspan(static_cast<std::size_t>(offset - moreAt_), static_cast<std::size_t>(count));
+  }
 
   bool Parse() {
     if (!r_.Has(0, 0x40) || r_.U8(0) != 'M' || r_.U8(1) != 'Z') return false;
@@ -265,6 +291,8 @@ class PortableExecutable {
   }
 
   Reader r_;
+  std::uint64_t moreAt_;
+  Bytes more_;
   bool valid_ = false;
   std::uint32_t resourceRva_ = 0;
   std::vector<Section> sections_;
@@ -374,9 +402,13 @@ std::vector<IconEntry> ParseGroupDirectory(Bytes data) {
 
 bool LooksLikeIconFile(Bytes data) {
   const Reader r(data);
-  if (!r.Has(0, 6) || r.U16(0) != 0) return false;
-  const int type = r.U16(2), count = r.U16(4);
-  return (type == 1 || type == 2) && count > 0 && r.Has(6, 16ull * count);
+  return StartsLikeIconFile(data) && r.Has(6, 16ull * r.U16(4));
+}
+
+bool StartsLikeIconFile(Bytes head) {
+  const Reader r(head);
+  const int type = r.U16(2);
+  return r.Has(0, 6) && r.U16(0) == 0 && (type == 1 || type == 2) && r.U16(4) > 0;
 }
 
 std::vector<IconEntry> ParseIconDirectory(Bytes data) {
@@ -440,8 +472,18 @@ QImage IconFromIconFile(Bytes data, int size) {
 
 bool LooksLikePortableExecutable(Bytes data) { return PortableExecutable(data).Valid(); }
 
-QImage IconFromPortableExecutable(Bytes data, int size) {
-  const PortableExecutable pe(data);
+QImage IconFromPortableExecutable(Bytes data, int size) { return IconFromPortableExecutable(data, 0, {}, size); }
+
+std::optional<FileRange> ResourceSection(Bytes head) {
+  const PortableExecutable pe(head);
+  if (!pe.Valid() || pe.ResourceRva() == 0) return std::nullopt;
+  const auto range = pe.SectionOf(pe.ResourceRva());
+  if (!range) return std::nullopt;
+  return FileRange{range->first, range->second};
+}
+
+QImage IconFromPortableExecutable(Bytes head, std::uint64_t sectionAt, Bytes section, int size) {
+  const PortableExecutable pe(head, sectionAt, section);
   if (!pe.Valid() || pe.ResourceRva() == 0) return {};
   const ResourceTree tree(pe);
   const std::optional<Bytes> group = tree.FirstData(RT_GROUP_ICON);

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct IconEntry {
 // True when the bytes start like an icon (type 1) or cursor (type 2) file:
 // reserved word 0, the type, and at least one entry whose directory fits.
 bool LooksLikeIconFile(Bytes data);
+
+// True when the first bytes are those LooksLikeIconFile wants, whether or
+// not the directory follows: enough of a file to tell whether reading the
+// rest is worth it.
+bool StartsLikeIconFile(Bytes head);
 
 // The entries of an .ico or .cur file's directory, all of whose data lies
 // inside the buffer; empty when the directory is damaged.
@@ -68,6 +74,23 @@ bool LooksLikePortableExecutable(Bytes data);
 // size x size (not scaled), chosen as IconFromIconFile chooses; null when
 // the program has no icon that decodes.
 QImage IconFromPortableExecutable(Bytes data, int size);
+
+// Where a part of a file lies: its offset and length in bytes.
+struct FileRange {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
+// The raw data of the section that holds a program's resource directory,
+// so that the program need not be read whole; nothing when the headers are
+// damaged (or do not all lie in head) or the program has no resources.
+std::optional<FileRange> ResourceSection(Bytes head);
+
+// IconFromPortableExecutable for a program read in two pieces: head, from
+// the start of the file (it holds the headers), and section, read from the
+// file offset sectionAt (the section ResourceSection gave, or its start).
+// Data that lies in neither piece counts as missing.
+QImage IconFromPortableExecutable(Bytes head, std::uint64_t sectionAt, Bytes section, int size);
 
 // False when the bytes are a Windows bitmap file (.bmp) whose uncompressed
 // rows end before the last pixel, which Qt's reader would accept and fill
