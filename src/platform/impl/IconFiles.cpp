@@ -2,7 +2,8 @@
 // file for ExtractIconA, with the icon handles TIcon owns.
 //
 // Copied from Windows: ExtractIconA gives the first icon of an icon file or
-// of a program's resources at the system's large icon size (32 x 32), the
+// of a program's resources at the system's large icon size (32 x 32, in
+// logical pixels: the picture has the display's pixel ratio), the
 // null handle when a file of a kind that carries icons has none, and 1 when
 // the file is of no such kind; an icon handle is a separate object that
 // DestroyIcon releases. TBitmap reads .bmp files of every common depth,
@@ -40,6 +41,7 @@ struct HICON__ {
 
 namespace {
 
+// The icon size in logical pixels; pictures are made at DevicePixels of it.
 constexpr int kIconSize = 32;
 
 // How much of a file is read to tell its kind: an icon file's first bytes,
@@ -71,49 +73,56 @@ enum class IconOutcome { Picture, NoIcon, NotIconKind };
 struct IconResult {
   IconOutcome outcome = IconOutcome::NotIconKind;
   TImage image;
+  int pixels = 0;  // the device pixels a side it was read for
 };
 
-IconResult FromPicture(std::optional<QImage> picture) {
-  TImage image = picture && !picture->isNull() ? MakeImage(icons::FitToSquare(*picture, kIconSize)) : nullptr;
-  return {image ? IconOutcome::Picture : IconOutcome::NoIcon, image};
+IconResult FromPicture(std::optional<QImage> picture, int pixels) {
+  TImage image = picture && !picture->isNull()
+                     ? MakeImage(ShownAt(icons::FitToSquare(*picture, pixels), kIconSize))
+                     : nullptr;
+  return {image ? IconOutcome::Picture : IconOutcome::NoIcon, image, pixels};
 }
 
 // A program's icon from its headers (in head) and the section that holds
 // its resources, read on its own: a program may be hundreds of megabytes,
 // and its resources lie anywhere in it.
-IconResult ReadProgramIcon(const files::RegularFile& file, const std::string& head) {
+IconResult ReadProgramIcon(const files::RegularFile& file, const std::string& head, int pixels) {
   const std::optional<icons::FileRange> section = icons::ResourceSection(AsBytes(head));
-  if (!section) return {IconOutcome::NoIcon, nullptr};
   std::string resources;
-  const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(section->length, pictures::kMaxFileBytes));
-  if (!file.Read(section->offset, length, resources)) return {IconOutcome::NoIcon, nullptr};
-  return FromPicture(icons::IconFromPortableExecutable(AsBytes(head), section->offset, AsBytes(resources), kIconSize));
+  const std::size_t length =
+      section ? static_cast<std::size_t>(std::min<std::uint64_t>(section->length, pictures::kMaxFileBytes)) : 0;
+  if (!section || !file.Read(section->offset, length, resources)) return {IconOutcome::NoIcon, nullptr, pixels};
+  return FromPicture(icons::IconFromPortableExecutable(AsBytes(head), section->offset, AsBytes(resources), pixels),
+                     pixels);
 }
 
 // Decides the file's kind (by content where it can, else by name) and reads
-// its icon. Only what the kind needs is read, and never more than the
+// its icon at pixels a side, from the best source the file has: the
+// nearest larger entry of an icon directory, a scalable picture rendered at
+// that size. Only what the kind needs is read, and never more than the
 // limits allow: an icon file whole up to pictures::kMaxFileBytes (entries
 // beyond are missing), a program's headers and resource section, a picture
 // file up to its format's limit.
-IconResult ReadIcon(const std::string& path) {
+IconResult ReadIcon(const std::string& path, int pixels) {
   const files::RegularFile file(path);
   std::string head;
-  if (!file.IsOpen() || !file.Read(0, kHeadBytes, head)) return {};
+  if (!file.IsOpen() || !file.Read(0, kHeadBytes, head)) return {IconOutcome::NotIconKind, nullptr, pixels};
   if (icons::StartsLikeIconFile(AsBytes(head))) {
     std::string whole;
     if (file.Read(0, pictures::kMaxFileBytes, whole) && icons::LooksLikeIconFile(AsBytes(whole)))
-      return FromPicture(icons::IconFromIconFile(AsBytes(whole), kIconSize));
+      return FromPicture(icons::IconFromIconFile(AsBytes(whole), pixels), pixels);
   }
-  if (icons::LooksLikePortableExecutable(AsBytes(head))) return ReadProgramIcon(file, head);
+  if (icons::LooksLikePortableExecutable(AsBytes(head))) return ReadProgramIcon(file, head, pixels);
 
   const QByteArray format = pictures::FormatOf(path);
   if (format == "png" || format == "svg" || format == "xpm")
-    return FromPicture(pictures::ReadFile(file, format, kIconSize));
-  if (format == "desktop") return FromPicture(assoc::DesktopEntryIcon(path, kIconSize));
-  if (files::IsProgramFile(path)) return FromPicture(assoc::ProgramIcon(path, kIconSize));
+    return FromPicture(pictures::ReadFile(file, format, pixels), pixels);
+  if (format == "desktop") return FromPicture(assoc::DesktopEntryIcon(path, pixels), pixels);
+  if (files::IsProgramFile(path)) return FromPicture(assoc::ProgramIcon(path, pixels), pixels);
   // Named as a Windows icon file or program but damaged inside.
-  if (format == "ico" || format == "cur" || format == "exe" || format == "dll") return {IconOutcome::NoIcon, nullptr};
-  return {};
+  if (format == "ico" || format == "cur" || format == "exe" || format == "dll")
+    return {IconOutcome::NoIcon, nullptr, pixels};
+  return {IconOutcome::NotIconKind, nullptr, pixels};
 }
 
 RecentCache<IconResult>& IconCache() {
@@ -185,11 +194,14 @@ HICON ExtractIconA(HINSTANCE, LPCSTR file, UINT index) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return NoIconKind();
   const FileStamp stamp = FileStamp::Of(st);
+  const int pixels = DevicePixels(kIconSize);
   IconResult result;
-  if (const IconResult* cached = IconCache().Find(path, stamp)) {
+  const IconResult* cached = IconCache().Find(path, stamp);
+  // A result read for another pixel ratio is read again at this one.
+  if (cached && cached->pixels == pixels) {
     result = *cached;
   } else {
-    result = ReadIcon(path);
+    result = ReadIcon(path, pixels);
     IconCache().Put(path, stamp, result);
   }
 
