@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Graphics.h"
+#include "HangGuard.h"
+#include "IconFixtures.h"
 #include "ImgList.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
@@ -18,277 +20,6 @@
 #include "impl/Images.h"
 
 namespace {
-
-const QRgb kRed = qRgb(255, 0, 0);
-const QRgb kGreen = qRgb(0, 255, 0);
-const QRgb kBlue = qRgb(0, 0, 255);
-
-std::string U16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
-std::string U32(std::uint32_t v) { return U16(v & 0xFFFF) + U16(v >> 16); }
-
-void PutU32(std::string& s, std::size_t at, std::uint32_t v) { s.replace(at, 4, U32(v)); }
-
-icons::Bytes AsBytes(const std::string& s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
-
-using ColourAt = std::function<QRgb(int x, int y)>;
-
-// The top-left quarter in one colour and the rest in another: enough to see
-// a picture upside down, mirrored, or with red and blue swapped.
-ColourAt Quarter(QRgb corner, QRgb rest) {
-  return [=](int x, int y) { return x < 2 && y < 2 ? corner : rest; };
-}
-
-int PaletteIndex(const std::vector<QRgb>& palette, QRgb c) {
-  for (std::size_t i = 0; i < palette.size(); ++i)
-    if (palette[i] == c) return static_cast<int>(i);
-  return 0;
-}
-
-std::string PaletteBytes(const std::vector<QRgb>& palette) {
-  std::string s;
-  for (QRgb c : palette)
-    s += {static_cast<char>(qBlue(c)), static_cast<char>(qGreen(c)), static_cast<char>(qRed(c)), 0};
-  return s;
-}
-
-// Uncompressed rows, bottom-up, each padded to 32 bits. 32-bit pixels carry
-// the colour's alpha in their fourth byte.
-std::string Rows(int bpp, int w, int h, const ColourAt& colour, const std::vector<QRgb>& palette) {
-  std::string out;
-  for (int y = h - 1; y >= 0; --y) {
-    std::string row((w * bpp + 31) / 32 * 4, '\0');
-    for (int x = 0; x < w; ++x) {
-      const QRgb c = colour(x, y);
-      const int i = PaletteIndex(palette, c);
-      auto set = [&](int byte, int value) { row[byte] = static_cast<char>(row[byte] | value); };
-      switch (bpp) {
-        case 1:
-          set(x / 8, i << (7 - x % 8));
-          break;
-        case 4:
-          set(x / 2, x % 2 ? i : i << 4);
-          break;
-        case 8:
-          set(x, i);
-          break;
-        case 16: {
-          const int v = (qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3;
-          set(2 * x, v & 0xFF), set(2 * x + 1, v >> 8);
-          break;
-        }
-        default:
-          set(bpp / 8 * x, qBlue(c)), set(bpp / 8 * x + 1, qGreen(c)), set(bpp / 8 * x + 2, qRed(c));
-          if (bpp == 32) set(4 * x + 3, qAlpha(c));
-      }
-    }
-    out += row;
-  }
-  return out;
-}
-
-// RLE8 or RLE4 rows, bottom-up: one run per stretch of equal pixels.
-std::string RleRows(int bpp, int w, int h, const ColourAt& colour, const std::vector<QRgb>& palette) {
-  std::string out;
-  for (int y = h - 1; y >= 0; --y) {
-    for (int x = 0; x < w;) {
-      const int i = PaletteIndex(palette, colour(x, y));
-      int run = 1;
-      while (x + run < w && run < 255 && PaletteIndex(palette, colour(x + run, y)) == i) ++run;
-      out += {static_cast<char>(run), static_cast<char>(bpp == 8 ? i : i << 4 | i)};
-      x += run;
-    }
-    out += std::string("\0\0", 2);
-  }
-  return out + std::string("\0\1", 2);
-}
-
-// Equal colours, allowing for 5-bit channels widened without filling the
-// low bits.
-bool Near(QRgb a, QRgb b) {
-  return qAlpha(a) == qAlpha(b) && std::abs(qRed(a) - qRed(b)) < 8 && std::abs(qGreen(a) - qGreen(b)) < 8 &&
-         std::abs(qBlue(a) - qBlue(b)) < 8;
-}
-
-struct BmpCase {
-  int bpp;
-  int compression;  // 0 none, 1 RLE8, 2 RLE4
-  int w, h;
-};
-
-std::string BitmapFile(const BmpCase& c, const ColourAt& colour) {
-  const std::vector<QRgb> palette = c.bpp <= 8 ? std::vector<QRgb>{kBlue, kRed} : std::vector<QRgb>{};
-  const std::string pixels =
-      c.compression ? RleRows(c.bpp, c.w, c.h, colour, palette) : Rows(c.bpp, c.w, c.h, colour, palette);
-  const std::string table = PaletteBytes(palette);
-  const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(table.size());
-  return "BM" + U32(offset + static_cast<std::uint32_t>(pixels.size())) + U32(0) + U32(offset) + U32(40) + U32(c.w) +
-         U32(c.h) + U16(1) + U16(c.bpp) + U32(c.compression) + U32(static_cast<std::uint32_t>(pixels.size())) +
-         U32(2835) + U32(2835) + U32(static_cast<std::uint32_t>(palette.size())) + U32(0) + table + pixels;
-}
-
-// An icon picture as a DIB: colour rows then the AND mask rows.
-std::string IconDib(int bpp, int size, const ColourAt& colour, const std::function<bool(int, int)>& masked) {
-  std::vector<QRgb> palette;
-  if (bpp <= 8) {
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x)
-        if (std::find(palette.begin(), palette.end(), colour(x, y)) == palette.end()) palette.push_back(colour(x, y));
-    palette.resize(std::size_t{1} << bpp, qRgb(0, 0, 0));
-  }
-  std::string dib = U32(40) + U32(size) + U32(2 * size) + U16(1) + U16(bpp) + U32(0) + U32(0) + U32(0) + U32(0) +
-                    U32(0) + U32(0) + PaletteBytes(palette) + Rows(bpp, size, size, colour, palette);
-  const ColourAt mask = [&](int x, int y) { return masked(x, y) ? kRed : kBlue; };
-  return dib + Rows(1, size, size, mask, {kBlue, kRed});
-}
-
-std::string IconDib(int bpp, int size, QRgb colour) {
-  return IconDib(
-      bpp, size, [=](int, int) { return colour; }, [](int, int) { return false; });
-}
-
-std::string Png(int w, int h, QRgb colour) {
-  QImage image(w, h, QImage::Format_ARGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
-
-struct Picture {
-  int size;  // as the directory states it
-  std::string data;
-};
-
-std::string IconFile(const std::vector<Picture>& pictures) {
-  std::string head = U16(0) + U16(1) + U16(static_cast<unsigned>(pictures.size()));
-  std::string body;
-  std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(pictures.size());
-  for (const Picture& p : pictures) {
-    head += {static_cast<char>(p.size & 0xFF), static_cast<char>(p.size & 0xFF), 0, 0};
-    head += U16(1) + U16(32) + U32(static_cast<std::uint32_t>(p.data.size())) +
-            U32(offset + static_cast<std::uint32_t>(body.size()));
-    body += p.data;
-  }
-  return head + body;
-}
-
-// One node of a program's resource tree: a directory of children, or data.
-struct Res {
-  std::uint32_t id = 0;
-  std::optional<std::u16string> name;  // named entries must come first among siblings
-  std::vector<Res> children;
-  std::optional<std::string> data;
-};
-
-Res Leaf(std::uint32_t id, std::string data) { return {id, std::nullopt, {}, std::move(data)}; }
-// A resource with one language.
-Res Resource(std::uint32_t id, std::string data) { return {id, std::nullopt, {Leaf(0x409, std::move(data))}, {}}; }
-
-void Align4(std::string& s) { s.resize((s.size() + 3) / 4 * 4, '\0'); }
-
-// Lays out a directory and everything under it at the end of out; offsets
-// are from the start of the section, which is loaded at sectionRva.
-std::uint32_t EmitDirectory(std::string& out, const Res& dir, std::uint32_t sectionRva) {
-  Align4(out);
-  const auto at = static_cast<std::uint32_t>(out.size());
-  unsigned named = 0;
-  for (const Res& c : dir.children) named += c.name.has_value();
-  out += U32(0) + U32(0) + U16(0) + U16(0) + U16(named) + U16(static_cast<unsigned>(dir.children.size()) - named);
-  out += std::string(8 * dir.children.size(), '\0');
-  for (std::size_t i = 0; i < dir.children.size(); ++i) {
-    const Res& c = dir.children[i];
-    std::uint32_t nameField = c.id;
-    if (c.name) {
-      Align4(out);
-      nameField = 0x80000000u | static_cast<std::uint32_t>(out.size());
-      out += U16(static_cast<unsigned>(c.name->size()));
-      for (char16_t ch : *c.name) out += U16(ch);
-    }
-    std::uint32_t target;
-    if (c.data) {
-      Align4(out);
-      target = static_cast<std::uint32_t>(out.size());
-      out += U32(sectionRva + target + 16) + U32(static_cast<std::uint32_t>(c.data->size())) + U32(0) + U32(0);
-      out += *c.data;
-    } else {
-      target = 0x80000000u | EmitDirectory(out, c, sectionRva);
-    }
-    PutU32(out, at + 16 + 8 * i, nameField);
-    PutU32(out, at + 16 + 8 * i + 4, target);
-  }
-  return at;
-}
-
-// A program with one section holding the resources (none when root is
-// null), in the PE32 or PE32+ layout.
-std::string Program(bool plus, const std::optional<Res>& root) {
-  constexpr std::uint32_t kPeAt = 0x40, kRawAt = 0x200, kRva = 0x1000;
-  std::string section;
-  if (root) EmitDirectory(section, *root, kRva);
-  section.resize(std::max<std::size_t>((section.size() + 0x1FF) / 0x200 * 0x200, 0x200), '\0');
-
-  std::string pe = "MZ" + std::string(0x3A, '\0') + U32(kPeAt);
-  const std::uint32_t optionalSize = plus ? 240 : 224;
-  pe += std::string("PE\0\0", 4) + U16(plus ? 0x8664 : 0x14C) + U16(1) + U32(0) + U32(0) + U32(0) + U16(optionalSize) +
-        U16(0x0102);
-  std::string optional(optionalSize, '\0');
-  optional.replace(0, 2, U16(plus ? 0x20B : 0x10B));
-  const std::size_t dirs = plus ? 112 : 96;
-  PutU32(optional, dirs - 4, 16);
-  if (root) {
-    PutU32(optional, dirs + 16, kRva);
-    PutU32(optional, dirs + 20, static_cast<std::uint32_t>(section.size()));
-  }
-  pe += optional;
-  pe += std::string(".rsrc\0\0\0", 8) + U32(static_cast<std::uint32_t>(section.size())) + U32(kRva) +
-        U32(static_cast<std::uint32_t>(section.size())) + U32(kRawAt) + U32(0) + U32(0) + U16(0) + U16(0) +
-        U32(0x40000040);
-  pe.resize(kRawAt, '\0');
-  return pe + section;
-}
-
-// A GRPICONDIR listing pictures by their RT_ICON IDs.
-std::string Group(const std::vector<std::pair<int, std::uint16_t>>& sizeAndId) {
-  std::string g = U16(0) + U16(1) + U16(static_cast<unsigned>(sizeAndId.size()));
-  for (auto [size, id] : sizeAndId)
-    g += std::string{static_cast<char>(size & 0xFF), static_cast<char>(size & 0xFF), 0, 0} + U16(1) + U16(32) + U32(0) +
-         U16(id);
-  return g;
-}
-
-// A program whose first group shows red at 32 pixels among a green 16 and a
-// blue PNG 48; a second group holds a better-looking but wrong green 32.
-Res IconResources() {
-  Res icons{3,
-            std::nullopt,
-            {Resource(1, IconDib(8, 16, kGreen)), Resource(2, IconDib(24, 32, kRed)), Resource(3, Png(48, 48, kBlue)),
-             Resource(4, IconDib(32, 32, kGreen))},
-            {}};
-  Res groups{14, std::nullopt, {Resource(7, Group({{16, 1}, {48, 3}, {32, 2}})), Resource(8, Group({{32, 4}}))}, {}};
-  return {0, std::nullopt, {icons, groups}, {}};
-}
-
-QColor Centre(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
-
-// The picture of an icon handle; the handle is released.
-QImage PictureOf(HICON handle) {
-  TIcon icon;
-  icon.SetHandle(handle);
-  return icon.Image() ? icon.Image()->image : QImage();
-}
-
-// ExtractIconA's answer for one file, as text for readable failures:
-// "kind" for 1, "none" for null, else the picture's size and centre colour.
-std::string Extract(const std::string& path) {
-  HICON h = ExtractIconA(nullptr, path.c_str(), 0);
-  if (h == NoIconKind()) return "kind";
-  if (!h) return "none";
-  const QImage image = PictureOf(h);
-  return std::to_string(image.width()) + "x" + std::to_string(image.height()) + " " +
-         Centre(image).name().toStdString();
-}
 
 TEST(Bitmaps, EveryCommonDepthLoadsTheRightWayUp) {
   const BmpCase cases[] = {
@@ -435,6 +166,24 @@ TEST(IconFiles, ProgramsGiveTheirFirstIconGroup) {
   }
 }
 
+TEST(IconDecoders, StatedSizesComeFromThePicturesOwnHeader) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    QSize expected;
+  };
+  const Case cases[] = {
+      {"PNG", Png(48, 16, kRed), QSize(48, 16)},
+      {"PNG header alone", PngStatingRows(5600, 3000, 0).substr(0, 24), QSize(5600, 3000)},
+      {"PNG cut in its header", PngStatingRows(5600, 3000, 0).substr(0, 23), QSize()},
+      {"PNG beyond int", PngStatingRows(0x80000000u, 1, 0), QSize()},
+      {"DIB of double height", IconDib(8, 16, kGreen), QSize(16, 16)},
+      {"DIB with a short header", IconDib(8, 16, kGreen).substr(0, 15), QSize()},
+      {"neither", std::string(64, '\x7f'), QSize()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(icons::StatedSize(AsBytes(c.bytes)), c.expected) << c.name;
+}
+
 TEST(IconDecoders, AResourceTreeThatPointsAtItselfEnds) {
   std::string program = Program(false, IconResources());
   // Both entries of the root (the icon and group types) point at the root.
@@ -523,6 +272,17 @@ TEST(IconFiles, KindsWithoutIconsAndProgramsWithout) {
   };
   for (const Case& c : cases) EXPECT_EQ(Extract(dir + c.file), c.expected) << c.file;
   EXPECT_EQ(ExtractIconA(nullptr, (dir + "icon.png").c_str(), 1), nullptr) << "only the first icon exists";
+}
+
+// A desktop entry's icon may be a path, and the path may name a pipe that
+// nobody writes to.
+TEST(IconFiles, ADesktopEntryWhoseIconIsAPipeHasNoIcon) {
+  const std::string dir = MakeTempDir();
+  ASSERT_TRUE(MakeFifo(dir + "pipe.png"));
+  WriteFile(dir + "entry.desktop",
+            "[Desktop Entry]\nType=Application\nName=Entry\nExec=true\nIcon=" + dir + "pipe.png\n");
+  HangGuard guard("extracting the icon of a desktop entry whose icon is a pipe");
+  EXPECT_EQ(Extract(dir + "entry.desktop"), "none");
 }
 
 TEST(IconFiles, HandlesAreOwnedAndPicturesShared) {

@@ -16,6 +16,8 @@
 
 #include "Associations.h"
 
+#include "IconDecoders.h"
+#include "Pictures.h"
 #include "RegularFiles.h"
 
 #include <errno.h>
@@ -38,6 +40,11 @@ namespace {
 // How much of a file GIO looks at to tell its type.
 constexpr std::size_t kSniffLength = 4096;
 
+// The most bytes of a desktop entry that are read. Entries are a few
+// kilobytes; one with every translation of its name and comment stays far
+// below this.
+constexpr std::size_t kMaxEntryBytes = 1u << 20;
+
 std::string RealPath(const std::string& path) {
   char resolved[PATH_MAX];
   return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
@@ -47,6 +54,7 @@ std::string RealPath(const std::string& path) {
 // no larger one) is scaled up and centred, keeping its proportions.
 std::optional<QImage> Render(const QIcon& icon, int size) {
   if (icon.isNull() || size <= 0) return std::nullopt;
+  const pictures::AllocationLimit limit;
   QPixmap pixmap = icon.pixmap(QSize(size, size), 1.0);
   if (pixmap.isNull()) return std::nullopt;
   QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
@@ -74,12 +82,12 @@ std::optional<QImage> RenderGIcon(GIcon* gicon, int size) {
   if (G_IS_FILE_ICON(gicon)) {
     gchar* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)));
     if (!path) return std::nullopt;
-    // Qt opens the file the plain way, and a pipe named there would never
-    // answer.
-    const bool regular = files::IsRegularFile(path);
-    QIcon icon = regular ? QIcon(QString::fromUtf8(path)) : QIcon();
+    // Read as any picture the user names is: within the limits, and never
+    // from a pipe, which would not answer.
+    QImage picture = pictures::ReadFile(path, size);
     g_free(path);
-    return Render(icon, size);
+    if (picture.isNull()) return std::nullopt;
+    return icons::FitToSquare(picture, size);
   }
   return std::nullopt;
 }
@@ -119,9 +127,15 @@ std::map<std::string, std::string> ProgramEntries() {
 namespace assoc {
 
 std::optional<QImage> DesktopEntryIcon(const std::string& desktopFile, int size) {
-  // GLib opens the file before it looks at its kind: a pipe would hold us.
-  if (!files::IsRegularFile(desktopFile)) return std::nullopt;
-  GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(desktopFile.c_str());
+  // Read here rather than by GLib, which opens the file before it looks at
+  // its kind (a pipe would hold us) and reads it whole, however large.
+  std::string bytes;
+  if (!files::ReadRegularFile(desktopFile, bytes, kMaxEntryBytes + 1) || bytes.size() > kMaxEntryBytes)
+    return std::nullopt;
+  GKeyFile* keys = g_key_file_new();
+  const bool loaded = g_key_file_load_from_data(keys, bytes.data(), bytes.size(), G_KEY_FILE_NONE, nullptr);
+  GDesktopAppInfo* info = loaded ? g_desktop_app_info_new_from_keyfile(keys) : nullptr;
+  g_key_file_unref(keys);
   if (!info) return std::nullopt;
   std::optional<QImage> image = RenderGIcon(g_app_info_get_icon(G_APP_INFO(info)), size);
   g_object_unref(info);

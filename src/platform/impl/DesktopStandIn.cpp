@@ -113,7 +113,7 @@ std::string ParentOf(const std::string& path) {
 
 // The picture for an icon the theme has none for: the program's folder
 // picture for a folder, the style's file picture (or the question mark) for
-// anything else.
+// anything else; size x size pixels.
 QImage GenericPicture(bool folder, int size) {
   TBitmap bitmap;
   if (!folder && qApp) {
@@ -322,19 +322,22 @@ class StandIn {
     }
     if (auto known = imageByKey_.find(key); known != imageByKey_.end()) return known->second;
 
-    auto picture = [&](int size) {
+    // Each list's picture is made at its size in the display's pixels.
+    auto picture = [&](int logical) {
+      const int size = DevicePixels(logical);
       std::optional<QImage> image =
           entry.desktopEntry ? assoc::DesktopEntryIcon(entry.path, size) : assoc::ThemeIcon(names, size);
-      return image ? icons::FitToSquare(*image, size) : GenericPicture(entry.folder, size);
+      return MakeImage(ShownAt(image ? icons::FitToSquare(*image, size) : GenericPicture(entry.folder, size), logical));
     };
     // The system may have appended to the normal list alone; the small list
     // catches up so that both give this picture the same index.
     while (small_.Count() < normal_.Count()) {
       const TImage& missing = normal_.Image(small_.Count());
-      small_.AddImage(MakeImage(icons::FitToSquare(missing->image, small_.Width())));
+      const int logical = small_.Width();
+      small_.AddImage(MakeImage(ShownAt(icons::FitToSquare(missing->image, DevicePixels(logical)), logical)));
     }
-    const int index = normal_.AddImage(MakeImage(picture(normal_.Width())));
-    small_.AddImage(MakeImage(picture(small_.Width())));
+    const int index = normal_.AddImage(picture(normal_.Width()));
+    small_.AddImage(picture(small_.Width()));
     imageByKey_[key] = index;
     return index;
   }

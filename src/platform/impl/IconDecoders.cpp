@@ -7,7 +7,8 @@
 // numbered ones in the file's own order) in its first language; the picture
 // chosen is the one of the wanted size with the deepest colours, else the
 // nearest size; an AND mask makes pixels transparent; PNG-compressed
-// pictures are read as well.
+// pictures are read as well. Windows decodes only the best entry; here the
+// best four are tried in turn, so that a damaged best entry gives way.
 // Left out: 16-bit (NE) programs, icon libraries (.icl), colour bitmaps
 // compressed with RLE or bit fields inside icons, the inversion of screen
 // pixels that the AND mask asks for where the colour is not black (those
@@ -20,14 +21,20 @@
 #include <iterator>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 namespace icons {
 
 namespace {
 
-// Larger pictures than this are no icons; refusing them early keeps hostile
-// sizes from asking for huge allocations.
+// Larger pictures than this are no icons; refusing them by their header,
+// before decoding, keeps hostile sizes from asking for huge allocations.
 constexpr int kMaxSide = 1024;
+
+// How many entries of a directory are tried, best first. A damaged best
+// entry gives way to the next few, but a directory of 65,535 damaged
+// entries must not cost 65,535 decodes.
+constexpr std::size_t kMostTried = 4;
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -72,8 +79,17 @@ int StatedBitCount(Bytes data) {
   return r.Has(0, 16) && r.U32(0) >= 40 ? r.U16(14) : 0;
 }
 
+std::uint32_t BigEndian32(Bytes data, std::size_t at) {
+  return static_cast<std::uint32_t>(data[at]) << 24 | static_cast<std::uint32_t>(data[at + 1]) << 16 |
+         static_cast<std::uint32_t>(data[at + 2]) << 8 | data[at + 3];
+}
+
+bool WithinMaxSide(QSize size) {
+  return size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxSide && size.height() <= kMaxSide;
+}
+
 QImage DecodePng(Bytes data) {
-  if (data.size() > static_cast<std::size_t>(INT32_MAX)) return {};
+  if (data.size() > static_cast<std::size_t>(INT32_MAX) || !WithinMaxSide(StatedSize(data))) return {};
   QImage image = QImage::fromData(data.data(), static_cast<int>(data.size()), "PNG");
   if (image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide) return {};
   return image;
@@ -179,12 +195,13 @@ QImage DecodeDib(Bytes data) {
   return image;
 }
 
-// Decodes the entries in order of preference and gives the first picture
-// that decodes; data(entry) gives an entry's bytes or nothing.
+// Tries the best few entries in order of preference and gives the first
+// picture that decodes; data(entry) gives an entry's bytes or nothing.
 template <typename DataOf>
 QImage FirstDecodable(const std::vector<IconEntry>& entries, int size, DataOf data) {
-  for (std::size_t i : PreferenceOrder(entries, size)) {
-    if (std::optional<Bytes> bytes = data(entries[i])) {
+  const std::vector<std::size_t> order = PreferenceOrder(entries, size);
+  for (std::size_t n = 0; n < order.size() && n < kMostTried; ++n) {
+    if (std::optional<Bytes> bytes = data(entries[order[n]])) {
       QImage image = DecodeIconImage(*bytes);
       if (!image.isNull()) return image;
     }
@@ -194,22 +211,35 @@ QImage FirstDecodable(const std::vector<IconEntry>& entries, int size, DataOf da
 
 // The parts of a PE file's headers the resource walk needs, and the mapping
 // from addresses in the loaded image (RVAs) to bytes of the file.
+//
+// The file may be in memory in two pieces: the head, from its start, which
+// holds the headers, and one more piece read from its own offset (the
+// section holding the resources), so that a large program is never read
+// whole.
 class PortableExecutable {
  public:
-  explicit PortableExecutable(Bytes data) : r_(data) { valid_ = Parse(); }
+  explicit PortableExecutable(Bytes head, std::uint64_t moreAt = 0, Bytes more = {})
+      : r_(head), moreAt_(moreAt), more_(more) {
+    valid_ = Parse();
+  }
   bool Valid() const { return valid_; }
   std::uint32_t ResourceRva() const { return resourceRva_; }
+
+  // The file range of the raw data of the section that holds rva.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> SectionOf(std::uint64_t rva) const {
+    for (const Section& s : sections_)
+      if (Holds(s, rva)) return std::make_pair(std::uint64_t{s.rawOffset}, std::uint64_t{s.rawSize});
+    return std::nullopt;
+  }
 
   // The bytes of the loaded image at rva, when they all lie in the file
   // data of one section.
   std::optional<Bytes> Map(std::uint64_t rva, std::uint64_t count) const {
     for (const Section& s : sections_) {
-      if (rva < s.address) continue;
+      if (!Holds(s, rva)) continue;
       const std::uint64_t into = rva - s.address;
-      const std::uint64_t extent = s.virtualSize ? s.virtualSize : s.rawSize;
-      if (into >= extent) continue;
       if (into > s.rawSize || count > s.rawSize - into) return std::nullopt;
-      return r_.Slice(s.rawOffset + into, count);
+      return FileSlice(s.rawOffset + into, count);
     }
     return std::nullopt;
   }
@@ -218,6 +248,19 @@ class PortableExecutable {
   struct Section {
     std::uint32_t address, virtualSize, rawOffset, rawSize;
   };
+
+  static bool Holds(const Section& s, std::uint64_t rva) {
+    const std::uint64_t extent = s.virtualSize ? s.virtualSize : s.rawSize;
+    return rva >= s.address && rva - s.address < extent;
+  }
+
+  // The file's bytes at offset, from whichever piece holds them all.
+  std::optional<Bytes> FileSlice(std::uint64_t offset, std::uint64_t count) const {
+    if (std::optional<Bytes> inHead = r_.Slice(offset, count)) return inHead;
+    if (offset < moreAt_ || offset - moreAt_ > more_.size() || count > more_.size() - (offset - moreAt_))
+      return std::nullopt;
+    return more_.subspan(static_cast<std::size_t>(offset - moreAt_), static_cast<std::size_t>(count));
+  }
 
   bool Parse() {
     if (!r_.Has(0, 0x40) || r_.U8(0) != 'M' || r_.U8(1) != 'Z') return false;
@@ -248,6 +291,8 @@ class PortableExecutable {
   }
 
   Reader r_;
+  std::uint64_t moreAt_;
+  Bytes more_;
   bool valid_ = false;
   std::uint32_t resourceRva_ = 0;
   std::vector<Section> sections_;
@@ -269,31 +314,60 @@ class ResourceTree {
   // The entry with the numeric ID in the directory at offset; with no ID,
   // the directory's first entry.
   std::optional<Target> Find(std::uint32_t directory, std::optional<std::uint16_t> id) const {
-    const std::uint64_t at = static_cast<std::uint64_t>(pe_.ResourceRva()) + directory;
-    const std::optional<Bytes> head = pe_.Map(at, 16);
-    if (!head) return std::nullopt;
-    const Reader h(*head);
-    const std::uint32_t count = static_cast<std::uint32_t>(h.U16(12)) + h.U16(14);
-    const std::optional<Bytes> list = pe_.Map(at + 16, 8ull * count);
+    const std::optional<Bytes> list = Entries(directory);
     if (!list) return std::nullopt;
     const Reader l(*list);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint32_t name = l.U32(8ull * i);
-      const std::uint32_t target = l.U32(8ull * i + 4);
+    for (std::uint64_t at = 0; at + 8 <= list->size(); at += 8) {
+      const std::uint32_t name = l.U32(at);
+      const std::uint32_t target = l.U32(at + 4);
       const bool isName = name & 0x80000000u;
       if (!id || (!isName && (name & 0xFFFF) == *id)) return Target{(target & 0x80000000u) != 0, target & 0x7FFFFFFFu};
     }
     return std::nullopt;
   }
 
-  // The data of the first language of resource type/name; with no name,
-  // of the type's first resource.
-  std::optional<Bytes> Data(std::uint16_t type, std::optional<std::uint16_t> name) const {
+  // The 8-byte entries of the directory at offset, named and numbered.
+  std::optional<Bytes> Entries(std::uint32_t directory) const {
+    const std::uint64_t at = static_cast<std::uint64_t>(pe_.ResourceRva()) + directory;
+    const std::optional<Bytes> head = pe_.Map(at, 16);
+    if (!head) return std::nullopt;
+    const Reader h(*head);
+    const std::uint32_t count = static_cast<std::uint32_t>(h.U16(12)) + h.U16(14);
+    return pe_.Map(at + 16, 8ull * count);
+  }
+
+  // The data of the type's first resource, in its first language.
+  std::optional<Bytes> FirstData(std::uint16_t type) const {
     const std::optional<Target> names = Find(0, type);
     if (!names || !names->isDirectory) return std::nullopt;
-    const std::optional<Target> languages = Find(names->offset, name);
-    if (!languages || !languages->isDirectory) return std::nullopt;
-    const std::optional<Target> entry = Find(languages->offset, std::nullopt);
+    const std::optional<Target> languages = Find(names->offset, std::nullopt);
+    return languages ? FirstLanguageData(*languages) : std::nullopt;
+  }
+
+  // The resources of a type by numeric ID (the first entry of each ID),
+  // from one pass over the type's directory, so that looking up the
+  // pictures of an icon group never searches the directory again.
+  std::unordered_map<std::uint16_t, Target> Index(std::uint16_t type) const {
+    std::unordered_map<std::uint16_t, Target> byId;
+    const std::optional<Target> names = Find(0, type);
+    if (!names || !names->isDirectory) return byId;
+    const std::optional<Bytes> list = Entries(names->offset);
+    if (!list) return byId;
+    const Reader l(*list);
+    for (std::uint64_t at = 0; at + 8 <= list->size(); at += 8) {
+      const std::uint32_t name = l.U32(at), target = l.U32(at + 4);
+      if (!(name & 0x80000000u))
+        byId.try_emplace(static_cast<std::uint16_t>(name & 0xFFFF),
+                         Target{(target & 0x80000000u) != 0, target & 0x7FFFFFFFu});
+    }
+    return byId;
+  }
+
+  // The data of the first language of a resource, given its entry in the
+  // directory of its type.
+  std::optional<Bytes> FirstLanguageData(const Target& languages) const {
+    if (!languages.isDirectory) return std::nullopt;
+    const std::optional<Target> entry = Find(languages.offset, std::nullopt);
     if (!entry || entry->isDirectory) return std::nullopt;
     const std::optional<Bytes> dataEntry = pe_.Map(static_cast<std::uint64_t>(pe_.ResourceRva()) + entry->offset, 16);
     if (!dataEntry) return std::nullopt;
@@ -328,9 +402,13 @@ std::vector<IconEntry> ParseGroupDirectory(Bytes data) {
 
 bool LooksLikeIconFile(Bytes data) {
   const Reader r(data);
-  if (!r.Has(0, 6) || r.U16(0) != 0) return false;
-  const int type = r.U16(2), count = r.U16(4);
-  return (type == 1 || type == 2) && count > 0 && r.Has(6, 16ull * count);
+  return StartsLikeIconFile(data) && r.Has(6, 16ull * r.U16(4));
+}
+
+bool StartsLikeIconFile(Bytes head) {
+  const Reader r(head);
+  const int type = r.U16(2);
+  return r.Has(0, 6) && r.U16(0) == 0 && (type == 1 || type == 2) && r.U16(4) > 0;
 }
 
 std::vector<IconEntry> ParseIconDirectory(Bytes data) {
@@ -368,6 +446,22 @@ std::vector<std::size_t> PreferenceOrder(const std::vector<IconEntry>& entries, 
   return order;
 }
 
+QSize StatedSize(Bytes data) {
+  if (IsPng(data)) {
+    // The IHDR chunk comes first: its length, its type, then width and
+    // height as big-endian words.
+    if (data.size() < 24 || std::memcmp(data.data() + 12, "IHDR", 4) != 0) return {};
+    const std::uint32_t width = BigEndian32(data, 16), height = BigEndian32(data, 20);
+    if (width > INT32_MAX || height > INT32_MAX) return {};
+    return QSize(static_cast<int>(width), static_cast<int>(height));
+  }
+  const Reader r(data);
+  if (!r.Has(0, 40) || r.U32(0) < 40 || !r.Has(0, r.U32(0))) return {};
+  const std::int32_t width = r.S32(4), doubleHeight = r.S32(8);
+  if (width <= 0 || doubleHeight < 2) return {};
+  return QSize(width, doubleHeight / 2);
+}
+
 QImage DecodeIconImage(Bytes data) { return IsPng(data) ? DecodePng(data) : DecodeDib(data); }
 
 QImage IconFromIconFile(Bytes data, int size) {
@@ -378,14 +472,27 @@ QImage IconFromIconFile(Bytes data, int size) {
 
 bool LooksLikePortableExecutable(Bytes data) { return PortableExecutable(data).Valid(); }
 
-QImage IconFromPortableExecutable(Bytes data, int size) {
-  const PortableExecutable pe(data);
+QImage IconFromPortableExecutable(Bytes data, int size) { return IconFromPortableExecutable(data, 0, {}, size); }
+
+std::optional<FileRange> ResourceSection(Bytes head) {
+  const PortableExecutable pe(head);
+  if (!pe.Valid() || pe.ResourceRva() == 0) return std::nullopt;
+  const auto range = pe.SectionOf(pe.ResourceRva());
+  if (!range) return std::nullopt;
+  return FileRange{range->first, range->second};
+}
+
+QImage IconFromPortableExecutable(Bytes head, std::uint64_t sectionAt, Bytes section, int size) {
+  const PortableExecutable pe(head, sectionAt, section);
   if (!pe.Valid() || pe.ResourceRva() == 0) return {};
   const ResourceTree tree(pe);
-  const std::optional<Bytes> group = tree.Data(RT_GROUP_ICON, std::nullopt);
+  const std::optional<Bytes> group = tree.FirstData(RT_GROUP_ICON);
   if (!group) return {};
-  return FirstDecodable(ParseGroupDirectory(*group), size,
-                        [&](const IconEntry& e) { return tree.Data(RT_ICON, static_cast<std::uint16_t>(e.location)); });
+  const std::unordered_map<std::uint16_t, ResourceTree::Target> pictures = tree.Index(RT_ICON);
+  return FirstDecodable(ParseGroupDirectory(*group), size, [&](const IconEntry& e) -> std::optional<Bytes> {
+    auto it = pictures.find(static_cast<std::uint16_t>(e.location));
+    return it == pictures.end() ? std::nullopt : tree.FirstLanguageData(it->second);
+  });
 }
 
 bool BitmapPixelsPresent(Bytes data) {

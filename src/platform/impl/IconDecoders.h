@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct IconEntry {
 // reserved word 0, the type, and at least one entry whose directory fits.
 bool LooksLikeIconFile(Bytes data);
 
+// True when the first bytes are those LooksLikeIconFile wants, whether or
+// not the directory follows: enough of a file to tell whether reading the
+// rest is worth it.
+bool StartsLikeIconFile(Bytes head);
+
 // The entries of an .ico or .cur file's directory, all of whose data lies
 // inside the buffer; empty when the directory is damaged.
 std::vector<IconEntry> ParseIconDirectory(Bytes data);
@@ -41,6 +47,12 @@ std::vector<IconEntry> ParseIconDirectory(Bytes data);
 // the nearest sizes, a larger picture before an equally near smaller one.
 std::vector<std::size_t> PreferenceOrder(const std::vector<IconEntry>& entries, int size);
 
+// The size a picture of an icon states in its own header: a PNG's IHDR, or
+// a DIB's width and half its height. Empty when the header cannot be read.
+// Pictures stating more than 1024 pixels a side are refused by this before
+// any decoding.
+QSize StatedSize(Bytes data);
+
 // Decodes one icon picture: PNG data (it starts with the PNG signature), or
 // a device-independent bitmap of double height (the colour bitmap at 1, 4,
 // 8, 16, 24 or 32 bits per pixel, then the 1-bit AND mask). The mask makes
@@ -48,8 +60,9 @@ std::vector<std::size_t> PreferenceOrder(const std::vector<IconEntry>& entries, 
 // when the data is no such picture or is cut short.
 QImage DecodeIconImage(Bytes data);
 
-// The picture of an .ico or .cur file nearest to size x size (not scaled);
-// null when the file has no entry that decodes.
+// The picture of an .ico or .cur file nearest to size x size (not scaled):
+// the first that decodes of the four entries PreferenceOrder ranks best;
+// null when none of them does.
 QImage IconFromIconFile(Bytes data, int size);
 
 // True when the bytes are a Windows program or library: "MZ", and at the
@@ -58,8 +71,26 @@ QImage IconFromIconFile(Bytes data, int size);
 bool LooksLikePortableExecutable(Bytes data);
 
 // The picture of the first icon group of a program's resources nearest to
-// size x size (not scaled); null when the program has no icon that decodes.
+// size x size (not scaled), chosen as IconFromIconFile chooses; null when
+// the program has no icon that decodes.
 QImage IconFromPortableExecutable(Bytes data, int size);
+
+// Where a part of a file lies: its offset and length in bytes.
+struct FileRange {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
+// The raw data of the section that holds a program's resource directory,
+// so that the program need not be read whole; nothing when the headers are
+// damaged (or do not all lie in head) or the program has no resources.
+std::optional<FileRange> ResourceSection(Bytes head);
+
+// IconFromPortableExecutable for a program read in two pieces: head, from
+// the start of the file (it holds the headers), and section, read from the
+// file offset sectionAt (the section ResourceSection gave, or its start).
+// Data that lies in neither piece counts as missing.
+QImage IconFromPortableExecutable(Bytes head, std::uint64_t sectionAt, Bytes section, int size);
 
 // False when the bytes are a Windows bitmap file (.bmp) whose uncompressed
 // rows end before the last pixel, which Qt's reader would accept and fill

@@ -2,7 +2,8 @@
 // file for ExtractIconA, with the icon handles TIcon owns.
 //
 // Copied from Windows: ExtractIconA gives the first icon of an icon file or
-// of a program's resources at the system's large icon size (32 x 32), the
+// of a program's resources at the system's large icon size (32 x 32, in
+// logical pixels: the picture has the display's pixel ratio), the
 // null handle when a file of a kind that carries icons has none, and 1 when
 // the file is of no such kind; an icon handle is a separate object that
 // DestroyIcon releases. TBitmap reads .bmp files of every common depth,
@@ -13,25 +14,22 @@
 // (an ELF header or "#!"), so that documents on file systems that mark every
 // file executable stay documents; IsProgramPath applies the same test.
 // Only regular files are read: a pipe, socket or device is of no kind that
-// carries icons, as a missing file is, and is never opened.
+// carries icons, as a missing file is, and is never opened. Files are read
+// in bounded pieces, never mapped, and a picture over the limits of
+// Pictures.h counts as one that does not decode (the null handle).
 // Left out: icon indexes other than 0 (they give the null handle), negative
 // indexes (resource IDs) and -1 (the count), 16-bit programs, and icons of
 // folders.
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <QBuffer>
-#include <QImageReader>
 #include <algorithm>
-#include <cctype>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "Associations.h"
 #include "IconDecoders.h"
 #include "Images.h"
+#include "Pictures.h"
+#include "RecentCache.h"
 #include "RegularFiles.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
@@ -43,88 +41,31 @@ struct HICON__ {
 
 namespace {
 
+// The icon size in logical pixels; pictures are made at DevicePixels of it.
 constexpr int kIconSize = 32;
 
-// What identifies one version of a file within a run.
-struct Stamp {
-  std::int64_t seconds = 0;
-  std::int64_t nanoseconds = 0;
-  std::int64_t size = 0;
-  bool operator==(const Stamp&) const = default;
-};
+// How much of a file is read to tell its kind: an icon file's first bytes,
+// or a program's DOS and PE headers with its section table.
+constexpr std::size_t kHeadBytes = 64u << 10;
 
-Stamp StampOf(const struct stat& st) { return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size}; }
-
-// Results by path, each valid for one version of its file. A newer version
-// replaces the entry, so the cache holds at most one result per path.
-template <typename Value>
-class StampedCache {
- public:
-  const Value* Find(const std::string& path, const Stamp& stamp) const {
-    auto it = entries_.find(path);
-    return it != entries_.end() && it->second.first == stamp ? &it->second.second : nullptr;
-  }
-  const Value& Put(const std::string& path, const Stamp& stamp, Value value) {
-    auto& entry = entries_[path];
-    entry = {stamp, std::move(value)};
-    return entry.second;
-  }
-
- private:
-  std::unordered_map<std::string, std::pair<Stamp, Value>> entries_;
-};
-
-// A whole regular file mapped read-only; empty when it cannot be read or is
-// of another kind.
-class MappedFile {
- public:
-  explicit MappedFile(const std::string& path) {
-    struct stat st {};
-    const int fd = files::OpenRegularFile(path, &st);
-    if (fd < 0) return;
-    if (st.st_size > 0) {
-      void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (p != MAP_FAILED) {
-        data_ = static_cast<const std::uint8_t*>(p);
-        size_ = static_cast<std::size_t>(st.st_size);
-      }
-    }
-    close(fd);
-  }
-  ~MappedFile() {
-    if (data_) munmap(const_cast<std::uint8_t*>(data_), size_);
-  }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-
-  icons::Bytes Bytes() const { return {data_, size_}; }
-
- private:
-  const std::uint8_t* data_ = nullptr;
-  std::size_t size_ = 0;
-};
-
-std::string LowerExtension(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
+icons::Bytes AsBytes(const std::string& bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
-StampedCache<TImage>& BitmapCache() {
-  static StampedCache<TImage> cache;
+std::size_t PictureBytes(const TImage& image) {
+  return image ? static_cast<std::size_t>(image->image.sizeInBytes()) : 0;
+}
+
+RecentCache<TImage>& BitmapCache() {
+  static RecentCache<TImage> cache(pictures::kCachedFiles, pictures::kCachedBytes, PictureBytes);
   return cache;
 }
 
-// A Windows bitmap file's picture; null when the bytes are no bitmap.
-TImage DecodeBitmapFile(const QByteArray& bytes) {
-  const icons::Bytes data(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size());
-  if (!icons::BitmapPixelsPresent(data)) return nullptr;
-  QImage image;
-  image.loadFromData(bytes, "BMP");
-  return MakeImage(std::move(image));
+// A Windows bitmap file's picture; null when the bytes are no bitmap or the
+// picture is over the limits.
+TImage DecodeBitmapFile(const std::string& bytes) {
+  if (!icons::BitmapPixelsPresent(AsBytes(bytes))) return nullptr;
+  return MakeImage(pictures::Read(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), "bmp", 0));
 }
 
 enum class IconOutcome { Picture, NoIcon, NotIconKind };
@@ -132,57 +73,61 @@ enum class IconOutcome { Picture, NoIcon, NotIconKind };
 struct IconResult {
   IconOutcome outcome = IconOutcome::NotIconKind;
   TImage image;
+  int pixels = 0;  // the device pixels a side it was read for
 };
 
-IconResult FromPicture(std::optional<QImage> picture) {
-  TImage image = picture ? MakeImage(icons::FitToSquare(*picture, kIconSize)) : nullptr;
-  return {image ? IconOutcome::Picture : IconOutcome::NoIcon, image};
+IconResult FromPicture(std::optional<QImage> picture, int pixels) {
+  TImage image = picture && !picture->isNull()
+                     ? MakeImage(ShownAt(icons::FitToSquare(*picture, pixels), kIconSize))
+                     : nullptr;
+  return {image ? IconOutcome::Picture : IconOutcome::NoIcon, image, pixels};
 }
 
-// A freedesktop icon file's picture, from its bytes, read as the format its
-// extension names (else as its content says). Qt is given the bytes rather
-// than the path, so that it never opens the file itself. Scalable pictures
-// are rendered at the icon size rather than scaled from whatever size they
-// state.
-std::optional<QImage> ReadIconPicture(icons::Bytes bytes, const std::string& ext) {
-  QByteArray data =
-      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, QByteArray::fromStdString(ext.substr(1)));
-  if (reader.format() == "svg") {
-    const QSize stated = reader.size();
-    if (stated.isValid() && !stated.isEmpty())
-      reader.setScaledSize(stated.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    else
-      reader.setScaledSize(QSize(kIconSize, kIconSize));
-  }
-  QImage image = reader.read();
-  if (image.isNull()) return std::nullopt;
-  return image;
+// A program's icon from its headers (in head) and the section that holds
+// its resources, read on its own: a program may be hundreds of megabytes,
+// and its resources lie anywhere in it.
+IconResult ReadProgramIcon(const files::RegularFile& file, const std::string& head, int pixels) {
+  const std::optional<icons::FileRange> section = icons::ResourceSection(AsBytes(head));
+  std::string resources;
+  const std::size_t length =
+      section ? static_cast<std::size_t>(std::min<std::uint64_t>(section->length, pictures::kMaxFileBytes)) : 0;
+  if (!section || !file.Read(section->offset, length, resources)) return {IconOutcome::NoIcon, nullptr, pixels};
+  return FromPicture(icons::IconFromPortableExecutable(AsBytes(head), section->offset, AsBytes(resources), pixels),
+                     pixels);
 }
 
 // Decides the file's kind (by content where it can, else by name) and reads
-// its icon.
-IconResult ReadIcon(const std::string& path, const struct stat& st) {
-  if (!S_ISREG(st.st_mode)) return {};
-  const MappedFile file(path);
-  const icons::Bytes bytes = file.Bytes();
-  if (icons::LooksLikeIconFile(bytes)) return FromPicture(icons::IconFromIconFile(bytes, kIconSize));
-  if (icons::LooksLikePortableExecutable(bytes))
-    return FromPicture(icons::IconFromPortableExecutable(bytes, kIconSize));
+// its icon at pixels a side, from the best source the file has: the
+// nearest larger entry of an icon directory, a scalable picture rendered at
+// that size. Only what the kind needs is read, and never more than the
+// limits allow: an icon file whole up to pictures::kMaxFileBytes (entries
+// beyond are missing), a program's headers and resource section, a picture
+// file up to its format's limit.
+IconResult ReadIcon(const std::string& path, int pixels) {
+  const files::RegularFile file(path);
+  std::string head;
+  if (!file.IsOpen() || !file.Read(0, kHeadBytes, head)) return {IconOutcome::NotIconKind, nullptr, pixels};
+  if (icons::StartsLikeIconFile(AsBytes(head))) {
+    std::string whole;
+    if (file.Read(0, pictures::kMaxFileBytes, whole) && icons::LooksLikeIconFile(AsBytes(whole)))
+      return FromPicture(icons::IconFromIconFile(AsBytes(whole), pixels), pixels);
+  }
+  if (icons::LooksLikePortableExecutable(AsBytes(head))) return ReadProgramIcon(file, head, pixels);
 
-  const std::string ext = LowerExtension(path);
-  if (ext == ".png" || ext == ".svg" || ext == ".xpm") return FromPicture(ReadIconPicture(bytes, ext));
-  if (ext == ".desktop") return FromPicture(assoc::DesktopEntryIcon(path, kIconSize));
-  if (files::IsProgramFile(path)) return FromPicture(assoc::ProgramIcon(path, kIconSize));
+  const QByteArray format = pictures::FormatOf(path);
+  if (format == "png" || format == "svg" || format == "xpm")
+    return FromPicture(pictures::ReadFile(file, format, pixels), pixels);
+  if (format == "desktop") return FromPicture(assoc::DesktopEntryIcon(path, pixels), pixels);
+  if (files::IsProgramFile(path)) return FromPicture(assoc::ProgramIcon(path, pixels), pixels);
   // Named as a Windows icon file or program but damaged inside.
-  if (ext == ".ico" || ext == ".cur" || ext == ".exe" || ext == ".dll") return {IconOutcome::NoIcon, nullptr};
-  return {};
+  if (format == "ico" || format == "cur" || format == "exe" || format == "dll")
+    return {IconOutcome::NoIcon, nullptr, pixels};
+  return {IconOutcome::NotIconKind, nullptr, pixels};
 }
 
-StampedCache<IconResult>& IconCache() {
-  static StampedCache<IconResult> cache;
+RecentCache<IconResult>& IconCache() {
+  static RecentCache<IconResult> cache(pictures::kCachedFiles, pictures::kCachedBytes,
+                                       [](const IconResult& r) { return PictureBytes(r.image); });
   return cache;
 }
 
@@ -200,17 +145,20 @@ bool IsIconHandle(HICON icon) { return icon && icon != NoIconKind(); }
 void TBitmap::LoadFromFile(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError("Cannot open file \"" + path + "\".");
-  const TImage* cached = BitmapCache().Find(path, StampOf(st));
-  if (!cached) {
+  TImage image;
+  if (const TImage* cached = BitmapCache().Find(path, FileStamp::Of(st))) {
+    image = *cached;
+  } else {
+    const files::RegularFile file(path);
     std::string bytes;
-    struct stat opened {};
-    if (!files::ReadRegularFile(path, bytes, static_cast<std::size_t>(-1), &opened))
+    // One byte more than allowed tells a file over the limit.
+    if (!file.IsOpen() || !file.Read(0, pictures::kMaxFileBytes + 1, bytes))
       throw EFOpenError("Cannot read file \"" + path + "\".");
-    cached = &BitmapCache().Put(path, StampOf(opened),
-                                DecodeBitmapFile(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))));
+    if (bytes.size() <= pictures::kMaxFileBytes) image = DecodeBitmapFile(bytes);
+    BitmapCache().Put(path, FileStamp::Of(file.Status()), image);
   }
-  if (!*cached) throw EInvalidGraphic("Bitmap image is not valid");
-  image_ = *cached;
+  if (!image) throw EInvalidGraphic("Bitmap image is not valid");
+  image_ = std::move(image);
 }
 
 TIcon::~TIcon() { DestroyIcon(handle_); }
@@ -244,14 +192,22 @@ HICON ExtractIconA(HINSTANCE, LPCSTR file, UINT index) {
   if (!file) return NoIconKind();
   const std::string path = file;
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return NoIconKind();
-  const Stamp stamp = StampOf(st);
-  const IconResult* result = IconCache().Find(path, stamp);
-  if (!result) result = &IconCache().Put(path, stamp, ReadIcon(path, st));
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return NoIconKind();
+  const FileStamp stamp = FileStamp::Of(st);
+  const int pixels = DevicePixels(kIconSize);
+  IconResult result;
+  const IconResult* cached = IconCache().Find(path, stamp);
+  // A result read for another pixel ratio is read again at this one.
+  if (cached && cached->pixels == pixels) {
+    result = *cached;
+  } else {
+    result = ReadIcon(path, pixels);
+    IconCache().Put(path, stamp, result);
+  }
 
-  if (result->outcome == IconOutcome::NotIconKind) return NoIconKind();
-  if (result->outcome == IconOutcome::NoIcon || index != 0) return nullptr;
-  auto* icon = new HICON__{result->image};
+  if (result.outcome == IconOutcome::NotIconKind) return NoIconKind();
+  if (result.outcome == IconOutcome::NoIcon || index != 0) return nullptr;
+  auto* icon = new HICON__{result.image};
   LiveIcons().insert(icon);
   return icon;
 }

@@ -264,9 +264,13 @@ void IconView::DrawItem(QPainter& painter, const TListItem& item, bool showSelec
   if (TImageList* images = model_->LargeImages()) {
     const TImage& image = images->Image(item.ImageIndex());
     if (image && !image->image.isNull()) {
+      // Pictures carry the display's pixel ratio, so one of 64 x 64 pixels
+      // at 200 % covers the 32 x 32 slot pixel for pixel; on a screen of a
+      // lower ratio it is reduced smoothly.
       const QRect icon = IconRect(item);
-      const QSize size = image->image.size();
+      const QSize size = LogicalSize(image->image);
       const QPoint at(icon.left() + (icon.width() - size.width()) / 2, icon.top());
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
       painter.drawImage(at, selected ? Tinted(image->image, colours.color(QPalette::Highlight)) : image->image);
     }
   }

@@ -7,8 +7,14 @@
 // when it gets no icon. Left out: masks and overlay images, drawing styles
 // other than the normal one, and replacing or removing a picture by index
 // (the services refuse any index but -1).
+// Added for this platform: an image list keeps its pictures at the
+// display's pixel ratio (its size stays logical), and a bitmap's sizes and
+// pixels are logical too.
 #include "CommCtrl.h"
+
+#include <QGuiApplication>
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "Images.h"
@@ -22,13 +28,31 @@ void TBitmap::SetSize(int width, int height, TColor fill) {
 }
 
 TColor TBitmap::Pixel(int x, int y) const {
-  if (!image_ || !image_->image.valid(x, y)) return clBlack;
-  QColor c = image_->image.pixelColor(x, y);
+  if (!image_) return clBlack;
+  const QImage& image = image_->image;
+  const qreal ratio = image.devicePixelRatio();
+  const QPoint device(static_cast<int>(std::floor(x * ratio)), static_cast<int>(std::floor(y * ratio)));
+  if (x < 0 || y < 0 || !image.valid(device)) return clBlack;
+  QColor c = image.pixelColor(device);
   return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
-int TBitmap::Width() const { return image_ ? image_->image.width() : 0; }
-int TBitmap::Height() const { return image_ ? image_->image.height() : 0; }
+int TBitmap::Width() const { return image_ ? LogicalSize(image_->image).width() : 0; }
+int TBitmap::Height() const { return image_ ? LogicalSize(image_->image).height() : 0; }
+
+qreal DisplayRatio() { return qGuiApp ? std::max<qreal>(1.0, qGuiApp->devicePixelRatio()) : 1.0; }
+
+int DevicePixels(int logical) { return static_cast<int>(std::lround(logical * DisplayRatio())); }
+
+QImage ShownAt(QImage image, int logical) {
+  if (!image.isNull() && logical > 0) image.setDevicePixelRatio(static_cast<qreal>(image.width()) / logical);
+  return image;
+}
+
+QSize LogicalSize(const QImage& image) {
+  const QSizeF size = image.deviceIndependentSize();
+  return QSize(static_cast<int>(std::lround(size.width())), static_cast<int>(std::lround(size.height())));
+}
 
 namespace {
 std::unordered_map<HIMAGELIST, TImageList*>& Handles() {
@@ -52,11 +76,23 @@ int TImageList::AddImage(const TImage& image) {
   const QImage& src = image->image;
   // A picture smaller than the list's size is refused rather than blown up:
   // the program tells a proper icon from a small bitmap by this.
-  if (src.width() < width_ || src.height() < height_) return -1;
-  if (src.width() == width_ && src.height() == height_) {
+  const QSize logical = LogicalSize(src);
+  if (logical.width() < width_ || logical.height() < height_) return -1;
+  const QSize device(DevicePixels(width_), DevicePixels(height_));
+  if (src.size() == device && logical == QSize(width_, height_)) {
     images_.push_back(image);
   } else {
-    images_.push_back(MakeImage(src.scaled(width_, height_, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    // A picture of other pixels (a 32 x 32 bitmap at 200 %, a large
+    // picture) is scaled, as there is nothing better of it.
+    const qreal ratio = static_cast<qreal>(device.width()) / width_;
+    const QSize target = src.size().scaled(device, Qt::KeepAspectRatio);
+    const TImage& copy = image->listCopy;
+    if (!copy || copy->image.size() != target || copy->image.devicePixelRatio() != ratio) {
+      QImage scaled = src.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      scaled.setDevicePixelRatio(ratio);
+      image->listCopy = MakeImage(std::move(scaled));
+    }
+    images_.push_back(image->listCopy);
   }
   Changed();
   return Count() - 1;

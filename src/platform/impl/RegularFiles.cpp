@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace files {
 
@@ -41,25 +42,38 @@ int OpenRegularFile(const std::string& path, struct stat* st) {
   return fd;
 }
 
-bool ReadRegularFile(const std::string& path, std::string& bytes, std::size_t limit, struct stat* st) {
+RegularFile::RegularFile(const std::string& path) { fd_ = OpenRegularFile(path, &status_); }
+
+RegularFile::~RegularFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool RegularFile::Read(std::uint64_t offset, std::size_t limit, std::string& bytes) const {
   bytes.clear();
-  struct stat opened {};
-  const int fd = OpenRegularFile(path, &opened);
-  if (fd < 0) return false;
-  if (st) *st = opened;
-  bytes.reserve(std::min(limit, static_cast<std::size_t>(opened.st_size)));
+  if (fd_ < 0 || offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  const auto size = static_cast<std::uint64_t>(status_.st_size);
+  bytes.reserve(offset < size ? static_cast<std::size_t>(std::min<std::uint64_t>(limit, size - offset)) : 0);
   char buffer[65536];
-  bool ok = true;
   while (bytes.size() < limit) {
-    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
+    const ssize_t n = pread(fd_, buffer, std::min(sizeof buffer, limit - bytes.size()),
+                            static_cast<off_t>(offset + bytes.size()));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
+    if (n < 0) {
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  close(fd);
-  if (!ok) bytes.clear();
-  return ok;
+  return true;
+}
+
+bool ReadRegularFile(const std::string& path, std::string& bytes, std::size_t limit, struct stat* st) {
+  bytes.clear();
+  const RegularFile file(path);
+  if (!file.IsOpen()) return false;
+  if (st) *st = file.Status();
+  return file.Read(0, limit, bytes);
 }
 
 bool StartsLikeProgram(std::string_view head) {

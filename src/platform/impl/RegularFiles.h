@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,28 @@ bool IsRegularFile(const std::string& path);
 // look and the open is opened without waiting and refused. st, when given,
 // receives the opened file's status.
 int OpenRegularFile(const std::string& path, struct stat* st = nullptr);
+
+// A regular file opened for reading pieces of it, as OpenRegularFile opens
+// it. Pieces are read, never mapped: a file that another process cuts short
+// meanwhile reads short instead of faulting.
+class RegularFile {
+ public:
+  explicit RegularFile(const std::string& path);
+  ~RegularFile();
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // The file's status as it was opened.
+  const struct stat& Status() const { return status_; }
+  // Up to limit bytes from offset into bytes, fewer at the end of the file;
+  // false, with bytes empty, when the file is not open or a read fails.
+  bool Read(std::uint64_t offset, std::size_t limit, std::string& bytes) const;
+
+ private:
+  int fd_ = -1;
+  struct stat status_ {};
+};
 
 // The first limit bytes of a regular file (all of it by default) into bytes;
 // false, with bytes empty, when OpenRegularFile refuses it or a read fails.

@@ -1,5 +1,7 @@
 // The pictures that come with the program, drawn here rather than taken from
-// image files so that nothing outside the program is needed.
+// image files so that nothing outside the program is needed. They are drawn
+// in logical coordinates onto a canvas of the display's pixels, so they are
+// as sharp at 200 % as at 100 %.
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,9 +10,9 @@
 namespace {
 
 QImage Canvas() {
-  QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+  QImage image(DevicePixels(32), DevicePixels(32), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  return image;
+  return ShownAt(std::move(image), 32);
 }
 
 QImage Folder() {
