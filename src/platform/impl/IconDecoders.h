@@ -49,8 +49,8 @@ std::vector<std::size_t> PreferenceOrder(const std::vector<IconEntry>& entries, 
 
 // The size a picture of an icon states in its own header: a PNG's IHDR, or
 // a DIB's width and half its height. Empty when the header cannot be read.
-// Pictures stating more than 1024 pixels a side are refused by this before
-// any decoding.
+// DecodeIconImage refuses a picture stating more than 1024 pixels a side by
+// this, before decoding it.
 QSize StatedSize(Bytes data);
 
 // Decodes one icon picture: PNG data (it starts with the PNG signature), or

@@ -56,8 +56,15 @@ std::size_t PictureBytes(const TImage& image) {
   return image ? static_cast<std::size_t>(image->image.sizeInBytes()) : 0;
 }
 
+// A bitmap's pixels, and room for the copy an image list scales it to (the
+// list's size in the display's pixels), which it keeps along.
+std::size_t BitmapBytes(const TImage& image) {
+  const auto listSide = static_cast<std::size_t>(DevicePixels(kIconSize));
+  return image ? PictureBytes(image) + 4 * listSide * listSide : 0;
+}
+
 RecentCache<TImage>& BitmapCache() {
-  static RecentCache<TImage> cache(pictures::kCachedFiles, pictures::kCachedBytes, PictureBytes);
+  static RecentCache<TImage> cache(pictures::kCachedFiles, pictures::kCachedBytes, BitmapBytes);
   return cache;
 }
 
