@@ -1,6 +1,8 @@
 // The freedesktop side of the shell services, through GIO. Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 #include <QImage>
 #include <optional>
 #include <string>

@@ -2,6 +2,8 @@
 // shell's desktop icon window shows them. Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>

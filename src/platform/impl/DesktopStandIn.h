@@ -3,6 +3,8 @@
 // view shows the user's desktop folder. Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 namespace desktop {
 // Makes the three windows on first use.
 void EnsureStandIn();

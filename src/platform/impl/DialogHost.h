@@ -2,6 +2,8 @@
 // tests it is answered from the script. Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 #include <optional>
 
 #include "TestSeams.h"

@@ -1,6 +1,8 @@
 // Files dropped onto a window, as a drop handle. Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 #include <string>
 #include <vector>
 

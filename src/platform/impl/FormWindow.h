@@ -1,6 +1,8 @@
 // The top-level window of a TForm. Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 #include <QPointer>
 #include <QWidget>
 

@@ -1,6 +1,8 @@
 // Kernel object handles of this process. Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 #include "WinApi.h"
 
 // Every HANDLE the platform gives out points at one of these. The kind tells

@@ -2,6 +2,8 @@
 // Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 #include <string>
 
 namespace help {

@@ -7,6 +7,8 @@
 // a running application.
 #pragma once
 
+#include "Internal.h"
+
 #include <QImage>
 #include <cstdint>
 #include <optional>

@@ -10,6 +10,8 @@
 // or above the grid lie in no cell.
 #pragma once
 
+#include "Internal.h"
+
 #include <unordered_map>
 
 #include "WinApi.h"

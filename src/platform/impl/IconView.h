@@ -6,6 +6,8 @@
 // content point p + Offset(). The events report viewport coordinates.
 #pragma once
 
+#include "Internal.h"
+
 #include <QAbstractScrollArea>
 #include <QPoint>
 #include <QRect>

@@ -1,6 +1,8 @@
 // The pixels behind TImage. Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 #include <QImage>
 #include <QSize>
 #include <memory>

@@ -7,6 +7,8 @@
 // the read could otherwise keep the times unchanged.
 #pragma once
 
+#include "Internal.h"
+
 #include <sys/stat.h>
 
 #include <string>

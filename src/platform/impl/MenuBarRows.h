@@ -9,6 +9,8 @@
 // the last row back to the first. Only the first row takes the Alt key alone.
 #pragma once
 
+#include "Internal.h"
+
 #include <QWidget>
 #include <vector>
 

@@ -7,6 +7,8 @@
 // as a picture that does not decode.
 #pragma once
 
+#include "Internal.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <cstddef>

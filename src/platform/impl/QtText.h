@@ -1,6 +1,8 @@
 // Conversions between the system's text (UTF-8 bytes) and Qt's.
 #pragma once
 
+#include "Internal.h"
+
 #include <QString>
 #include <string>
 

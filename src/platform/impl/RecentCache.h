@@ -2,6 +2,8 @@
 // bounded size. Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 #include <sys/stat.h>
 
 #include <cstddef>

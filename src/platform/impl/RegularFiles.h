@@ -8,6 +8,8 @@
 // be opened.
 #pragma once
 
+#include "Internal.h"
+
 #include <sys/stat.h>
 
 #include <cstddef>

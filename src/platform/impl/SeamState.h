@@ -1,6 +1,8 @@
 // The values the test seams set. Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 #include <optional>
 #include <string>
 #include <vector>

@@ -2,6 +2,8 @@
 // SIGHUP and the X session manager's request to save. Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 namespace session {
 // Installs the handlers once; later calls do nothing.
 void InstallEndHandlers();

@@ -5,6 +5,8 @@
 // so a name that held a break would split its record in two.
 #pragma once
 
+#include "Internal.h"
+
 #include <QLineEdit>
 #include <string>
 

@@ -4,6 +4,8 @@
 // owner-drawn panels, the single-text (SimplePanel) mode.
 #pragma once
 
+#include "Internal.h"
+
 #include <QRect>
 #include <QWidget>
 

@@ -1,6 +1,8 @@
 // The platform's mapping of VCL colours, fonts and cursors to Qt.
 #pragma once
 
+#include "Internal.h"
+
 #include <QColor>
 #include <QCursor>
 #include <QFont>

@@ -9,6 +9,8 @@
 // control rotates its rows.
 #pragma once
 
+#include "Internal.h"
+
 #include <vector>
 
 struct TabBox {

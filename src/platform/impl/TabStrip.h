@@ -14,6 +14,8 @@
 // keyboard navigation between tabs.
 #pragma once
 
+#include "Internal.h"
+
 #include <QHash>
 #include <QRect>
 #include <QWidget>

@@ -2,6 +2,8 @@
 // messages sent to it. Platform-internal.
 #pragma once
 
+#include "Internal.h"
+
 #include <functional>
 #include <string>
 

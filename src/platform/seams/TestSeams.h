@@ -2,6 +2,8 @@
 // Nothing in the program itself calls them.
 #pragma once
 
+#include "../impl/Internal.h"
+
 #include <functional>
 #include <optional>
 #include <string>
