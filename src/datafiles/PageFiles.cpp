@@ -21,12 +21,12 @@ void TfrmMain::ReloadPageIcons(int s) {
     const int i = r + IconLine;
     const std::string p = lines[i];
     std::string q;
-    auto known = LoadIconMemo.find(p);
-    if (known != LoadIconMemo.end() && images->AddImage(known->second.second) != -1) {
+    auto known = Kept.LoadIconMemo.find(p);
+    if (known != Kept.LoadIconMemo.end() && images->AddImage(known->second.second) != -1) {
       q = known->second.first;
     } else {
       q = s >= HiddenSlotBase ? LoadItemIconToPage(p, s - HiddenSlotBase) : LoadItemIcon(p);
-      LoadIconMemo[p] = {q, images->Image(images->Count() - 1)};
+      Kept.LoadIconMemo[p] = {q, images->Image(images->Count() - 1)};
     }
     if (q != p) lines.Put(i, q);
     lines.Put(r + ImageLine, IntToStr(k));

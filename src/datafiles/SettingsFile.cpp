@@ -141,12 +141,12 @@ void TfrmMain::LoadSavedData() {
     std::string message = LoadFailed;
     if (AnyDataFile(ProgramDir)) {
       // The close would overwrite pages that were never loaded.
-      BackupFolder = "backup-" + FormatNow("yyyymmdd-hhnnss");
-      message += "\n終了時、今のデータファイルを " + BackupFolder + " に残してから保存します。";
+      Kept.BackupFolder = "backup-" + FormatNow("yyyymmdd-hhnnss");
+      message += "\n終了時、今のデータファイルを " + Kept.BackupFolder + " に残してから保存します。";
     }
     ShowMessage(message);
   }
-  LoadIconMemo.clear();
+  Kept.LoadIconMemo.clear();
   MoveSourcePage = -1;
   TabControl1Change(this);
 }
@@ -180,9 +180,9 @@ void TfrmMain::StageSettings(TAtomicSaveBatch& batch) {
 // Copies every data file into the backup folder, once, before the first of
 // them is replaced.
 void TfrmMain::BackUpDataFiles() {
-  if (BackupFolder.empty()) return;
-  const std::string folder = ProgramDir + BackupFolder + "/";
-  BackupFolder.clear();
+  if (Kept.BackupFolder.empty()) return;
+  const std::string folder = ProgramDir + Kept.BackupFolder + "/";
+  Kept.BackupFolder.clear();
   if (!CreateDir(folder) && !DirectoryExists(folder)) return;
   for (const std::string& name : FileNamesIn(ProgramDir)) {
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".inf") == 0)

@@ -60,6 +60,23 @@ struct TUndoPosition {
   int Top;
 };
 
+// What the main window keeps beyond the design's fields: each member is a
+// memory of one load, one copy or one damaged page, used by one subsystem.
+struct TKeptAside {
+  // Set when the start-up load failed over existing data files: the folder
+  // in ProgramDir that receives a copy of them before the close replaces any.
+  std::string BackupFolder;
+  // Icon paths resolved during the start-up load: the icon path used and
+  // the picture appended.
+  std::unordered_map<std::string, std::pair<std::string, TImage>> LoadIconMemo;
+  // The images of the clipboard's items, taken at the copy, in clipboard order.
+  std::vector<TImage> ClipboardImageOf;
+  // The lines of the page in view from the record after a damaged one on:
+  // the view stops at the damaged field, and these follow its rows when the
+  // view is stored, so that nothing the page held is lost.
+  TStringList UnshownLines;
+};
+
 struct TSettingsLines;
 struct TPageListLines;
 
@@ -169,18 +186,8 @@ class TfrmMain : public TForm {
   std::unique_ptr<TImageList> PageImages[PageSlotCount];
   int MoveSourcePage = -1;
   int HotKeyId = 0;
-  // Set when the start-up load failed over existing data files: the folder
-  // in ProgramDir that receives a copy of them before the close replaces any.
-  std::string BackupFolder;
-  // The images of the clipboard's items, taken at the copy, in clipboard order.
-  std::vector<TImage> ClipboardImageOf;
-  // The lines of the page in view from the record after a damaged one on:
-  // the view stops at the damaged field, and these follow its rows when the
-  // view is stored, so that nothing the page held is lost.
-  TStringList UnshownLines;
-  // Icon paths resolved during the start-up load: the icon path used and
-  // the picture appended.
-  std::unordered_map<std::string, std::pair<std::string, TImage>> LoadIconMemo;
+  // What the program keeps beyond the design's fields.
+  TKeptAside Kept;
 
   // Lifecycle and messages.
   void FormCreate(TObject* Sender);

@@ -47,7 +47,7 @@ void TfrmMain::LoadPageToView(int slot) {
   items.BeginUpdate();
   items.Clear();
   ListView1->SetLargeImages(IsSlot(slot) ? PageImages[slot].get() : nullptr);
-  UnshownLines.Clear();
+  Kept.UnshownLines.Clear();
   int r = 0;
   try {
     for (; r < n; r += TItemRecord::LineCount) {
@@ -62,7 +62,7 @@ void TfrmMain::LoadPageToView(int slot) {
     // A malformed record ends the page silently; what was loaded stays.
     // The damaged row keeps its fields as read, so storing it gives its
     // record back; the records after it are kept aside unchanged.
-    for (int k = r + TItemRecord::LineCount; k < lines->Count(); ++k) UnshownLines.Add(lines->Get(k));
+    for (int k = r + TItemRecord::LineCount; k < lines->Count(); ++k) Kept.UnshownLines.Add(lines->Get(k));
   }
   items.EndUpdate();
 }
@@ -74,8 +74,8 @@ void TfrmMain::SavePageFromView(int slot) {
   lines->Clear();
   TListItems& items = ListView1->Items();
   for (int i = 0; i < items.Count(); ++i) TItemRecord::OfRow(items[i]).AppendTo(*lines);
-  for (int k = 0; k < UnshownLines.Count(); ++k) lines->Add(UnshownLines.Get(k));
-  UnshownLines.Clear();
+  for (int k = 0; k < Kept.UnshownLines.Count(); ++k) lines->Add(Kept.UnshownLines.Get(k));
+  Kept.UnshownLines.Clear();
   items.Clear();
 }
 
