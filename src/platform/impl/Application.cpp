@@ -37,10 +37,7 @@ TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
-  if (!QApplication::instance()) {
-    new QApplication(gArgc, gArgv);
-    ownsApp_ = true;
-  }
+  if (!QApplication::instance()) new QApplication(gArgc, gArgv);
   // Dialogs close, forms hide: only the main form's close ends the loop.
   QApplication::setQuitOnLastWindowClosed(false);
   InstallFontSubstitutes();

@@ -130,8 +130,14 @@ void TStringList::LoadFromFile(const std::string& path) {
   }
   close(fd);
   if (!ok) throw EFOpenError("Cannot read file \"" + path + "\".");
-  // The same state as before the read: the bytes are the file's whole
-  // content at that state, which a later save may then recognise.
+  // Every line list read from a file leaves a copy of the file's bytes with
+  // knownfiles, beside the file's identity and times, for the life of the
+  // process or until this process writes the file: the close then knows a
+  // data file that still holds what it would write from one stat, without
+  // reading it again. The copy costs as much memory as the data files (a
+  // few megabytes for the largest layouts). It is taken only when the size
+  // read is the size the file had when opened, so the bytes are the file's
+  // whole content in that state.
   if (static_cast<off_t>(bytes.size()) == st.st_size) knownfiles::Remember(path, st, bytes);
   SetText(bytes);
 }

@@ -153,9 +153,9 @@ TWinControl::~TWinControl() {
 
 HWND TWinControl::Handle() {
   if (!handle_) {
-    handle_ = win::RegisterWindow(win::WindowRecord{
-        "TWinControl", "", nullptr,
-        [this](UINT msg, WPARAM w, LPARAM l) { return WndProc(msg, w, l); }, widget_, nullptr, nullptr});
+    handle_ = win::RegisterWindow({.className = "TWinControl",
+                                   .wndProc = [this](UINT msg, WPARAM w, LPARAM l) { return WndProc(msg, w, l); },
+                                   .widget = widget_});
   }
   return handle_;
 }

@@ -13,6 +13,7 @@
 // the user's collation order: entries are sorted bytewise.
 #include "DesktopFolder.h"
 #include "IconGrid.h"
+#include "Paths.h"
 
 #include "RegularFiles.h"
 
@@ -21,7 +22,6 @@
 #include <glib.h>
 
 #include <dirent.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,12 +38,6 @@ TPoint CellPosition(int index, int rows) { return IconGrid::ColumnMajorCell(inde
 int CellIndexAt(TPoint point, int rows) { return IconGrid::ColumnMajorIndexAt(point, rows); }
 
 namespace {
-
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  const struct passwd* user = getpwuid(getuid());
-  return user && user->pw_dir ? user->pw_dir : "/";
-}
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -89,7 +83,7 @@ std::string DesktopDirFromUserDirs(const std::string& text, const std::string& h
 }
 
 std::string DesktopFolder() {
-  const std::string home = WithoutTrailingSlashes(HomeFolder());
+  const std::string home = WithoutTrailingSlashes(paths::HomeFolder());
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const std::string configHome = config && *config == '/' ? config : home + "/.config";
   std::string text;

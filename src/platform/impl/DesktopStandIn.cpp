@@ -57,6 +57,7 @@
 #include "IconDecoders.h"
 #include "Images.h"
 #include "ImgList.h"
+#include "Paths.h"
 #include "QtText.h"
 #include "SeamState.h"
 #include "ShellApi.h"
@@ -106,11 +107,6 @@ int DesktopHeight() {
   return screen ? screen->availableGeometry().height() : 600;
 }
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The picture for an icon the theme has none for: the program's folder
 // picture for a folder, the style's file picture (or the question mark) for
 // anything else; size x size pixels.
@@ -148,24 +144,26 @@ int ChooseFromMenu(const std::string& caption, const std::vector<std::string>& e
 
 void Open(const Icon& icon) {
   if (icon.entry.desktopEntry && access(icon.entry.path.c_str(), X_OK) != 0) return;
-  const std::string folder = ParentOf(icon.entry.path);
+  const std::string folder = paths::ParentOf(icon.entry.path);
   ShellExecuteA(nullptr, "open", icon.entry.path.c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL);
 }
 
 class StandIn {
  public:
   StandIn() {
-    progman_ = win::RegisterWindow(
-        {"Progman", "Program Manager", nullptr, nullptr, nullptr, [] { return !Failing(DesktopFailure::NoProgman); },
-         nullptr});
-    defView_ = win::RegisterWindow(
-        {"SHELLDLL_DefView", "", progman_, nullptr, nullptr, [] { return !Failing(DesktopFailure::NoDefView); },
-         nullptr});
+    progman_ = win::RegisterWindow({.className = "Progman",
+                                    .title = "Program Manager",
+                                    .present = [] { return !Failing(DesktopFailure::NoProgman); }});
+    defView_ = win::RegisterWindow({.className = "SHELLDLL_DefView",
+                                    .parent = progman_,
+                                    .present = [] { return !Failing(DesktopFailure::NoDefView); }});
     listView_ = win::RegisterWindow(
-        {"SysListView32", "FolderView", defView_,
-         [this](UINT msg, WPARAM w, LPARAM l) { return ListViewProc(msg, w, l); }, nullptr,
-         [] { return !Failing(DesktopFailure::NoListView); },
-         [this](UINT msg, WPARAM w, LPARAM l) { Posted(msg, w, l); }});
+        {.className = "SysListView32",
+         .title = "FolderView",
+         .parent = defView_,
+         .wndProc = [this](UINT msg, WPARAM w, LPARAM l) { return ListViewProc(msg, w, l); },
+         .present = [] { return !Failing(DesktopFailure::NoListView); },
+         .posted = [this](UINT msg, WPARAM w, LPARAM l) { Posted(msg, w, l); }});
   }
 
  private:
@@ -265,7 +263,7 @@ class StandIn {
         Open(icon);
         break;
       case 1: {
-        const std::string folder = ParentOf(icon.entry.path);
+        const std::string folder = paths::ParentOf(icon.entry.path);
         ShellExecuteA(nullptr, "explore", folder.c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL);
         break;
       }

@@ -38,6 +38,7 @@
 // fails), DDE, the "print", "edit" and other verbs (SE_ERR_NOASSOC), and
 // searching the application paths of the registry.
 #include "Associations.h"
+#include "Paths.h"
 #include "RegularFiles.h"
 #include "ShellApi.h"
 #include "WinApi.h"
@@ -74,36 +75,18 @@ extern char** environ;
 
 namespace {
 
+using paths::CurrentDir;
+using paths::EndsWith;
+using paths::Exists;
+using paths::HomeFolder;
+using paths::IsFolder;
+using paths::Lower;
+using paths::ParentOf;
+
 HINSTANCE Code(int code) { return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code)); }
 
 constexpr int kShellSuccess = 42;
 constexpr int SE_ERR_OOM = 8;
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool EndsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string CurrentDir() {
-  char* cwd = getcwd(nullptr, 0);
-  std::string dir = cwd ? cwd : "/";
-  std::free(cwd);
-  return dir;
-}
 
 // A relative path is relative to directory when one is given, else to the
 // current folder, as FindExecutableA reads it.
@@ -113,12 +96,6 @@ std::string AbsolutePath(const std::string& path, const std::string& directory) 
   if (base[0] != '/') base = CurrentDir() + "/" + base;
   if (base.back() != '/') base += '/';
   return base + path;
-}
-
-std::string ParentOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Splits a command line the way Windows programs split theirs. Blanks (space,
@@ -499,11 +476,6 @@ int OpenWithDefault(const std::string& path, const std::string& directory, int s
   g_object_unref(app);
   if (started.error == 0) ApplyShowState(started.pid, show);
   return ShellCode(started.error);
-}
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  return home && *home ? home : g_get_home_dir();
 }
 
 int Explore(const std::string& path, const std::string& directory, int show) {

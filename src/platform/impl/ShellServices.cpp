@@ -18,6 +18,7 @@
 
 #include "Associations.h"
 #include "DialogHost.h"
+#include "Paths.h"
 #include "QtText.h"
 #include "RegularFiles.h"
 
@@ -44,6 +45,10 @@
 
 namespace {
 
+using paths::CurrentDir;
+using paths::EndsWith;
+using paths::IsFolder;
+
 HINSTANCE Code(int code) { return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code)); }
 
 // Copies text into a buffer of size bytes, cut to fit, always terminated.
@@ -52,21 +57,6 @@ void CopyText(const std::string& text, char* buffer, std::size_t size) {
   std::size_t n = std::min(text.size(), size - 1);
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
-}
-
-bool EndsWith(const std::string& s, const std::string& suffix, bool anyCase) {
-  if (s.size() < suffix.size()) return false;
-  std::string tail = s.substr(s.size() - suffix.size());
-  if (!anyCase) return tail == suffix;
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == suffix;
-}
-
-std::string CurrentDir() {
-  char* cwd = getcwd(nullptr, 0);
-  std::string dir = cwd ? cwd : "/";
-  std::free(cwd);
-  return dir;
 }
 
 // A relative file is relative to directory when one is given, else to the
@@ -126,11 +116,6 @@ std::string DefaultProgram(const std::string& type) {
   }
   programs.emplace(type, program);
   return program;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // What a file manager shows for the folder: GIO's display name (the text of

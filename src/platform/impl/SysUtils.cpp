@@ -1,5 +1,6 @@
 #include "SysUtils.h"
 
+#include "Paths.h"
 #include "RegularFiles.h"
 
 #include <errno.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <dirent.h>
-#include <pwd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -145,12 +145,7 @@ bool DirectoryIsWritable(const std::string& path) {
 std::string UserDataDir() {
   const char* data = getenv("XDG_DATA_HOME");
   if (data && data[0] == PathDelim) return IncludeTrailingPathDelimiter(data);
-  const char* home = getenv("HOME");
-  std::string folder = home && *home ? home : "";
-  if (folder.empty()) {
-    if (const passwd* user = getpwuid(getuid())) folder = user->pw_dir;
-  }
-  return IncludeTrailingPathDelimiter(folder) + ".local/share/";
+  return IncludeTrailingPathDelimiter(paths::HomeFolder()) + ".local/share/";
 }
 
 std::vector<std::string> FileNamesIn(const std::string& folder) {

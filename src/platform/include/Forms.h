@@ -154,7 +154,6 @@ class TApplication : public TComponent {
   TForm* mainForm_ = nullptr;
   bool creatingMainForm_ = false;  // the main form's OnCreate runs
   bool terminated_ = false;
-  bool ownsApp_ = false;
 };
 
 extern TApplication* Application;

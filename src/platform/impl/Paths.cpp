@@ -1,0 +1,52 @@
+#include "Paths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+
+namespace paths {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string CurrentDir() {
+  char* cwd = getcwd(nullptr, 0);
+  std::string dir = cwd ? cwd : "/";
+  std::free(cwd);
+  return dir;
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  const struct passwd* user = getpwuid(getuid());
+  return user && user->pw_dir && *user->pw_dir ? user->pw_dir : "/";
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix, bool anyCase) {
+  if (s.size() < suffix.size()) return false;
+  const std::string tail = s.substr(s.size() - suffix.size());
+  return (anyCase ? Lower(tail) : tail) == suffix;
+}
+
+}  // namespace paths

@@ -1,0 +1,28 @@
+// Small questions about paths and the file system that several services
+// ask. Platform-internal.
+#pragma once
+
+#include "Internal.h"
+
+#include <string>
+
+namespace paths {
+
+// Whether something is at path (after following links).
+bool Exists(const std::string& path);
+// Whether path names a folder (after following links).
+bool IsFolder(const std::string& path);
+// The current folder; "/" when it cannot be told (it was removed).
+std::string CurrentDir();
+// The user's home folder: $HOME, else the password database's entry, else "/".
+std::string HomeFolder();
+// The folder part of path, as dirname answers: "." for a bare name, "/" for
+// a name in the root.
+std::string ParentOf(const std::string& path);
+// Whether s ends with suffix; with anyCase, ASCII letters of s match either
+// case (suffix is given in lower case).
+bool EndsWith(const std::string& s, const std::string& suffix, bool anyCase = false);
+// s with its ASCII letters in lower case.
+std::string Lower(std::string s);
+
+}  // namespace paths
