@@ -8,11 +8,10 @@
 // names GIO gives for the file. Left out: entries added or removed while we
 // run (the program-to-entry map is made once per run), Exec lines that start
 // the program through a wrapper such as "env" or "sh -c", and thumbnails.
-#pragma push_macro("signals")
-#undef signals
+// First: it brings GLib in after the platform's own TRUE and FALSE.
+#include "GLibOwners.h"
+
 #include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
-#pragma pop_macro("signals")
 
 #include "Associations.h"
 
@@ -80,12 +79,11 @@ std::optional<QImage> RenderGIcon(GIcon* gicon, int size) {
     return assoc::ThemeIcon(names, size);
   }
   if (G_IS_FILE_ICON(gicon)) {
-    gchar* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon)));
+    const owned::Chars path(g_file_get_path(g_file_icon_get_file(G_FILE_ICON(gicon))));
     if (!path) return std::nullopt;
     // Read as any picture the user names is: within the limits, and never
     // from a pipe, which would not answer.
-    QImage picture = pictures::ReadFile(path, size);
-    g_free(path);
+    const QImage picture = pictures::ReadFile(path.get(), size);
     if (picture.isNull()) return std::nullopt;
     return icons::FitToSquare(picture, size);
   }
@@ -112,10 +110,9 @@ std::map<std::string, std::string> ProgramEntries() {
     const char* executable = g_app_info_get_executable(info);
     const char* file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info));
     if (!executable || !*executable || !file) continue;
-    gchar* found = g_find_program_in_path(executable);
+    const owned::Chars found(g_find_program_in_path(executable));
     if (!found) continue;
-    std::string real = RealPath(found);
-    g_free(found);
+    const std::string real = RealPath(found.get());
     if (!real.empty() && !IsWrapper(real)) entries.emplace(real, file);
   }
   g_list_free_full(all, g_object_unref);
@@ -132,14 +129,11 @@ std::optional<QImage> DesktopEntryIcon(const std::string& desktopFile, int size)
   std::string bytes;
   if (!files::ReadRegularFile(desktopFile, bytes, kMaxEntryBytes + 1) || bytes.size() > kMaxEntryBytes)
     return std::nullopt;
-  GKeyFile* keys = g_key_file_new();
-  const bool loaded = g_key_file_load_from_data(keys, bytes.data(), bytes.size(), G_KEY_FILE_NONE, nullptr);
-  GDesktopAppInfo* info = loaded ? g_desktop_app_info_new_from_keyfile(keys) : nullptr;
-  g_key_file_unref(keys);
+  const owned::KeyFile keys(g_key_file_new());
+  const bool loaded = g_key_file_load_from_data(keys.get(), bytes.data(), bytes.size(), G_KEY_FILE_NONE, nullptr);
+  const owned::Object<GDesktopAppInfo> info(loaded ? g_desktop_app_info_new_from_keyfile(keys.get()) : nullptr);
   if (!info) return std::nullopt;
-  std::optional<QImage> image = RenderGIcon(g_app_info_get_icon(G_APP_INFO(info)), size);
-  g_object_unref(info);
-  return image;
+  return RenderGIcon(g_app_info_get_icon(G_APP_INFO(info.get())), size);
 }
 
 std::optional<QImage> ProgramIcon(const std::string& programPath, int size) {
@@ -172,11 +166,9 @@ std::string ContentType(const std::string& path) {
     }
     close(fd);
     if (st.st_size == 0) return "text/plain";
-    gchar* guess = g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(head),
-                                        static_cast<gsize>(std::max<ssize_t>(n, 0)), nullptr);
-    std::string type = guess ? guess : "";
-    g_free(guess);
-    return type;
+    const owned::Chars guess(g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(head),
+                                                  static_cast<gsize>(std::max<ssize_t>(n, 0)), nullptr));
+    return guess ? guess.get() : "";
   }
   if (stat(path.c_str(), &st) != 0) return "";
   if (S_ISDIR(st.st_mode)) return "inode/directory";
@@ -185,27 +177,23 @@ std::string ContentType(const std::string& path) {
   if (S_ISCHR(st.st_mode)) return "inode/chardevice";
   if (S_ISBLK(st.st_mode)) return "inode/blockdevice";
   // A regular file we may not read: its name alone.
-  gchar* guess = g_content_type_guess(path.c_str(), nullptr, 0, nullptr);
-  std::string type = guess ? guess : "";
-  g_free(guess);
-  return type;
+  const owned::Chars guess(g_content_type_guess(path.c_str(), nullptr, 0, nullptr));
+  return guess ? guess.get() : "";
 }
 
 std::vector<std::string> FileIconNames(const std::string& path) {
   // GIO tells the file's kind from its status first and reads only a regular
   // file to find its type, so a pipe here gives the pipe's icon unopened.
   std::vector<std::string> names;
-  GFile* file = g_file_new_for_path(path.c_str());
-  if (GFileInfo* info =
-          g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_ICON, G_FILE_QUERY_INFO_NONE, nullptr, nullptr)) {
-    GIcon* icon = g_file_info_get_icon(info);
+  const owned::Object<GFile> file(g_file_new_for_path(path.c_str()));
+  if (const owned::Object<GFileInfo> info{g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_ICON,
+                                                            G_FILE_QUERY_INFO_NONE, nullptr, nullptr)}) {
+    GIcon* icon = g_file_info_get_icon(info.get());
     if (icon && G_IS_THEMED_ICON(icon)) {
       for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); name && *name; ++name)
         names.emplace_back(*name);
     }
-    g_object_unref(info);
   }
-  g_object_unref(file);
   return names;
 }
 

@@ -13,6 +13,7 @@
 // the user's collation order: entries are sorted bytewise.
 #include "DesktopFolder.h"
 #include "IconGrid.h"
+#include "GLibOwners.h"
 #include "Paths.h"
 
 #include "RegularFiles.h"
@@ -133,21 +134,17 @@ std::string LabelOf(const Entry& entry) {
     // Read here rather than by GLib, which would open a pipe put in the
     // entry's place since the folder was listed and wait on it.
     std::string text;
-    GKeyFile* keys = g_key_file_new();
+    const owned::KeyFile keys(g_key_file_new());
     if (files::ReadRegularFile(entry.path, text) &&
-        g_key_file_load_from_data(keys, text.data(), text.size(), G_KEY_FILE_NONE, nullptr)) {
-      if (gchar* localised = g_key_file_get_locale_string(keys, "Desktop Entry", "Name", nullptr, nullptr)) {
-        name = localised;
-        g_free(localised);
-      }
+        g_key_file_load_from_data(keys.get(), text.data(), text.size(), G_KEY_FILE_NONE, nullptr)) {
+      const owned::Chars localised(
+          g_key_file_get_locale_string(keys.get(), "Desktop Entry", "Name", nullptr, nullptr));
+      if (localised) name = localised.get();
     }
-    g_key_file_free(keys);
     if (!name.empty()) return name;
   }
-  gchar* shown = g_filename_display_name(entry.name.c_str());
-  std::string name = shown ? shown : entry.name;
-  g_free(shown);
-  return name;
+  const owned::Chars shown(g_filename_display_name(entry.name.c_str()));
+  return shown ? shown.get() : entry.name;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 #include "WinApi.h"
 #include "WindowRegistry.h"
+#include "X11.h"
 
 namespace {
 
@@ -43,12 +44,8 @@ struct Registration {
 std::vector<Registration> gRegistrations;
 std::set<std::pair<UINT, UINT>> gRefusedThisTurn;
 
-xcb_connection_t* Connection() {
-  auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return app ? app->connection() : nullptr;
-}
-
-xcb_window_t RootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+using x11::Connection;
+using x11::RootWindow;
 
 xcb_keysym_t KeySymOf(UINT vk) {
   if (vk >= 112 && vk < 112 + 24) return XK_F1 + (vk - 112);
@@ -127,9 +124,8 @@ BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {
   if (!c || !sym || !QCoreApplication::instance()) return Refuse(modifiers, vk, ERROR_ACCESS_DENIED);
 
   xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-  xcb_keycode_t* codes = symbols ? xcb_key_symbols_get_keycode(symbols, sym) : nullptr;
-  xcb_keycode_t keycode = codes ? codes[0] : XCB_NO_SYMBOL;
-  free(codes);
+  const x11::Owned<xcb_keycode_t> codes(symbols ? xcb_key_symbols_get_keycode(symbols, sym) : nullptr);
+  const xcb_keycode_t keycode = codes ? codes.get()[0] : XCB_NO_SYMBOL;
   if (symbols) xcb_key_symbols_free(symbols);
   if (keycode == XCB_NO_SYMBOL) return Refuse(modifiers, vk, ERROR_FILE_NOT_FOUND);
 
@@ -140,10 +136,7 @@ BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {
                                       XCB_GRAB_MODE_ASYNC);
   bool refused = false;
   for (auto& cookie : cookies) {
-    if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
-      refused = true;
-      free(error);
-    }
+    if (x11::Owned<xcb_generic_error_t>(xcb_request_check(c, cookie))) refused = true;
   }
   if (refused) {
     // Release whatever part of the combination we did get.

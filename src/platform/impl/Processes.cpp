@@ -38,11 +38,13 @@
 // fails), DDE, the "print", "edit" and other verbs (SE_ERR_NOASSOC), and
 // searching the application paths of the registry.
 #include "Associations.h"
+#include "GLibOwners.h"
 #include "Paths.h"
 #include "RegularFiles.h"
 #include "ShellApi.h"
 #include "WinApi.h"
 #include "WindowRegistry.h"
+#include "X11.h"
 
 // GLib defines TRUE and FALSE as macros, so it comes after the platform's own
 // constants of those names; Qt's "signals" macro would break its headers.
@@ -174,29 +176,21 @@ std::string SearchPath(const std::string& name) {
   return firstFile;
 }
 
-xcb_connection_t* X11Connection() {
-  auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return app ? app->connection() : nullptr;
-}
-
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
+  const x11::Owned<xcb_intern_atom_reply_t> reply(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // The 32-bit values of a window property, empty when it is not set.
 std::vector<uint32_t> Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
   std::vector<uint32_t> values;
-  xcb_get_property_reply_t* reply =
-      xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 4096), nullptr);
+  const x11::Owned<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 4096), nullptr));
   if (reply && reply->format == 32) {
-    auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
   }
-  std::free(reply);
   return values;
 }
 
@@ -206,10 +200,10 @@ std::vector<uint32_t> Property(xcb_connection_t* c, xcb_window_t window, xcb_ato
 void ApplyShowState(pid_t pid, int show) {
   const bool maximise = show == SW_SHOWMAXIMIZED;
   if (pid <= 0 || (!maximise && show != SW_MINIMIZE && show != SW_SHOWMINIMIZED)) return;
-  xcb_connection_t* c = X11Connection();
+  xcb_connection_t* c = x11::Connection();
   if (!c || QThread::currentThread() != qGuiApp->thread()) return;
 
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const xcb_window_t root = x11::RootWindow(c);
   const xcb_atom_t clientList = Atom(c, "_NET_CLIENT_LIST");
   const xcb_atom_t wmPid = Atom(c, "_NET_WM_PID");
   const std::vector<uint32_t> before = Property(c, root, clientList, XCB_ATOM_WINDOW);
@@ -217,7 +211,7 @@ void ApplyShowState(pid_t pid, int show) {
 
   auto* timer = new QTimer(qGuiApp);
   QObject::connect(timer, &QTimer::timeout, timer, [=, ticks = 0]() mutable {
-    xcb_connection_t* now = X11Connection();
+    xcb_connection_t* now = x11::Connection();
     if (!now || ++ticks > 33) {
       timer->stop();
       timer->deleteLater();
@@ -368,6 +362,7 @@ int ErrnoOf(const GError* error) {
 // session of its own like any program we start; GIO's own spawning already
 // leaves it to init to reap.
 Started LaunchApp(GAppInfo* app, const std::vector<std::string>& uris, const std::string& directory) {
+  // The list only borrows the strings.
   GList* list = nullptr;
   for (const std::string& uri : uris) list = g_list_append(list, const_cast<char*>(uri.c_str()));
   Started started;
@@ -375,16 +370,15 @@ Started LaunchApp(GAppInfo* app, const std::vector<std::string>& uris, const std
   gboolean ok;
   if (G_IS_DESKTOP_APP_INFO(app)) {
     auto* entry = G_DESKTOP_APP_INFO(app);
-    gchar* ownFolder = g_desktop_app_info_get_string(entry, "Path");
+    const owned::Chars ownFolder(g_desktop_app_info_get_string(entry, "Path"));
     LaunchSetup setup{ownFolder && *ownFolder ? "" : directory.c_str()};
     ok = g_desktop_app_info_launch_uris_as_manager(entry, list, nullptr, G_SPAWN_SEARCH_PATH, SetUpLaunchedChild,
                                                    &setup, RememberPid, &started.pid, &error);
-    g_free(ownFolder);
   } else {
     ok = g_app_info_launch_uris(app, list, nullptr, &error);
   }
-  if (!ok) started.error = ErrnoOf(error);
-  if (error) g_error_free(error);
+  const owned::Error failure(error);
+  if (!ok) started.error = ErrnoOf(failure.get());
   g_list_free(list);
   return started;
 }
@@ -392,11 +386,8 @@ Started LaunchApp(GAppInfo* app, const std::vector<std::string>& uris, const std
 std::vector<std::string> FileUris(const std::vector<std::string>& paths, const std::string& directory) {
   std::vector<std::string> uris;
   for (const std::string& path : paths) {
-    GFile* file = g_file_new_for_path(AbsolutePath(path, directory).c_str());
-    gchar* uri = g_file_get_uri(file);
-    uris.push_back(uri);
-    g_free(uri);
-    g_object_unref(file);
+    const owned::Object<GFile> file(g_file_new_for_path(AbsolutePath(path, directory).c_str()));
+    uris.push_back(owned::Chars(g_file_get_uri(file.get())).get());
   }
   return uris;
 }
@@ -408,17 +399,15 @@ Started StartDesktopEntry(const std::string& path, const std::vector<std::string
                           const std::string& directory) {
   // GLib opens the entry before it looks at its kind; a pipe would hold us.
   if (!files::IsRegularFile(path)) return {ENOEXEC, -1};
-  GDesktopAppInfo* entry = g_desktop_app_info_new_from_filename(path.c_str());
+  const owned::Object<GDesktopAppInfo> entry(g_desktop_app_info_new_from_filename(path.c_str()));
   if (!entry) {
-    GKeyFile* keys = g_key_file_new();
-    const bool readable = g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr) &&
-                          g_key_file_has_key(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr);
-    g_key_file_free(keys);
+    const owned::KeyFile keys(g_key_file_new());
+    const bool readable =
+        g_key_file_load_from_file(keys.get(), path.c_str(), G_KEY_FILE_NONE, nullptr) &&
+        g_key_file_has_key(keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr);
     return {readable ? ENOENT : ENOEXEC, -1};
   }
-  Started started = LaunchApp(G_APP_INFO(entry), FileUris(targets, directory), directory);
-  g_object_unref(entry);
-  return started;
+  return LaunchApp(G_APP_INFO(entry.get()), FileUris(targets, directory), directory);
 }
 
 // Starts a program: a path (relative to directory or the current folder), or
@@ -470,10 +459,9 @@ int ShellCode(int error) {
 // folder's type is inode/directory: the file manager).
 int OpenWithDefault(const std::string& path, const std::string& directory, int show) {
   const std::string type = assoc::ContentType(path);
-  GAppInfo* app = type.empty() ? nullptr : g_app_info_get_default_for_type(type.c_str(), FALSE);
+  const owned::Object<GAppInfo> app(type.empty() ? nullptr : g_app_info_get_default_for_type(type.c_str(), FALSE));
   if (!app) return SE_ERR_NOASSOC;
-  Started started = LaunchApp(app, FileUris({path}, ""), directory);
-  g_object_unref(app);
+  Started started = LaunchApp(app.get(), FileUris({path}, ""), directory);
   if (started.error == 0) ApplyShowState(started.pid, show);
   return ShellCode(started.error);
 }

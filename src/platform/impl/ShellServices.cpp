@@ -18,6 +18,7 @@
 
 #include "Associations.h"
 #include "DialogHost.h"
+#include "GLibOwners.h"
 #include "Paths.h"
 #include "QtText.h"
 #include "RegularFiles.h"
@@ -104,15 +105,11 @@ std::string DefaultProgram(const std::string& type) {
   if (known != programs.end()) return known->second;
 
   std::string program;
-  if (GAppInfo* app = g_app_info_get_default_for_type(type.c_str(), FALSE)) {
-    const char* executable = g_app_info_get_executable(app);
+  if (const owned::Object<GAppInfo> app{g_app_info_get_default_for_type(type.c_str(), FALSE)}) {
+    const char* executable = g_app_info_get_executable(app.get());
     if (executable && *executable) {
-      if (gchar* found = g_find_program_in_path(executable)) {
-        program = found;
-        g_free(found);
-      }
+      if (const owned::Chars found{g_find_program_in_path(executable)}) program = found.get();
     }
-    g_object_unref(app);
   }
   programs.emplace(type, program);
   return program;
@@ -122,13 +119,11 @@ std::string DefaultProgram(const std::string& type) {
 // a name that is not valid UTF-8, "/" for the root), else the last component.
 std::string DisplayName(const std::string& path) {
   std::string name;
-  GFile* file = g_file_new_for_path(path.c_str());
-  if (GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME,
-                                          G_FILE_QUERY_INFO_NONE, nullptr, nullptr)) {
-    if (const char* shown = g_file_info_get_display_name(info)) name = shown;
-    g_object_unref(info);
+  const owned::Object<GFile> file(g_file_new_for_path(path.c_str()));
+  if (const owned::Object<GFileInfo> info{g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME,
+                                                            G_FILE_QUERY_INFO_NONE, nullptr, nullptr)}) {
+    if (const char* shown = g_file_info_get_display_name(info.get())) name = shown;
   }
-  g_object_unref(file);
   if (!name.empty()) return name;
   std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
