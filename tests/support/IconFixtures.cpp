@@ -1,11 +1,11 @@
 #include "IconFixtures.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QBuffer>
 #include <algorithm>
+#include <stdexcept>
 
 #include "Graphics.h"
 #include "ShellApi.h"
@@ -226,8 +226,8 @@ std::string Gzip(const std::string& bytes) {
   return std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + deflate + trailer;
 }
 
-std::string IconFile(const std::vector<Picture>& pictures) {
-  std::string head = U16(0) + U16(1) + U16(static_cast<unsigned>(pictures.size()));
+std::string IconFile(const std::vector<Picture>& pictures, unsigned type) {
+  std::string head = U16(0) + U16(type) + U16(static_cast<unsigned>(pictures.size()));
   std::string body;
   std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(pictures.size());
   for (const Picture& p : pictures) {
@@ -319,7 +319,7 @@ std::string SharedPictureProgram(unsigned count, const std::string& picture) {
   s += U32(kResourceRva + groupAt) + U32(static_cast<std::uint32_t>(group.size())) + U32(0) + U32(0);
   s += DirectoryHead(1) + U32(0x409) + U32(iconEntry);
   s += U32(kResourceRva + pictureAt) + U32(static_cast<std::uint32_t>(picture.size())) + U32(0) + U32(0);
-  EXPECT_EQ(s.size(), iconType);
+  if (s.size() != iconType) throw std::logic_error("SharedPictureProgram: the directories are not where the layout says");
   s += DirectoryHead(count);
   for (unsigned id = 1; id <= count; ++id) s += U32(id) + U32(kDirectory | iconLanguages);
   s += group;
@@ -340,11 +340,12 @@ Res IconResources() {
 void WriteSparseFile(const std::string& path, std::uint64_t size,
                      const std::vector<std::pair<std::uint64_t, std::string>>& pieces) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+  if (fd < 0) throw std::runtime_error("cannot create " + path);
+  bool ok = ftruncate(fd, static_cast<off_t>(size)) == 0;
   for (const auto& [offset, bytes] : pieces)
-    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(bytes.size()));
+    ok = ok && pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) == static_cast<ssize_t>(bytes.size());
   close(fd);
+  if (!ok) throw std::runtime_error("cannot write " + path);
 }
 
 QColor Centre(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }

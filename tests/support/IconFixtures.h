@@ -1,4 +1,4 @@
-// Picture files made by the tests, byte by byte: Windows bitmaps, icon
+// Picture files made by the tests and the fuzz targets' seeds, byte by byte: Windows bitmaps, icon
 // pictures and icon files, PNGs with chosen headers, and Windows programs
 // with resource trees; and ExtractIconA's answer as readable text.
 #pragma once
@@ -74,7 +74,8 @@ struct Picture {
   std::string data;
 };
 
-std::string IconFile(const std::vector<Picture>& pictures);
+// An icon file (type 1) or cursor file (type 2) of the pictures.
+std::string IconFile(const std::vector<Picture>& pictures, unsigned type = 1);
 
 // An icon file of count entries of the stated size that all share one
 // picture's bytes.
@@ -126,7 +127,7 @@ std::string SharedPictureProgram(unsigned count, const std::string& picture);
 Res IconResources();
 
 // Writes a sparse file of size bytes, holes but for the pieces given (each
-// at its offset).
+// at its offset); throws std::runtime_error when it cannot.
 void WriteSparseFile(const std::string& path, std::uint64_t size,
                      const std::vector<std::pair<std::uint64_t, std::string>>& pieces);
 
