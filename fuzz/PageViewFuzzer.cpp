@@ -7,6 +7,7 @@
 
 #include "FuzzWorld.h"
 #include "MainUnit.h"
+#include "impl/ControlWidgets.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One window for the whole run: making one costs far more than a page.
   static TfrmMain* form = [] {
     TfrmMain* f = fuzz::OpenMainWindow(fuzz::MakeFolder("program"));
-    f->Widget()->resize(400, 300);
+    ControlWidgets::Of(f)->resize(400, 300);
     // Image indexes 0 and 1 name pictures; any other names none.
     f->LoadItemIcon("0");
     f->LoadItemIcon("1");
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   form->PageLines[0]->SetText(fuzz::Text(data, size));
   form->LoadPageToView(0);
-  form->Widget()->grab();
+  ControlWidgets::Of(form)->grab();
   form->SavePageFromView(0);
 
   // What was stored back unfolds and stores back unchanged.

@@ -202,7 +202,7 @@ TEST_F(EditingTest, InPlaceEditingGuardsTheKeysAndACancelReleasesThem) {
   EXPECT_EQ(KeyGuard, 2);
   EXPECT_EQ(form->ListView1->Items()[0]->Caption(), "a");
   QTest::keyRelease(view, Qt::Key_Escape);
-  EXPECT_FALSE(form->Widget()->isMinimized()) << "the Escape that cancelled is swallowed";
+  EXPECT_FALSE(WidgetOf(form)->isMinimized()) << "the Escape that cancelled is swallowed";
   EXPECT_EQ(KeyGuard, 0);
 
   form->ListView1->EditCaption(form->ListView1->Items()[0]);

@@ -34,7 +34,7 @@ TEST(FormBounds, AFormIsShownAndReportedWithTheOuterRectangleItWasGiven) {
     if (!c.beforeShow) form.SetBounds(given.x(), given.y(), given.width(), given.height());
     Pump();
     EXPECT_EQ(BoundsOf(form), given) << c.name;
-    EXPECT_EQ(form.Widget()->frameGeometry(), given) << c.name;
+    EXPECT_EQ(WidgetOf(&form)->frameGeometry(), given) << c.name;
     form.Close();
     EXPECT_EQ(BoundsOf(form), given) << c.name << ", after the close";
   }
@@ -49,9 +49,9 @@ TEST(FormBounds, AFormThatWasOnlySizedIsPlacedByTheWindowSystem) {
   form.Show();
   Pump();
   // A window moved before it is shown asks the window manager for that place.
-  EXPECT_FALSE(form.Widget()->testAttribute(Qt::WA_Moved));
-  EXPECT_EQ(form.Widget()->frameGeometry().size(), QSize(320, 240));
-  EXPECT_EQ(BoundsOf(form), form.Widget()->frameGeometry());
+  EXPECT_FALSE(WidgetOf(&form)->testAttribute(Qt::WA_Moved));
+  EXPECT_EQ(WidgetOf(&form)->frameGeometry().size(), QSize(320, 240));
+  EXPECT_EQ(BoundsOf(form), WidgetOf(&form)->frameGeometry());
 }
 
 }  // namespace

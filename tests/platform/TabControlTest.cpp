@@ -11,6 +11,7 @@
 #include "Forms.h"
 #include "SysUtils.h"
 #include "Widgets.h"
+#include "impl/ControlWidgets.h"
 #include "impl/StatusBarWidget.h"
 #include "impl/TabStrip.h"
 
@@ -36,7 +37,7 @@ struct TabForm {
   ~TabForm() { delete form; }
 
   TabStrip* strip() const { return static_cast<TabStrip*>(WidgetOf(tabs)); }
-  QWidget* client() const { return tabs->ClientWidget(); }
+  QWidget* client() const { return ControlWidgets::ClientOf(tabs); }
 
   void Click(int i) {
     QRect r = strip()->TabRect(i);

@@ -111,9 +111,9 @@ TEST_F(MainWindowTest, TheFormSeesKeyUpsOfTheFocusedControl) {
   QTest::keyRelease(view, Qt::Key_Period, Qt::KeypadModifier);
   EXPECT_EQ(form->TabControl1->TabIndex(), 0);
   QTest::keyRelease(view, Qt::Key_Escape);
-  EXPECT_TRUE(form->Widget()->isMinimized());
+  EXPECT_TRUE(WidgetOf(form)->isMinimized());
   form->BringToFront();
-  EXPECT_FALSE(form->Widget()->isMinimized());
+  EXPECT_FALSE(WidgetOf(form)->isMinimized());
 }
 
 TEST_F(MainWindowTest, HelpOpensTheHelpFileOrSaysItIsMissing) {
@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, AnInstalledCopyFindsItsHelpAmongTheInstalledData) {
 // The main menu wraps into rows as a Windows menu bar does: at the design
 // width every menu is in sight and its mnemonic opens it.
 TEST_F(MainWindowTest, TheMainMenuWrapsIntoRowsThatShowEveryMenu) {
-  QWidget* window = form->Widget();
+  QWidget* window = WidgetOf(form);
   form->Show();
   auto rows = [&] { return window->findChildren<QMenuBar*>(); };
   auto captions = [&] {
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, ClosingStoresTheCurrentViewIntoItsPage) {
   form->Exit1->Click();
   EXPECT_EQ(Lines(2)[0], "renamed");
   EXPECT_EQ(KeyGuard, 1);
-  EXPECT_FALSE(form->Widget()->isVisible());
+  EXPECT_FALSE(WidgetOf(form)->isVisible());
 }
 
 TEST_F(MainWindowTest, ClosingWithNoCurrentTabStoresNothing) {

@@ -5,6 +5,7 @@
 
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
+#include "Widgets.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST_F(PageStoreTest, PagesRoundTripThroughTheView) {
   for (const auto& items : pages) {
     SetLines(0, Records(items));
     form->LoadPageToView(0);
-    form->Widget()->grab();
+    WidgetOf(form)->grab();
     ASSERT_EQ(form->ListView1->Items().Count(), static_cast<int>(items.size()));
     for (size_t i = 0; i < items.size(); ++i) {
       TListItem* row = form->ListView1->Items()[static_cast<int>(i)];

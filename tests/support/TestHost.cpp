@@ -19,6 +19,7 @@
 
 #include "MainUnit.h"
 #include "TestSeams.h"
+#include "impl/ControlWidgets.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void Say(const std::string& line) {
 
 void Answer(TfrmMain* form, const std::string& command) {
   if (command == "state") {
-    Say(std::string("minimized ") + (form->Widget()->isMinimized() ? "1" : "0"));
+    Say(std::string("minimized ") + (ControlWidgets::Of(form)->isMinimized() ? "1" : "0"));
   } else if (command == "minimize") {
     Application->Minimize();
     Say("ok");
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
       close(sender, action);
       Say("closed");
     };
-    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, form->Widget());
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, ControlWidgets::Of(form));
     QObject::connect(input, &QSocketNotifier::activated, [form, input] {
       char buffer[256];
       ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer - 1);

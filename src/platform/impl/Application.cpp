@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "ControlWidgets.h"
 #include "DialogHost.h"
 #include "Forms.h"
 #include "HelpViewer.h"
@@ -69,9 +70,9 @@ void TApplication::Run() {
 }
 
 void TApplication::ShowMainFormForBox() {
-  if (!creatingMainForm_ || !mainForm_ || terminated_ || mainForm_->Visible() || !mainForm_->Widget()) return;
+  if (!creatingMainForm_ || !mainForm_ || terminated_ || mainForm_->Visible() || !ControlWidgets::Of(mainForm_)) return;
   mainForm_->Show();
-  QWindow* window = mainForm_->Widget()->windowHandle();
+  QWindow* window = ControlWidgets::Of(mainForm_)->windowHandle();
   if (!window || window->isExposed()) return;
   // The loop ends at the window's exposure, or after a while when the window
   // manager does not map it: the box must come either way.
@@ -99,12 +100,12 @@ void TApplication::Terminate() {
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void TApplication::Minimize() {
-  if (mainForm_ && mainForm_->Widget()) mainForm_->Widget()->showMinimized();
+  if (mainForm_ && ControlWidgets::Of(mainForm_)) ControlWidgets::Of(mainForm_)->showMinimized();
 }
 
 void TApplication::Restore() {
-  if (!mainForm_ || !mainForm_->Widget()) return;
-  QWidget* w = mainForm_->Widget();
+  if (!mainForm_ || !ControlWidgets::Of(mainForm_)) return;
+  QWidget* w = ControlWidgets::Of(mainForm_);
   if (w->isMinimized() || !w->isVisible()) {
     w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();

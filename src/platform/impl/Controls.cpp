@@ -9,17 +9,17 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "ControlWidgets.h"
 #include "QtText.h"
 #include "Style.h"
 #include "WindowRegistry.h"
 
 namespace {
-const char* const kControlProperty = "pelomiraControl";
 
 // Lays out a control's aligned children whenever its client widget resizes.
 class AlignOnResize : public QObject {
  public:
-  explicit AlignOnResize(TWinControl* control) : QObject(control->ClientWidget()), control_(control) {}
+  explicit AlignOnResize(TWinControl* control) : QObject(ControlWidgets::ClientOf(control)), control_(control) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Resize || event->type() == QEvent::Show) control_->AlignControls();
     return false;
@@ -37,29 +37,17 @@ TControl::~TControl() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
-  if (widget_) {
-    widget_->setProperty(kControlProperty, QVariant());
-    delete widget_;
-  }
+  delete widget_;
 }
 
 void TControl::AttachWidget(QWidget* widget) {
   widget_ = widget;
   // A parent widget may take this one with it; never delete it twice.
   QObject::connect(widget_, &QObject::destroyed, [this] { widget_ = nullptr; });
-  widget_->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
   if (parent_) widget_->setParent(parent_->ClientWidget());
   if (!widget_->isWindow()) widget_->setVisible(visible_ && parent_);
   widget_->setEnabled(enabled_);
   ApplyStyle();
-}
-
-TControl* TControl::FromWidget(const QWidget* widget) {
-  for (; widget; widget = widget->parentWidget()) {
-    QVariant v = widget->property(kControlProperty);
-    if (v.isValid()) return static_cast<TControl*>(v.value<void*>());
-  }
-  return nullptr;
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -168,13 +156,15 @@ bool TWinControl::Focused() const { return widget_ && widget_->hasFocus(); }
 
 LRESULT TWinControl::WndProc(UINT, WPARAM, LPARAM) { return 0; }
 
+QWidget* TWinControl::ClientWidget() const { return widget_; }
+
 void TWinControl::AlignControls() {
   QWidget* client = ClientWidget();
   if (!client) return;
   QRect area = client->contentsRect();
   for (TControl* child : children_) {
-    if (!child->Visible() || !child->Widget()) continue;
-    QWidget* w = child->Widget();
+    if (!child->Visible() || !child->widget_) continue;
+    QWidget* w = child->widget_;
     switch (child->Align()) {
       case alTop: {
         int h = std::max(w->sizeHint().height(), child->height_);
@@ -193,7 +183,7 @@ void TWinControl::AlignControls() {
     }
   }
   for (TControl* child : children_) {
-    if (child->Visible() && child->Widget() && child->Align() == alClient)
-      child->Widget()->setGeometry(area);
+    if (child->Visible() && child->widget_ && child->Align() == alClient)
+      child->widget_->setGeometry(area);
   }
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <deque>
 
+#include "ControlWidgets.h"
 #include "DialogHost.h"
 #include "Forms.h"
 #include "QtText.h"
@@ -83,7 +84,7 @@ QWidget* DialogParent() {
   if (QWidget* active = QApplication::activeModalWidget()) return active;
   if (QWidget* active = QApplication::activeWindow()) return active;
   Application->ShowMainFormForBox();
-  return Application->MainForm() ? Application->MainForm()->Widget() : nullptr;
+  return Application->MainForm() ? ControlWidgets::Of(Application->MainForm()) : nullptr;
 }
 
 }  // namespace dialogs

@@ -233,9 +233,11 @@ class TTabControl : public TWinControl {
   TTabChangingEvent OnChanging;
   TNotifyEvent OnChange;
 
-  QWidget* ClientWidget() const override;
   // Platform-internal: the user picked tab index.
   void UserSelect(int index);
+
+ protected:
+  QWidget* ClientWidget() const override;
 
  private:
   friend class TTabs;

@@ -83,10 +83,6 @@ class TControl : public TComponent {
   void SetPopupMenu(TPopupMenu* menu) { popup_ = menu; }
   TDragMode DragMode = dmManual;
 
-  // The widget that shows this control; platform-internal.
-  QWidget* Widget() const { return widget_; }
-  static TControl* FromWidget(const QWidget* widget);
-
  protected:
   friend class TWinControl;
   // Subclasses make their widget in their constructor and hand it over here.
@@ -99,7 +95,6 @@ class TControl : public TComponent {
   virtual void ChangeBounds(int left, int top, int width, int height, TBoundsChange change);
 
   TWinControl* parent_ = nullptr;
-  QWidget* widget_ = nullptr;
   bool visible_ = true;
   bool enabled_ = true;
   TAlign align_ = alNone;
@@ -108,6 +103,12 @@ class TControl : public TComponent {
   TFont font_;
   TPopupMenu* popup_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+
+ private:
+  // The platform's own code and the tests reach the widget through
+  // ControlWidgets (impl/ControlWidgets.h); the system never does.
+  friend struct ControlWidgets;
+  QWidget* widget_ = nullptr;
 };
 
 class TWinControl : public TControl {
@@ -122,16 +123,19 @@ class TWinControl : public TControl {
 
   const std::vector<TControl*>& Controls() const { return children_; }
 
-  // The widget that holds the children; platform-internal.
-  virtual QWidget* ClientWidget() const { return widget_; }
   // Lays the aligned children out inside the client widget.
   void AlignControls();
 
   // Messages sent to Handle(); the default answers 0.
   virtual LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
+ protected:
+  // The widget that holds the children.
+  virtual QWidget* ClientWidget() const;
+
  private:
   friend class TControl;
+  friend struct ControlWidgets;
   std::vector<TControl*> children_;
   HWND handle_ = nullptr;
 };

@@ -49,8 +49,6 @@ class TForm : public TWinControl {
   virtual void Dispatch(TMessage& message);
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-  QWidget* ClientWidget() const override;
-
   // Platform-internal: the form's window reports what happened to it.
   void DoCreate();
   void DoClose();
@@ -65,6 +63,9 @@ class TForm : public TWinControl {
   // Shows the form as the user will see it; sizes set before are kept.
   void ApplyStyle() override;
   void ChangeBounds(int left, int top, int width, int height, TBoundsChange change) override;
+
+ protected:
+  QWidget* ClientWidget() const override;
 
  private:
   // Gives the window the bounds of the fields, as far as its frame is known.
