@@ -9,6 +9,7 @@
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 #include "Widgets.h"
+#include "impl/MenuWidgets.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_F(MainWindowTest, TheMainMenuWrapsIntoRowsThatShowEveryMenu) {
   // menu of a row goes on to the first of the next.
   QApplication::setActiveWindow(window);
   QTest::keyClick(window, Qt::Key_L, Qt::AltModifier);
-  QMenu* lock = form->L1->SubMenu();
+  QMenu* lock = MenuWidgets::SubMenuOf(form->L1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return lock->isVisible(); }));
   lock->hide();
 

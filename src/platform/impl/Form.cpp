@@ -12,6 +12,7 @@
 #include "Drops.h"
 #include "FormWindow.h"
 #include "MenuBarRows.h"
+#include "MenuWidgets.h"
 #include "Forms.h"
 #include "QtText.h"
 #include "WindowRegistry.h"
@@ -154,7 +155,7 @@ void TForm::SetCaption(const std::string& caption) {
 
 void TForm::SetMenu(TMainMenu* menu) {
   menu_ = menu;
-  if (window_ && menu) menu->Items()->ShowChildrenIn(window_->MenuBar());
+  if (window_ && menu) MenuWidgets::ShowChildrenIn(menu->Items(), window_->MenuBar());
 }
 
 QWidget* TForm::ClientWidget() const { return window_ ? window_->Client() : nullptr; }

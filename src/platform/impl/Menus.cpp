@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Forms.h"
+#include "MenuWidgets.h"
 #include "QtText.h"
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(new QAction) {
@@ -118,5 +119,5 @@ TMenu::~TMenu() = default;
 
 void TPopupMenu::Popup(int x, int y) {
   if (OnPopup) Application->Guard([this] { OnPopup(this); });
-  root_->SubMenu()->exec(QPoint(x, y));
+  MenuWidgets::SubMenuOf(root_)->exec(QPoint(x, y));
 }

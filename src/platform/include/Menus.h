@@ -45,13 +45,14 @@ class TMenuItem : public TComponent {
   // Runs OnClick as a click of the user would.
   void Click();
 
-  // Platform-internal.
-  QAction* Action() const { return action_; }
+ private:
+  // The platform's own code and the tests reach the Qt side through
+  // MenuWidgets (impl/MenuWidgets.h); the system never does.
+  friend struct MenuWidgets;
+  // The menu that shows the children, made on first use.
   QMenu* SubMenu();
   // Shows the children in host (a menu bar) instead of this item's own menu.
   void ShowChildrenIn(QWidget* host);
-
- private:
   void Attach(int index, TMenuItem* item);
   void Detach(TMenuItem* item);
   void SyncAction();
