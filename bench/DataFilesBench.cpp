@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "IconFixtures.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 #include "TestSeams.h"
@@ -20,14 +21,12 @@ std::string gLargest, gEmpty;
 
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
+// A 32 x 32 bitmap of 24 bits, different for every seed.
 std::string Bitmap(unsigned seed) {
-  std::string b = "BM";
-  auto u16 = [&](unsigned v) { b += static_cast<char>(v & 0xFF), b += static_cast<char>((v >> 8) & 0xFF); };
-  auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
-  u32(54 + 32 * 32 * 3), u32(0), u32(54), u32(40), u32(32), u32(32), u16(1), u16(24), u32(0), u32(32 * 32 * 3);
-  u32(2835), u32(2835), u32(0), u32(0);
-  for (int i = 0; i < 32 * 32 * 3; ++i) b += static_cast<char>((seed * 37 + static_cast<unsigned>(i)) & 0xFF);
-  return b;
+  return BitmapFile({24, 0, 32, 32}, [seed](int x, int y) {
+    const unsigned v = seed * 37 + static_cast<unsigned>(y * 32 + x) * 3;
+    return qRgb(static_cast<int>(v & 0xFF), static_cast<int>((v + 1) & 0xFF), static_cast<int>((v + 2) & 0xFF));
+  });
 }
 
 std::string MakeFolder() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "IconFixtures.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 #include "TestSeams.h"
@@ -21,35 +22,9 @@ namespace {
 std::string gDir;
 std::vector<std::string> gSources;
 
-void Put16(std::string& b, unsigned v) {
-  b += static_cast<char>(v & 0xFF);
-  b += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& b, unsigned v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-
-std::string Bitmap(unsigned rgb) {
-  std::string b = "BM";
-  Put32(b, 54 + 32 * 32 * 3), Put32(b, 0), Put32(b, 54);
-  Put32(b, 40), Put32(b, 32), Put32(b, 32), Put16(b, 1), Put16(b, 24), Put32(b, 0), Put32(b, 32 * 32 * 3);
-  Put32(b, 2835), Put32(b, 2835), Put32(b, 0), Put32(b, 0);
-  for (int i = 0; i < 32 * 32; ++i) b += static_cast<char>(rgb), b += static_cast<char>(rgb >> 8), b += static_cast<char>(rgb >> 16);
-  return b;
-}
-
-std::string Icon(unsigned rgb) {
-  const unsigned pixels = 32 * 32 * 4, mask = 32 * 4, size = 40 + pixels + mask;
-  std::string b;
-  Put16(b, 0), Put16(b, 1), Put16(b, 1);
-  b += static_cast<char>(32), b += static_cast<char>(32), b += '\0', b += '\0';
-  Put16(b, 1), Put16(b, 32), Put32(b, size), Put32(b, 22);
-  Put32(b, 40), Put32(b, 32), Put32(b, 64), Put16(b, 1), Put16(b, 32), Put32(b, 0), Put32(b, pixels + mask);
-  Put32(b, 0), Put32(b, 0), Put32(b, 0), Put32(b, 0);
-  for (int i = 0; i < 32 * 32; ++i) Put32(b, 0xFF000000u | rgb);
-  b.append(mask, '\0');
-  return b;
+// A 32 x 32 bitmap of 24 bits in one colour.
+std::string OneColourBitmap(unsigned rgb) {
+  return BitmapFile({24, 0, 32, 32}, [rgb](int, int) { return 0xFF000000u | rgb; });
 }
 
 void Write(const std::string& path, const std::string& bytes) {
@@ -61,8 +36,8 @@ void MakeSources() {
   gDir = std::string(mkdtemp(pattern)) + "/";
   for (int i = 0; i < 20; ++i) {
     std::string n = IntToStr(i);
-    Write(gDir + "b" + n + ".bmp", Bitmap(0x102030u * static_cast<unsigned>(i + 1)));
-    Write(gDir + "i" + n + ".ico", Icon(0x030201u * static_cast<unsigned>(i + 1)));
+    Write(gDir + "b" + n + ".bmp", OneColourBitmap(0x102030u * static_cast<unsigned>(i + 1)));
+    Write(gDir + "i" + n + ".ico", IconFile({{32, IconDib(32, 32, 0xFF000000u | 0x030201u * static_cast<unsigned>(i + 1))}}));
     Write(gDir + "d" + n + ".txt", "words " + n + "\n");
     mkdir((gDir + "f" + n).c_str(), 0755);
     for (const char* prefix : {"b", "i", "d", "f", "m"}) {
