@@ -23,6 +23,19 @@ void TItemRecord::AppendTo(TStringList& lines) const {
   lines.Add("");
 }
 
+void TItemRecord::ShowLinesIn(const TStringList& lines, int first, TListItem* row) {
+  row->SetCaption(lines.Get(first));
+  TStringList& sub = row->SubItems();
+  sub.Clear();
+  for (int k = 0; k < FieldCount; ++k) sub.Add(lines.Get(first + LineOf(static_cast<Field>(k))));
+}
+
+void TItemRecord::AppendRowTo(const TListItem* row, TStringList& lines) {
+  lines.Add(row->Caption());
+  for (int k = 0; k < FieldCount; ++k) lines.Add(row->SubItems().Get(k));
+  lines.Add("");
+}
+
 void TItemRecord::ShowIn(TListItem* row) const {
   row->SetCaption(Name);
   TStringList& sub = row->SubItems();

@@ -34,6 +34,12 @@ struct TItemRecord {
   // Gives the row this caption and these five sub items, one by one: a text
   // joined with line breaks would split again at a break inside a field.
   void ShowIn(TListItem* row) const;
+
+  // The page store's two ways, straight between a page's lines and a row,
+  // with no record in between: a page switch moves every row of the page.
+  // The same as ReadFrom(lines, first).ShowIn(row) and OfRow(row).AppendTo(lines).
+  static void ShowLinesIn(const TStringList& lines, int first, TListItem* row);
+  static void AppendRowTo(const TListItem* row, TStringList& lines);
 };
 
 // The bitmap step's answer when the file is no 32 x 32 bitmap.

@@ -51,12 +51,13 @@ void TfrmMain::LoadPageToView(int slot) {
   int r = 0;
   try {
     for (; r < n; r += TItemRecord::LineCount) {
-      const TItemRecord record = TItemRecord::ReadFrom(*lines, r);
       TListItem* item = items.Add();
-      record.ShowIn(item);
-      item->SetLeft(StrToInt(record.Fields[TItemRecord::X]));
-      item->SetTop(StrToInt(record.Fields[TItemRecord::Y]));
-      item->SetImageIndex(StrToInt(record.Fields[TItemRecord::ImageIndex]));
+      TItemRecord::ShowLinesIn(*lines, r, item);
+      // The row holds the fields as read, a damaged number included.
+      const TStringList& fields = item->SubItems();
+      item->SetLeft(StrToInt(fields.Get(TItemRecord::X)));
+      item->SetTop(StrToInt(fields.Get(TItemRecord::Y)));
+      item->SetImageIndex(StrToInt(fields.Get(TItemRecord::ImageIndex)));
     }
   } catch (const EConvertError&) {
     // A malformed record ends the page silently; what was loaded stays.
@@ -73,7 +74,7 @@ void TfrmMain::SavePageFromView(int slot) {
   DiscardUndoPositions();
   lines->Clear();
   TListItems& items = ListView1->Items();
-  for (int i = 0; i < items.Count(); ++i) TItemRecord::OfRow(items[i]).AppendTo(*lines);
+  for (int i = 0; i < items.Count(); ++i) TItemRecord::AppendRowTo(items[i], *lines);
   for (int k = 0; k < Kept.UnshownLines.Count(); ++k) lines->Add(Kept.UnshownLines.Get(k));
   Kept.UnshownLines.Clear();
   items.Clear();
