@@ -55,7 +55,7 @@ void TfrmMain::SaveDesktopIconFile() {
   try {
     TStringList& lines = WM0->Lines();
     lines.Clear();
-    for (int i = 0; i < ListView2->Items().Count(); ++i) TItemRecord::OfRow(ListView2->Items()[i]).AppendTo(lines);
+    for (int i = 0; i < ListView2->Items().Count(); ++i) TItemRecord::AppendRowTo(ListView2->Items()[i], lines);
     TAtomicSaveBatch batch;
     batch.Stage(ProgramDir + DesktopIconFile, lines);
     batch.Commit();
