@@ -20,7 +20,9 @@ Absolute times wander on a shared machine; the ratios are what to compare.
 
 import argparse
 import ctypes
+import ctypes.util
 import os
+import select
 import shutil
 import signal
 import statistics
@@ -111,17 +113,71 @@ def mapped_window(display, pid):
     return out.stdout.strip()
 
 
+class MapWatch:
+    """Hears every top-level window mapped on the display, as it happens.
+
+    Asking over and over whether the window is there yet would take the CPU
+    from the program being timed (the machine may have only two cores) and
+    would see the map only at the next question; this waits on the X
+    connection instead and takes the time when the server's event arrives."""
+
+    MAP_NOTIFY = 19
+    SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+    def __init__(self, display):
+        x11 = self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        x11.XPending.argtypes = [ctypes.c_void_p]
+        x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            sys.exit(f"cannot open display {display}")
+        x11.XSelectInput(self.dpy, x11.XDefaultRootWindow(self.dpy), self.SUBSTRUCTURE_NOTIFY_MASK)
+        x11.XSync(self.dpy, 1)
+        self.fd = x11.XConnectionNumber(self.dpy)
+        self.event = (ctypes.c_long * 24)()
+
+    def next_map(self, timeout):
+        """The time a top-level window was next mapped, or None at the timeout."""
+        end = time.perf_counter() + timeout
+        while True:
+            while self.x11.XPending(self.dpy):
+                self.x11.XNextEvent(self.dpy, self.event)
+                if self.event[0] & 0xFFFFFFFF == self.MAP_NOTIFY:
+                    return time.perf_counter()
+            left = end - time.perf_counter()
+            if left <= 0:
+                return None
+            select.select([self.fd], [], [], left)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+
 def run_once(program, display, runtime):
     """Start, wait for the window, let it settle, close. Returns (start s, close s, peak KiB)."""
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
     env.pop("WAYLAND_DISPLAY", None)
+    watch = MapWatch(display)
     began = time.perf_counter()
     app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    while not mapped_window(display, app.pid):
+    while True:
+        mapped = watch.next_map(0.5)
         if app.poll() is not None:
             sys.exit(f"the program ended at start with {app.returncode}")
-        time.sleep(0.002)
-    started = time.perf_counter() - began
+        # Whatever window was mapped, the time counts once the program's
+        # main window is seen mapped.
+        if mapped is not None and mapped_window(display, app.pid):
+            break
+    watch.close()
+    started = mapped - began
     time.sleep(1.0)
     began = time.perf_counter()
     os.kill(app.pid, signal.SIGTERM)
@@ -161,7 +217,7 @@ def atomic_rewrite_floor(folder, contents):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--program", default=os.path.join(os.path.dirname(__file__), "..", "build", "Pelomira"))
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool"):
@@ -185,24 +241,25 @@ def main():
             run_once(os.path.join(folder, "Pelomira"), display.name, runtime)
         time.sleep(3)
 
-        figures = {}
-        for layout, folder in folders.items():
-            program = os.path.join(folder, "Pelomira")
-            starts, closes, peaks, rewrites, floors = [], [], [], [], []
-            for _ in range(args.runs):
-                s, c, m = run_once(program, display.name, runtime)
-                starts.append(s), closes.append(c), peaks.append(m)
+        # The layouts take turns, so that a machine that gets busier or
+        # quieter during the measurement moves both columns alike.
+        samples = {layout: {"start": [], "close": [], "peak": []} for layout in folders}
+        for _ in range(args.runs):
+            for layout, folder in folders.items():
+                s, c, m = run_once(os.path.join(folder, "Pelomira"), display.name, runtime)
+                for key, value in (("start", s), ("close", c), ("peak", m)):
+                    samples[layout][key].append(value)
                 time.sleep(2.5)
-            for _ in range(args.runs):
-                contents = {n: open(os.path.join(folder, n), "rb").read() for n in data_files(folder)}
-                floors.append(atomic_rewrite_floor(folder, contents))
-                touch_all(folder)
-                time.sleep(2.5)
-                _, c, _ = run_once(program, display.name, runtime)
-                rewrites.append(c)
-            figures[layout] = {k: statistics.median(v) for k, v in
-                               (("start", starts), ("close", closes), ("peak", peaks), ("rewrite", rewrites),
-                                ("floor", floors))}
+        folder = folders["largest"]
+        samples["largest"].update(rewrite=[], floor=[])
+        for _ in range(args.runs):
+            contents = {n: open(os.path.join(folder, n), "rb").read() for n in data_files(folder)}
+            samples["largest"]["floor"].append(atomic_rewrite_floor(folder, contents))
+            touch_all(folder)
+            time.sleep(2.5)
+            _, c, _ = run_once(os.path.join(folder, "Pelomira"), display.name, runtime)
+            samples["largest"]["rewrite"].append(c)
+        figures = {layout: {k: statistics.median(v) for k, v in values.items()} for layout, values in samples.items()}
 
         big, small = figures["largest"], figures["empty"]
         ms = lambda s: f"{s * 1000:.0f} ms"
