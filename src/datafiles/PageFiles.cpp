@@ -19,16 +19,15 @@ void TfrmMain::ReloadPageIcons(int s) {
   constexpr int ImageLine = TItemRecord::LineOf(TItemRecord::ImageIndex);
   for (int k = 0, r = 0; r + IconLine < count; ++k, r += TItemRecord::LineCount) {
     const int i = r + IconLine;
-    const std::string p = lines[i];
-    std::string q;
-    auto known = Kept.LoadIconMemo.find(p);
+    auto known = Kept.LoadIconMemo.find(lines.Get(i));
     if (known != Kept.LoadIconMemo.end() && images->AddImage(known->second.second) != -1) {
-      q = known->second.first;
+      if (known->second.first != lines.Get(i)) lines.Put(i, known->second.first);
     } else {
-      q = s >= HiddenSlotBase ? LoadItemIconToPage(p, s - HiddenSlotBase) : LoadItemIcon(p);
+      const std::string p = lines.Get(i);
+      const std::string q = s >= HiddenSlotBase ? LoadItemIconToPage(p, s - HiddenSlotBase) : LoadItemIcon(p);
       Kept.LoadIconMemo[p] = {q, images->Image(images->Count() - 1)};
+      if (q != p) lines.Put(i, q);
     }
-    if (q != p) lines.Put(i, q);
     lines.Put(r + ImageLine, IntToStr(k));
   }
 }

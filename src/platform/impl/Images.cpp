@@ -50,6 +50,9 @@ QImage ShownAt(QImage image, int logical) {
 }
 
 QSize LogicalSize(const QImage& image) {
+  // Most pictures are at one pixel a point; image lists add thousands of
+  // them at the start.
+  if (image.devicePixelRatio() == 1.0) return image.size();
   const QSizeF size = image.deviceIndependentSize();
   return QSize(static_cast<int>(std::lround(size.width())), static_cast<int>(std::lround(size.height())));
 }
@@ -78,7 +81,8 @@ int TImageList::AddImage(const TImage& image) {
   // the program tells a proper icon from a small bitmap by this.
   const QSize logical = LogicalSize(src);
   if (logical.width() < width_ || logical.height() < height_) return -1;
-  const QSize device(DevicePixels(width_), DevicePixels(height_));
+  const qreal display = DisplayRatio();
+  const QSize device(static_cast<int>(std::lround(width_ * display)), static_cast<int>(std::lround(height_ * display)));
   if (src.size() == device && logical == QSize(width_, height_)) {
     images_.push_back(image);
   } else {
