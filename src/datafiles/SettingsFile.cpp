@@ -4,6 +4,10 @@
 // The page list: line 0 the current tab, lines 1 to 4 the window's top,
 // left, width and height, then the visible pages' names, the marker
 // "//HIDE PAGES//", and the hidden pages' names.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "MainUnit.h"
 #include "SysUtils.h"
 #include "datafiles/PasswordDigest.h"
@@ -62,6 +66,15 @@ void TfrmMain::ApplySettings(const TSettingsLines& settings) {
 // pages after the marker still are, and the load reports that something was
 // left out.
 bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
+  const int visibleFiles = std::min(static_cast<int>(pages.MoreNames.size()) + 1, MaxTabs);
+  const int hiddenFiles = std::min(static_cast<int>(pages.HiddenNames.size()), PageSlotCount - HiddenSlotBase);
+  std::vector<std::string> files;
+  for (int n = 0; n < visibleFiles; ++n) files.push_back(ProgramDir + "F_Page" + IntToStr(n) + ".inf");
+  for (int h = 0; h < hiddenFiles; ++h) files.push_back(ProgramDir + "H_Page" + IntToStr(h) + ".inf");
+  // The files are split on another thread while this one sets up the pages
+  // read before them.
+  TFileReadAhead ahead(std::move(files));
+
   if (FileExists(ProgramDir + "F_Page0.inf")) {
     PageLines[0]->LoadFromFile(ProgramDir + "F_Page0.inf");
     TabControl1->Tabs().Put(0, pages.FirstName);

@@ -176,4 +176,91 @@ TEST(AtomicSaveBatch, AFileChangedSinceItWasReadIsWrittenAgain) {
   for (const char* name : names) EXPECT_EQ(ReadFile(dir + name), "line 1\r\nline 2\r\n") << name;
 }
 
+TEST(AtomicSaveBatch, OnlyTheLatestReadOfAFileVouchesForUntouchedLines) {
+  // Lines read and left alone are known to match their file without a
+  // comparison, but only while their read is the last one of that file: an
+  // older list of a file changed since must still be written.
+  const std::string dir = MakeTempDir();
+  const std::string path = dir + "page.inf";
+  WriteFile(path, "old\r\n");
+  sleep(3);
+  TStringList older;
+  older.LoadFromFile(path);
+  struct stat before;
+  stat(path.c_str(), &before);
+  WriteFile(path, "new\r\n");
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+  sleep(3);
+  TStringList newer;
+  newer.LoadFromFile(path);
+  TStringList copy;
+  copy.Assign(newer);
+  copy.Put(0, "new");  // the same text: still as read
+
+  TAtomicSaveBatch batch;
+  batch.Stage(path, copy);
+  EXPECT_EQ(batch.Staged(), 0);
+  batch.Stage(path, older);
+  EXPECT_EQ(batch.Staged(), 1);
+  batch.Commit();
+  EXPECT_EQ(ReadFile(path), "old\r\n");
+
+  // Lines read from a file with other breaks are written back with CR LF.
+  const char* const others[] = {"a\nb\r\n", "a\r\nb", "a\rb\r\n", "a\r\n\n"};
+  for (int i = 0; i < 4; ++i) WriteFile(dir + IntToStr(i) + ".inf", others[i]);
+  sleep(3);
+  for (int i = 0; i < 4; ++i) {
+    const std::string other = dir + IntToStr(i) + ".inf";
+    TStringList read;
+    read.LoadFromFile(other);
+    TAtomicSaveBatch rewrite;
+    rewrite.Stage(other, read);
+    EXPECT_EQ(rewrite.Staged(), 1) << others[i];
+    rewrite.Commit();
+    EXPECT_EQ(ReadFile(other), read.Text()) << others[i];
+  }
+}
+
+TEST(LineList, ReadAheadGivesWhatEachLoadWouldRead) {
+  const std::string dir = MakeTempDir();
+  const std::vector<std::string> contents = {"a\r\nb\r\n", "", "one\rtwo\nthree", "x\r\r\n\n"};
+  std::vector<std::string> paths;
+  for (int i = 0; i < 60; ++i) {
+    paths.push_back(dir + "F_Page" + IntToStr(i) + ".inf");
+    if (i != 7) WriteFile(paths.back(), contents[static_cast<size_t>(i) % contents.size()] + IntToStr(i));
+  }
+  unlink(paths[9].c_str());
+  mkfifo(paths[9].c_str(), 0644);  // refused, ahead or not
+
+  std::vector<std::vector<std::string>> expected;
+  for (const std::string& path : paths) {
+    TStringList list;
+    if (FileExists(path)) {
+      try {
+        list.LoadFromFile(path);
+      } catch (const EFOpenError&) {
+        list.Add("refused");
+      }
+    }
+    expected.push_back(Lines(list));
+  }
+  for (int round = 0; round < 20; ++round) {
+    TFileReadAhead ahead(paths);
+    // Loaded in order, as the start does; a later round stops half way and
+    // leaves the rest to the destructor.
+    for (size_t i = 0; i < paths.size() && (round % 2 == 0 || i < 30); ++i) {
+      TStringList list;
+      if (FileExists(paths[i])) {
+        try {
+          list.LoadFromFile(paths[i]);
+        } catch (const EFOpenError&) {
+          list.Add("refused");
+        }
+      }
+      EXPECT_EQ(Lines(list), expected[i]) << paths[i];
+    }
+  }
+}
+
 }  // namespace

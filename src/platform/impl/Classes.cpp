@@ -1,5 +1,6 @@
 #include "Classes.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -11,10 +12,12 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "KnownFiles.h"
 #include "RegularFiles.h"
 #include "SysUtils.h"
+#include "TextFiles.h"
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
   if (owner_) owner_->owned_.push_back(this);
@@ -49,22 +52,39 @@ const std::string& TStringList::Get(int i) const {
 
 void TStringList::Put(int i, const std::string& s) {
   if (i < 0 || i >= Count()) return;
-  lines_[static_cast<size_t>(i)] = s;
+  std::string& line = lines_[static_cast<size_t>(i)];
+  // Putting back the same text leaves the list as read.
+  if (line == s) return;
+  line = s;
+  readId_ = 0;
 }
 
 int TStringList::Add(const std::string& s) {
   lines_.push_back(s);
+  readId_ = 0;
   return Count() - 1;
 }
 
 void TStringList::Insert(int i, const std::string& s) {
   i = std::clamp(i, 0, Count());
   lines_.insert(lines_.begin() + i, s);
+  readId_ = 0;
 }
 
 void TStringList::Delete(int i) {
   if (i < 0 || i >= Count()) return;
   lines_.erase(lines_.begin() + i);
+  readId_ = 0;
+}
+
+void TStringList::Clear() {
+  lines_.clear();
+  readId_ = 0;
+}
+
+void TStringList::Assign(const TStringList& other) {
+  lines_ = other.lines_;
+  readId_ = other.readId_;
 }
 
 std::string TStringList::Text() const {
@@ -80,57 +100,20 @@ std::string TStringList::Text() const {
 }
 
 void TStringList::SetText(const std::string& text) {
-  lines_.clear();
-  const char* start = text.data();
-  const char* const end = start + text.size();
-  // Page files hold thousands of short lines: the breaks are found with
-  // memchr, and the list is allocated once for the LF-ended lines.
-  auto find = [](const char* from, const char* to, char c) {
-    return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(to - from)));
-  };
-  size_t lineFeeds = 0;
-  for (const char* p = start; (p = find(p, end, '\n')); ++p) ++lineFeeds;
-  lines_.reserve(lineFeeds + 1);
-  while (start < end) {
-    const char* lf = find(start, end, '\n');
-    const char* stop = lf ? lf : end;
-    // A CR ends a line of its own, unless an LF follows it (CR LF).
-    bool endedByCrLf = false;
-    for (const char* cr; !endedByCrLf && (cr = find(start, stop, '\r'));) {
-      lines_.emplace_back(start, cr);
-      start = cr + 1;
-      endedByCrLf = start == lf;
-    }
-    if (endedByCrLf) {
-      start = lf + 1;
-    } else if (lf) {
-      lines_.emplace_back(start, lf);
-      start = lf + 1;
-    } else {
-      if (start < end) lines_.emplace_back(start, end);
-      break;
-    }
-  }
+  textfiles::SplitLines(text, lines_);
+  readId_ = 0;
 }
 
 void TStringList::LoadFromFile(const std::string& path) {
-  struct stat st;
-  int fd = files::OpenRegularFile(path, &st);
-  if (fd < 0) throw EFOpenError("Cannot open file \"" + path + "\".");
-  bool ok = true;
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
-  while (ok) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  if (!ok) throw EFOpenError("Cannot read file \"" + path + "\".");
-  // Every line list read from a file leaves a copy of the file's bytes with
+  textfiles::ReadLines lines;
+  // A read made ahead that failed is tried again here, as the file may have
+  // changed since.
+  if (!textfiles::TakeReadAhead(path, lines) || !lines.readAll) lines = textfiles::Read(path);
+  if (!lines.opened) throw EFOpenError("Cannot open file \"" + path + "\".");
+  if (!lines.readAll) throw EFOpenError("Cannot read file \"" + path + "\".");
+  lines_ = std::move(lines.lines);
+  readId_ = 0;
+  // Every line list read from a file leaves the file's bytes with
   // knownfiles, beside the file's identity and times, for the life of the
   // process or until this process writes the file: the close then knows a
   // data file that still holds what it would write from one stat, without
@@ -138,8 +121,14 @@ void TStringList::LoadFromFile(const std::string& path) {
   // few megabytes for the largest layouts). It is taken only when the size
   // read is the size the file had when opened, so the bytes are the file's
   // whole content in that state.
-  if (static_cast<off_t>(bytes.size()) == st.st_size) knownfiles::Remember(path, st, bytes);
-  SetText(bytes);
+  //
+  // Lines of a file written as this list writes it are, while untouched,
+  // known to match it by their read alone; those of a file with other line
+  // breaks are compared, so that a save writes such a file anew.
+  if (static_cast<off_t>(lines.bytes.size()) == lines.status.st_size) {
+    const std::uint64_t id = knownfiles::Remember(path, lines.status, std::move(lines.bytes));
+    if (lines.asWritten) readId_ = id;
+  }
 }
 
 void TStringList::SaveToFile(const std::string& path) const {

@@ -2,7 +2,9 @@
 
 #include <time.h>
 
+#include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "Classes.h"
 
@@ -15,6 +17,7 @@ struct Entry {
   struct timespec modified;
   struct timespec changed;
   std::string bytes;
+  std::uint64_t id;
 };
 
 // A file changed less than this long before it was read may change again
@@ -27,17 +30,19 @@ std::unordered_map<std::string, Entry>& Entries() {
 }
 
 // Whether bytes are the lines with CR LF after each, compared in place:
-// the close checks hundreds of pages and most of them match.
+// the close checks hundreds of pages of short lines, and most of them match.
 bool HoldsLines(const std::string& bytes, const TStringList& lines) {
-  size_t at = 0;
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
   for (int i = 0; i < lines.Count(); ++i) {
     const std::string& line = lines.Get(i);
-    if (bytes.size() - at < line.size() + 2 || bytes.compare(at, line.size(), line) != 0) return false;
-    at += line.size();
-    if (bytes[at] != '\r' || bytes[at + 1] != '\n') return false;
+    const size_t n = line.size();
+    if (static_cast<size_t>(end - at) < n + 2 || std::memcmp(at, line.data(), n) != 0) return false;
+    at += n;
+    if (at[0] != '\r' || at[1] != '\n') return false;
     at += 2;
   }
-  return at == bytes.size();
+  return at == end;
 }
 
 bool Same(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -53,12 +58,14 @@ bool Settled(const struct stat& st) {
 
 namespace knownfiles {
 
-void Remember(const std::string& path, const struct stat& st, const std::string& bytes) {
+std::uint64_t Remember(const std::string& path, const struct stat& st, std::string bytes) {
+  static std::uint64_t lastId = 0;
   if (!S_ISREG(st.st_mode) || !Settled(st)) {
     Forget(path);
-    return;
+    return 0;
   }
-  Entries()[path] = Entry{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, bytes};
+  Entries()[path] = Entry{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, std::move(bytes), ++lastId};
+  return lastId;
 }
 
 bool KnownToHold(const std::string& path, const TStringList& lines) {
@@ -71,7 +78,7 @@ bool KnownToHold(const std::string& path, const TStringList& lines) {
     Entries().erase(it);
     return false;
   }
-  return HoldsLines(e.bytes, lines);
+  return (lines.readId_ != 0 && lines.readId_ == e.id) || HoldsLines(e.bytes, lines);
 }
 
 void Forget(const std::string& path) { Entries().erase(path); }

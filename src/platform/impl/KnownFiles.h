@@ -11,16 +11,20 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 
 class TStringList;
 
 namespace knownfiles {
 
-// Records that the file, in the state st, held bytes.
-void Remember(const std::string& path, const struct stat& st, const std::string& bytes);
+// Records that the file, in the state st, held bytes. Gives the record's
+// number, never the same twice, or 0 when the file is not recorded (it
+// changed too recently to be trusted, or is no regular file).
+std::uint64_t Remember(const std::string& path, const struct stat& st, std::string bytes);
 // Whether the file is known, without reading it, to hold exactly the lines,
-// each ended by CR LF.
+// each ended by CR LF. Lines untouched since they were read from the very
+// record that still stands for the file need no comparing.
 bool KnownToHold(const std::string& path, const TStringList& lines);
 // The file was replaced or removed by this process.
 void Forget(const std::string& path);

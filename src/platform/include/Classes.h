@@ -1,6 +1,7 @@
 // Base classes shared by every control, and the line list.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,12 @@ class TComponent : public TObject {
 // LoadFromFile splits at CR LF, a lone CR or a lone LF, with no extra line for
 // a final break; SaveToFile writes every line followed by CR LF. Bytes pass
 // through unchanged in both directions.
+class TStringList;
+
+namespace knownfiles {
+bool KnownToHold(const std::string& path, const TStringList& lines);
+}
+
 class TStringList : public TObject {
  public:
   int Count() const { return static_cast<int>(lines_.size()); }
@@ -53,8 +60,8 @@ class TStringList : public TObject {
   int Add(const std::string& s);
   void Insert(int i, const std::string& s);
   void Delete(int i);
-  void Clear() { lines_.clear(); }
-  void Assign(const TStringList& other) { lines_ = other.lines_; }
+  void Clear();
+  void Assign(const TStringList& other);
 
   // The whole list as one text, every line followed by CR LF.
   std::string Text() const;
@@ -70,7 +77,32 @@ class TStringList : public TObject {
   bool operator==(const TStringList& other) const { return lines_ == other.lines_; }
 
  private:
+  friend bool knownfiles::KnownToHold(const std::string& path, const TStringList& lines);
   std::vector<std::string> lines_;
+  // The read of a file that the lines are, untouched since; 0 once anything
+  // changed them. Lets a save of an unchanged page skip comparing its lines.
+  std::uint64_t readId_ = 0;
+};
+
+// Reads the files named on a thread of its own while it lives, from the last
+// one backwards: a TStringList::LoadFromFile of one of them on the loading
+// thread takes the lines already read, waits for them when that file is being
+// read just then, and otherwise reads the file itself. A start that loads
+// hundreds of page files in order so gets the later ones split on the other
+// processor. A read ahead that failed is made again by the load. Only one
+// runs at a time; another one made meanwhile reads nothing ahead. The
+// destructor stops the thread and waits for it.
+class TFileReadAhead {
+ public:
+  explicit TFileReadAhead(std::vector<std::string> paths);
+  ~TFileReadAhead();
+  TFileReadAhead(const TFileReadAhead&) = delete;
+  TFileReadAhead& operator=(const TFileReadAhead&) = delete;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
 };
 
 // Replaces files so that a crash, a kill or a power cut leaves each either

@@ -1,0 +1,209 @@
+#include "TextFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+#include "Classes.h"
+#include "RegularFiles.h"
+
+namespace {
+
+// Line breaks are looked for a word at a time: page files hold thousands of
+// lines of a dozen bytes, too short for a memchr call per line to pay off.
+constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+
+std::uint64_t Word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Nonzero when some byte of w is zero (used only as a yes or no).
+std::uint64_t AnyZeroByte(std::uint64_t w) { return (w - Ones) & ~w & Highs; }
+
+// The high bit of each byte of w that is zero, and of no other byte.
+std::uint64_t ZeroBytes(std::uint64_t w) {
+  const std::uint64_t low7 = ~Highs;
+  return ~(((w & low7) + low7) | w | low7);
+}
+
+size_t CountLineFeeds(const char* p, const char* end) {
+  size_t count = 0;
+  // Each LF leaves a 1 in its byte; the multiplication adds the bytes up
+  // into the top one.
+  for (; end - p >= 8; p += 8) count += static_cast<size_t>(((ZeroBytes(Word(p) ^ ('\n' * Ones)) >> 7) * Ones) >> 56);
+  for (; p < end; ++p) count += *p == '\n';
+  return count;
+}
+
+// The first CR or LF in [p, end), or end.
+const char* NextBreak(const char* p, const char* end) {
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t w = Word(p);
+    if (AnyZeroByte(w ^ ('\r' * Ones)) | AnyZeroByte(w ^ ('\n' * Ones))) break;
+  }
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
+
+}  // namespace
+
+namespace textfiles {
+
+bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
+  lines.clear();
+  const char* start = text.data();
+  const char* const end = start + text.size();
+  // Allocated once for the LF-ended lines.
+  lines.reserve(CountLineFeeds(start, end) + 1);
+  bool crLfEnded = true;
+  while (start < end) {
+    const char* stop = NextBreak(start, end);
+    lines.emplace_back(start, stop);
+    if (stop == end) return false;
+    // A CR ends a line of its own, unless an LF follows it (CR LF).
+    const bool crLf = *stop == '\r' && stop + 1 < end && stop[1] == '\n';
+    crLfEnded = crLfEnded && crLf;
+    start = stop + (crLf ? 2 : 1);
+  }
+  return crLfEnded;
+}
+
+ReadLines Read(const std::string& path) {
+  ReadLines read;
+  const int fd = files::OpenRegularFile(path, &read.status);
+  if (fd < 0) return read;
+  read.opened = true;
+  // Read straight into the text, asking for one byte more than the file's
+  // size: a regular file gives less than asked only at its end, so a file
+  // left as it was is read in one call, and one that grew since it was
+  // opened is seen to go on.
+  std::string& bytes = read.bytes;
+  bytes.assign(static_cast<size_t>(read.status.st_size) + 1, '\0');
+  size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+    const size_t asked = bytes.size() - got;
+    const ssize_t n = ::read(fd, bytes.data() + got, asked);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < asked) break;
+  }
+  close(fd);
+  bytes.resize(got);
+  if (ok) read.asWritten = SplitLines(bytes, read.lines);
+  read.readAll = ok;
+  return read;
+}
+
+}  // namespace textfiles
+
+// The loading thread goes through the files from the first, the thread of
+// the read-ahead from the last: a file that the read-ahead has not come to
+// is read by the loading thread itself, so neither waits for the other but
+// at the one file where they meet.
+struct TFileReadAhead::State {
+  enum class Stage { Unread, Reading, Read, Taken };
+  struct Entry {
+    Stage stage = Stage::Unread;
+    textfiles::ReadLines read;
+  };
+  std::vector<std::string> paths;
+  std::vector<Entry> entries;
+  std::unordered_map<std::string, size_t> index;
+  std::mutex mutex;
+  std::condition_variable readOne;
+  bool stop = false;
+  std::thread worker;
+
+  void Run() {
+    for (size_t i = paths.size(); i-- > 0;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stop) return;
+        if (entries[i].stage != Stage::Unread) continue;
+        entries[i].stage = Stage::Reading;
+      }
+      textfiles::ReadLines read;
+      try {
+        read = textfiles::Read(paths[i]);
+      } catch (...) {
+        // Left to the loading thread, which reads the file again and reports.
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      entries[i].read = std::move(read);
+      entries[i].stage = Stage::Read;
+      readOne.notify_all();
+    }
+  }
+};
+
+namespace {
+// The read-ahead running now, if any; set and read on the loading thread
+// only.
+TFileReadAhead::State* gRunning = nullptr;
+}  // namespace
+
+TFileReadAhead::TFileReadAhead(std::vector<std::string> paths) : state_(std::make_unique<State>()) {
+  if (gRunning || paths.empty()) return;
+  State& s = *state_;
+  s.paths = std::move(paths);
+  s.entries.resize(s.paths.size());
+  for (size_t i = 0; i < s.paths.size(); ++i) s.index.emplace(s.paths[i], i);
+  try {
+    s.worker = std::thread([&s] { s.Run(); });
+  } catch (const std::system_error&) {
+    return;  // no thread: every file is read when it is loaded
+  }
+  gRunning = &s;
+}
+
+TFileReadAhead::~TFileReadAhead() {
+  State& s = *state_;
+  if (gRunning == &s) gRunning = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.stop = true;
+  }
+  if (s.worker.joinable()) s.worker.join();
+}
+
+bool textfiles::TakeReadAhead(const std::string& path, ReadLines& read) {
+  using Stage = TFileReadAhead::State::Stage;
+  TFileReadAhead::State* s = gRunning;
+  if (!s) return false;
+  auto it = s->index.find(path);
+  if (it == s->index.end()) return false;
+  TFileReadAhead::State::Entry& entry = s->entries[it->second];
+  std::unique_lock<std::mutex> lock(s->mutex);
+  switch (entry.stage) {
+    case Stage::Unread:
+      // Not begun: the caller reads it, and the read-ahead passes it over.
+      entry.stage = Stage::Taken;
+      return false;
+    case Stage::Taken:
+      return false;
+    case Stage::Reading:
+      s->readOne.wait(lock, [&] { return entry.stage == Stage::Read; });
+      [[fallthrough]];
+    case Stage::Read:
+      entry.stage = Stage::Taken;
+      read = std::move(entry.read);
+      return true;
+  }
+  return false;
+}
