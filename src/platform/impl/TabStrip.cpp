@@ -327,8 +327,11 @@ void TabStrip::PaintTab(QPainter& p, int i, const QRect& box) const {
   }
   p.setPen(hot && control_->Style() == tsTabs ? palette().color(QPalette::Highlight)
                                                : palette().color(QPalette::ButtonText));
-  QString caption = fontMetrics().elidedText(qs(control_->Tabs().Get(i)), Qt::ElideRight,
-                                             text.width() - 2 * kPadding + 2);
+  QString caption = qs(control_->Tabs().Get(i));
+  // Most captions fit their tab, which was sized to them: those are drawn
+  // without laying them out once more to cut them.
+  const int room = text.width() - 2 * kPadding + 2;
+  if (CaptionWidth(caption) >= room) caption = fontMetrics().elidedText(caption, Qt::ElideRight, room);
   p.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, caption);
 }
 
