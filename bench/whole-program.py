@@ -13,6 +13,8 @@ without items), and prints the medians and their ratios:
           temporaries, one syncfs, rename each, flush the folder)
   memory  peak resident size, largest / empty
 
+The map is heard as an X event, not polled for, so that the measuring takes
+no processor from the program; the two layouts take turns run by run.
 Absolute times wander on a shared machine; the ratios are what to compare.
 
   bench/whole-program.py [--runs N] [--program build/Pelomira]
