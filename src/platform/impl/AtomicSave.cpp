@@ -4,6 +4,7 @@
 // them are flushed to disk with one syncfs (an fsync per file costs ten times
 // as much for hundreds of small files), then each is renamed over its
 // target, and each folder is flushed once so the renames last.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 
 #include <cctype>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Classes.h"
 #include "KnownFiles.h"
@@ -113,7 +116,16 @@ std::vector<std::string> TAtomicSaveBatch::Targets() const {
 
 void TAtomicSaveBatch::RemoveLeftovers(const std::string& folder, const std::string& suffix) {
   // A temporary file is named "." + the target's name + "." + six characters.
-  for (const std::string& name : FileNamesIn(folder)) {
+  // Only such names are looked at: a folder of hundreds of pages is listed
+  // at every start, and the others need no look at their status.
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (const dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.' && e->d_type != DT_DIR) names.emplace_back(e->d_name);
+  }
+  closedir(d);
+  for (const std::string& name : names) {
     if (name.size() < 1 + suffix.size() + 7 || name[0] != '.') continue;
     const std::string target = name.substr(1, name.size() - 8);
     if (name[name.size() - 7] != '.' || target.size() < suffix.size() ||
