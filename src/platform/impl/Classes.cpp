@@ -77,11 +77,6 @@ void TStringList::Delete(int i) {
   readId_ = 0;
 }
 
-void TStringList::Clear() {
-  lines_.clear();
-  readId_ = 0;
-}
-
 void TStringList::Assign(const TStringList& other) {
   lines_ = other.lines_;
   readId_ = other.readId_;
@@ -126,7 +121,7 @@ void TStringList::LoadFromFile(const std::string& path) {
   // known to match it by their read alone; those of a file with other line
   // breaks are compared, so that a save writes such a file anew.
   if (static_cast<off_t>(lines.bytes.size()) == lines.status.st_size) {
-    const std::uint64_t id = knownfiles::Remember(path, lines.status, std::move(lines.bytes));
+    const std::uint32_t id = knownfiles::Remember(path, lines.status, std::move(lines.bytes));
     if (lines.asWritten) readId_ = id;
   }
 }

@@ -17,7 +17,7 @@ struct Entry {
   struct timespec modified;
   struct timespec changed;
   std::string bytes;
-  std::uint64_t id;
+  std::uint32_t id;
 };
 
 // A file changed less than this long before it was read may change again
@@ -58,14 +58,17 @@ bool Settled(const struct stat& st) {
 
 namespace knownfiles {
 
-std::uint64_t Remember(const std::string& path, const struct stat& st, std::string bytes) {
-  static std::uint64_t lastId = 0;
+std::uint32_t Remember(const std::string& path, const struct stat& st, std::string bytes) {
+  static std::uint32_t lastId = 0;
   if (!S_ISREG(st.st_mode) || !Settled(st)) {
     Forget(path);
     return 0;
   }
-  Entries()[path] = Entry{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, std::move(bytes), ++lastId};
-  return lastId;
+  // Numbers run out only after four billion reads; later records get none,
+  // and their lines are compared.
+  const std::uint32_t id = lastId == UINT32_MAX ? 0 : ++lastId;
+  Entries()[path] = Entry{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, std::move(bytes), id};
+  return id;
 }
 
 bool KnownToHold(const std::string& path, const TStringList& lines) {

@@ -19,9 +19,10 @@ class TStringList;
 namespace knownfiles {
 
 // Records that the file, in the state st, held bytes. Gives the record's
-// number, never the same twice, or 0 when the file is not recorded (it
-// changed too recently to be trusted, or is no regular file).
-std::uint64_t Remember(const std::string& path, const struct stat& st, std::string bytes);
+// number, never the same twice, or 0 when the record has none or the file is
+// not recorded (it changed too recently to be trusted, or is no regular
+// file).
+std::uint32_t Remember(const std::string& path, const struct stat& st, std::string bytes);
 // Whether the file is known, without reading it, to hold exactly the lines,
 // each ended by CR LF. Lines untouched since they were read from the very
 // record that still stands for the file need no comparing.

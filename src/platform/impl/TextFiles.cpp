@@ -159,7 +159,9 @@ TFileReadAhead::State* gRunning = nullptr;
 }  // namespace
 
 TFileReadAhead::TFileReadAhead(std::vector<std::string> paths) : state_(std::make_unique<State>()) {
-  if (gRunning || paths.empty()) return;
+  // A few files are read sooner than a thread starts.
+  constexpr size_t FewFiles = 16;
+  if (gRunning || paths.size() < FewFiles) return;
   State& s = *state_;
   s.paths = std::move(paths);
   s.entries.resize(s.paths.size());

@@ -60,7 +60,10 @@ class TStringList : public TObject {
   int Add(const std::string& s);
   void Insert(int i, const std::string& s);
   void Delete(int i);
-  void Clear();
+  void Clear() {
+    lines_.clear();
+    readId_ = 0;
+  }
   void Assign(const TStringList& other);
 
   // The whole list as one text, every line followed by CR LF.
@@ -78,10 +81,11 @@ class TStringList : public TObject {
 
  private:
   friend bool knownfiles::KnownToHold(const std::string& path, const TStringList& lines);
-  std::vector<std::string> lines_;
   // The read of a file that the lines are, untouched since; 0 once anything
   // changed them. Lets a save of an unchanged page skip comparing its lines.
-  std::uint64_t readId_ = 0;
+  // (Declared first, it fills the base's padding: the list keeps its size.)
+  std::uint32_t readId_ = 0;
+  std::vector<std::string> lines_;
 };
 
 // Reads the files named on a thread of its own while it lives, from the last
@@ -89,9 +93,9 @@ class TStringList : public TObject {
 // thread takes the lines already read, waits for them when that file is being
 // read just then, and otherwise reads the file itself. A start that loads
 // hundreds of page files in order so gets the later ones split on the other
-// processor. A read ahead that failed is made again by the load. Only one
-// runs at a time; another one made meanwhile reads nothing ahead. The
-// destructor stops the thread and waits for it.
+// processor. A read ahead that failed is made again by the load. A short list
+// is not read ahead. Only one runs at a time; another one made meanwhile
+// reads nothing ahead. The destructor stops the thread and waits for it.
 class TFileReadAhead {
  public:
   explicit TFileReadAhead(std::vector<std::string> paths);
