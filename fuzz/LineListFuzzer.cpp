@@ -1,10 +1,35 @@
 // The line list: TStringList::SetText and LoadFromFile on the fuzzer's
-// bytes, and the round trip through Text and SaveToFile.
+// bytes, against a splitter written the plain way, and the round trip
+// through Text and SaveToFile.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Classes.h"
 #include "FuzzWorld.h"
+#include "impl/TextFiles.h"
+
+namespace {
+
+// One byte at a time: CR LF, a lone CR and a lone LF each end a line.
+std::vector<std::string> PlainSplit(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::MakeWorld();
@@ -15,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fromText.SetText(text);
   for (int i = 0; i < fromText.Count(); ++i)
     if (fromText.Get(i).find_first_of("\r\n") != std::string::npos) std::abort();
+
+  // The same lines as the plain splitter, and "as written" exactly when
+  // writing the lines gives the text back.
+  std::vector<std::string> split;
+  const bool asWritten = textfiles::SplitLines(text, split);
+  if (split != PlainSplit(text)) std::abort();
+  if (asWritten != (fromText.Text() == text)) std::abort();
 
   // The file gives the same lines as the text.
   fuzz::WriteFile(folder + "in.txt", text);
