@@ -5,7 +5,6 @@
 // left, width and height, then the visible pages' names, the marker
 // "//HIDE PAGES//", and the hidden pages' names.
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "MainUnit.h"
@@ -66,6 +65,8 @@ void TfrmMain::ApplySettings(const TSettingsLines& settings) {
 // pages after the marker still are, and the load reports that something was
 // left out.
 bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
+  // The page files loaded, in the order loaded: the visible pages that have
+  // a slot, then the hidden ones.
   const int visibleFiles = std::min(static_cast<int>(pages.MoreNames.size()) + 1, MaxTabs);
   const int hiddenFiles = std::min(static_cast<int>(pages.HiddenNames.size()), PageSlotCount - HiddenSlotBase);
   std::vector<std::string> files;
@@ -73,39 +74,31 @@ bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
   for (int h = 0; h < hiddenFiles; ++h) files.push_back(ProgramDir + "H_Page" + IntToStr(h) + ".inf");
   // The files are split on another thread while this one sets up the pages
   // read before them.
-  TFileReadAhead ahead(std::move(files));
+  const TFileReadAhead ahead(files);
 
-  if (FileExists(ProgramDir + "F_Page0.inf")) {
-    PageLines[0]->LoadFromFile(ProgramDir + "F_Page0.inf");
+  if (FileExists(files[0])) {
+    PageLines[0]->LoadFromFile(files[0]);
     TabControl1->Tabs().Put(0, pages.FirstName);
     TabControl1->SetTabIndex(0);
     ReloadPageIcons(0);
   }
-  bool leftOut = false;
-  for (size_t k = 0; k < pages.MoreNames.size(); ++k) {
-    const int n = static_cast<int>(k) + 1;
-    if (n >= MaxTabs) {
-      leftOut = true;
-      continue;
-    }
+  for (int n = 1; n < visibleFiles; ++n) {
     CreatePageSlot(n);
-    const std::string file = ProgramDir + "F_Page" + IntToStr(n) + ".inf";
-    if (FileExists(file)) PageLines[n]->LoadFromFile(file);
-    TabControl1->Tabs().Add(pages.MoreNames[k]);
+    if (FileExists(files[static_cast<size_t>(n)])) PageLines[n]->LoadFromFile(files[static_cast<size_t>(n)]);
+    TabControl1->Tabs().Add(pages.MoreNames[static_cast<size_t>(n - 1)]);
     TabControl1->SetTabIndex(n);
     ReloadPageIcons(n);
   }
-  const int hiddenNames = static_cast<int>(pages.HiddenNames.size());
-  if (hiddenNames > PageSlotCount - HiddenSlotBase) leftOut = true;
-  for (int h = 0; h < hiddenNames && h < PageSlotCount - HiddenSlotBase; ++h) {
+  for (int h = 0; h < hiddenFiles; ++h) {
     const int slot = HiddenSlotBase + h;
     CreatePageSlot(slot);
-    const std::string file = ProgramDir + "H_Page" + IntToStr(h) + ".inf";
+    const std::string& file = files[static_cast<size_t>(visibleFiles + h)];
     if (FileExists(file)) PageLines[slot]->LoadFromFile(file);
     AddHiddenPageItem(pages.HiddenNames[static_cast<size_t>(h)], h);
     ReloadPageIcons(slot);
   }
-  return leftOut;
+  return visibleFiles <= static_cast<int>(pages.MoreNames.size()) ||
+         hiddenFiles < static_cast<int>(pages.HiddenNames.size());
 }
 
 void TfrmMain::LoadSavedData() {

@@ -126,7 +126,7 @@ void TAtomicSaveBatch::RemoveLeftovers(const std::string& folder, const std::str
   }
   closedir(d);
   for (const std::string& name : names) {
-    if (name.size() < 1 + suffix.size() + 7 || name[0] != '.') continue;
+    if (name.size() < 1 + suffix.size() + 7) continue;
     const std::string target = name.substr(1, name.size() - 8);
     if (name[name.size() - 7] != '.' || target.size() < suffix.size() ||
         target.compare(target.size() - suffix.size(), suffix.size(), suffix) != 0)

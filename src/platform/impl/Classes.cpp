@@ -1,21 +1,14 @@
 #include "Classes.h"
 
-#include <cstdint>
-#include <cstring>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <utility>
 
 #include "KnownFiles.h"
-#include "RegularFiles.h"
 #include "SysUtils.h"
 #include "TextFiles.h"
 

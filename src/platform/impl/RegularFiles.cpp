@@ -52,19 +52,26 @@ bool RegularFile::Read(std::uint64_t offset, std::size_t limit, std::string& byt
   bytes.clear();
   if (fd_ < 0 || offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
   const auto size = static_cast<std::uint64_t>(status_.st_size);
-  bytes.reserve(offset < size ? static_cast<std::size_t>(std::min<std::uint64_t>(limit, size - offset)) : 0);
-  char buffer[65536];
-  while (bytes.size() < limit) {
-    const ssize_t n = pread(fd_, buffer, std::min(sizeof buffer, limit - bytes.size()),
-                            static_cast<off_t>(offset + bytes.size()));
+  // Read straight into bytes, asking for one byte more than the file held
+  // when it was opened: a regular file gives less than asked only at its
+  // end, so a file left as it was is read in one call, and one that grew
+  // since is seen to go on.
+  const std::uint64_t left = offset < size ? size - offset : 0;
+  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, left + 1)));
+  std::size_t got = 0;
+  while (got < limit) {
+    if (got == bytes.size()) bytes.resize(std::min(limit, std::max<std::size_t>(2 * got, 65536)));
+    const std::size_t asked = bytes.size() - got;
+    const ssize_t n = pread(fd_, bytes.data() + got, asked, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       bytes.clear();
       return false;
     }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
+    if (static_cast<std::size_t>(n) < asked) break;
   }
+  bytes.resize(got);
   return true;
 }
 

@@ -1,9 +1,5 @@
 #include "TextFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -56,7 +52,6 @@ const char* NextBreak(const char* p, const char* end) {
   return p;
 }
 
-
 }  // namespace
 
 namespace textfiles {
@@ -82,31 +77,12 @@ bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
 
 ReadLines Read(const std::string& path) {
   ReadLines read;
-  const int fd = files::OpenRegularFile(path, &read.status);
-  if (fd < 0) return read;
+  const files::RegularFile file(path);
+  if (!file.IsOpen()) return read;
   read.opened = true;
-  // Read straight into the text, asking for one byte more than the file's
-  // size: a regular file gives less than asked only at its end, so a file
-  // left as it was is read in one call, and one that grew since it was
-  // opened is seen to go on.
-  std::string& bytes = read.bytes;
-  bytes.assign(static_cast<size_t>(read.status.st_size) + 1, '\0');
-  size_t got = 0;
-  bool ok = true;
-  for (;;) {
-    if (got == bytes.size()) bytes.resize(bytes.size() * 2);
-    const size_t asked = bytes.size() - got;
-    const ssize_t n = ::read(fd, bytes.data() + got, asked);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-    if (static_cast<size_t>(n) < asked) break;
-  }
-  close(fd);
-  bytes.resize(got);
-  if (ok) read.asWritten = SplitLines(bytes, read.lines);
-  read.readAll = ok;
+  read.status = file.Status();
+  read.readAll = file.Read(0, static_cast<size_t>(-1), read.bytes);
+  if (read.readAll) read.asWritten = SplitLines(read.bytes, read.lines);
   return read;
 }
 

@@ -38,6 +38,13 @@ class TComponent : public TObject {
   std::vector<TComponent*> owned_;
 };
 
+class TStringList;
+
+// The close's check for unchanged files, which reads a list's read number.
+namespace knownfiles {
+bool KnownToHold(const std::string& path, const TStringList& lines);
+}
+
 // An ordered list of whole text lines (no line holds a line break).
 //
 // Reading at or beyond the end gives the empty text and replacing there does
@@ -45,12 +52,6 @@ class TComponent : public TObject {
 // LoadFromFile splits at CR LF, a lone CR or a lone LF, with no extra line for
 // a final break; SaveToFile writes every line followed by CR LF. Bytes pass
 // through unchanged in both directions.
-class TStringList;
-
-namespace knownfiles {
-bool KnownToHold(const std::string& path, const TStringList& lines);
-}
-
 class TStringList : public TObject {
  public:
   int Count() const { return static_cast<int>(lines_.size()); }
