@@ -36,7 +36,7 @@ TEST_F(IconLoadingTest, EachIconPathGivesItsImageAndTheIconPathUsed) {
   WriteFile(dir + "note.txt", "plain words\n");
   WriteFile(dir + "blob.xyz", std::string("\x01\x02\x03\x04\xff\xfe", 6));
   mkdir((dir + "フォルダ").c_str(), 0755);
-  const std::string viewer = TestViewerPath();
+  const std::string viewer = TestViewerPath(), viewerEntry = TestViewerEntry();
 
   struct Case {
     std::string iconPath, result, image;
@@ -58,7 +58,8 @@ TEST_F(IconLoadingTest, EachIconPathGivesItsImageAndTheIconPathUsed) {
       {dir + "フォルダ", "0", "folder"},
       {"/", "0", "folder"},
       {dir + "missing.txt", "1", "question"},
-      {dir + "note.txt", viewer, "20A040"},        // the opening program's icon
+      {dir + "note.txt", viewerEntry, "20A040"},   // the opening application's entry and icon
+      {viewer, viewer, "20A040"},                  // a program path kept from such an item before
       {dir + "blob.xyz", "1", "question"},
   };
   int expectedCount = 0;

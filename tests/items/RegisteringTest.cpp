@@ -64,7 +64,7 @@ TEST_F(RegisteringTest, ChosenFilesAreNamedAndAddedInOrder) {
   ASSERT_EQ(form->ListView1->Items().Count(), 3);
   // Caption; path, icon path, x, y, image index; the row's image index.
   const std::vector<std::vector<std::string>> rows = {
-      {"first", dir + "a.txt", TestViewerPath(), "0"},
+      {"first", dir + "a.txt", TestViewerEntry(), "0"},
       {"target.lnk", "AB", "1", "1"},
       {"", dir + "sub", "0", "2"},
   };

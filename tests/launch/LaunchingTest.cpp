@@ -64,10 +64,12 @@ TEST_F(LaunchingTest, AProgramStartsInItsOwnFolder) {
   EXPECT_EQ(KeyGuard, 0);
 }
 
+// The program found for a document is its default application's desktop
+// entry: the application starts in the entry's folder.
 TEST_F(LaunchingTest, ADocumentOpensInItsProgramAsOneArgumentByEitherMethod) {
   const std::string doc = dir + "meeting notes.txt";
   WriteFile(doc, "words\n");
-  const std::string viewerDir = ExtractFilePath(TestViewerPath());
+  const std::string viewerDir = ExtractFilePath(TestViewerEntry());
   Rows({doc}, {0});
   form->UseMethod1 = true;
   form->MaxState->Click();
@@ -81,7 +83,7 @@ TEST_F(LaunchingTest, ADocumentOpensInItsProgramAsOneArgumentByEitherMethod) {
 // executable: only a file that starts like a program is one. Any other file
 // shows the icon of the program that opens its type and opens in it.
 TEST_F(LaunchingTest, OnlyAFileThatStartsLikeAProgramRunsWhateverItsExecutableBit) {
-  const std::string viewer = TestViewerPath();
+  const std::string viewer = TestViewerEntry();
   const std::string viewerDir = ExtractFilePath(viewer);
   const std::string inViewer = "viewer|" + viewerDir.substr(0, viewerDir.size() - 1) + "|" + dir;
   const std::string here = dir.substr(0, dir.size() - 1);
@@ -122,6 +124,55 @@ TEST_F(LaunchingTest, OnlyAFileThatStartsLikeAProgramRunsWhateverItsExecutableBi
     EXPECT_EQ(Dialogs(), std::vector<std::string>{});
     EXPECT_EQ(Log(1), std::vector<std::string>{c.opened});
   }
+}
+
+// Documents open in their default application as the desktop starts it: the
+// whole Exec line with its runner and options, in a terminal when the entry
+// asks for one, and the document only ever an argument, whatever its mode.
+// (GIO hands a local file to %U as its path, as to %f.)
+TEST_F(LaunchingTest, ADocumentOpensAsTheDesktopStartsItsDefaultApplication) {
+  const std::string apps = ExtractFilePath(TestViewerEntry());
+  const std::string inApps = apps.substr(0, apps.size() - 1), here = dir.substr(0, dir.size() - 1);
+  const std::string ran = dir + "RAN-AS-PROGRAM";
+  // From a FAT stick: marked executable, and a shell would run it.
+  const std::string stick = dir + "stick note.md";
+  WriteFile(stick, "touch '" + ran + "'\n");
+  chmod(stick.c_str(), 0755);
+  WriteFile(dir + "notes.md", "# notes\n");
+  WriteFile(dir + "sheet.csv", "a,b\n");
+  WriteFile(dir + "build.log", "done\n");
+  const std::string item = dir + "tool.desktop";
+  WriteFile(item, "[Desktop Entry]\nType=Application\nName=Tool\nExec=pelomira-test-app --item\n");
+  const std::string folder = dir + "a folder";
+  mkdir(folder.c_str(), 0755);
+
+  struct Case {
+    std::string path;
+    std::string opened;  // the log line of what ran
+  };
+  const Case cases[] = {
+      {dir + "notes.md", "app|" + inApps + "|--view|" + dir + "notes.md|mark=wrapped"},
+      {stick, "app|" + inApps + "|--view|" + stick + "|mark=wrapped"},
+      {dir + "sheet.csv", "runner|" + inApps +
+                              "|run|--branch=stable|--arch=x86_64|--command=app|--file-forwarding|"
+                              "org.example.Sandboxed|@@u|" + dir + "sheet.csv|@@"},
+      {dir + "build.log", "terminal|" + inApps + "|pelomira-test-app|--tty|" + dir + "build.log"},
+      {item, "app|" + here + "|--item"},
+      {folder, "files|" + cwd + "|" + folder},
+  };
+  for (bool method1 : {true, false}) {
+    form->UseMethod1 = method1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path + (method1 ? " by method 1" : " by method 2"));
+      std::remove(LaunchLogPath().c_str());
+      form->ListView1->Items().Clear();
+      Rows({c.path}, {0});
+      form->ListView1DblClick(form->ListView1);
+      EXPECT_EQ(Dialogs(), std::vector<std::string>{});
+      EXPECT_EQ(Log(1), std::vector<std::string>{c.opened});
+    }
+  }
+  EXPECT_FALSE(FileExists(ran)) << "the document ran as a program";
 }
 
 TEST_F(LaunchingTest, AFolderOpensInTheFileManager) {

@@ -130,7 +130,7 @@ TEST(FindExecutable, DocumentsFindTheirOpenerAndProgramsThemselves) {
     switch (c.expect) {
       case Editor:
         EXPECT_GT(found.code, 32);
-        EXPECT_EQ(found.program, gWorld.editor);
+        EXPECT_EQ(found.program, gWorld.editorEntry);
         break;
       case Itself:
         EXPECT_GT(found.code, 32);
@@ -164,7 +164,7 @@ TEST(FindExecutable, RelativeNamesUseTheGivenFolderElseTheCurrentOne) {
   WriteFile(dir + "run-me", "#!/bin/sh\n");
   chmod((dir + "run-me").c_str(), 0755);
 
-  EXPECT_EQ(Find("notes.txt", dir.c_str()).program, gWorld.editor);
+  EXPECT_EQ(Find("notes.txt", dir.c_str()).program, gWorld.editorEntry);
   EXPECT_EQ(Find("run-me", dir.c_str()).program, dir + "run-me");
   EXPECT_EQ(Find("notes.txt", other.c_str()).code, SE_ERR_FNF);
 
@@ -173,7 +173,7 @@ TEST(FindExecutable, RelativeNamesUseTheGivenFolderElseTheCurrentOne) {
   Found fromCurrent = Find("notes.txt", "");
   Found fromOther = Find("notes.txt", other.c_str());
   ASSERT_EQ(chdir(before.c_str()), 0);
-  EXPECT_EQ(fromCurrent.program, gWorld.editor);
+  EXPECT_EQ(fromCurrent.program, gWorld.editorEntry);
   EXPECT_EQ(fromOther.code, SE_ERR_FNF);
 }
 
@@ -182,11 +182,11 @@ TEST(FindExecutable, RelativeNamesUseTheGivenFolderElseTheCurrentOne) {
 TEST(FindExecutable, AChangedFileIsLookedAtAnew) {
   std::string path = MakeTempDir() + "memo";
   WriteFile(path, "some words\n");
-  EXPECT_EQ(Find(path).program, gWorld.editor);
+  EXPECT_EQ(Find(path).program, gWorld.editorEntry);
   WriteFile(path, std::string("\x00\x01\x02\xff", 4));
   EXPECT_EQ(Find(path).code, SE_ERR_NOASSOC);
   WriteFile(path, "words again\n");
-  EXPECT_EQ(Find(path).program, gWorld.editor);
+  EXPECT_EQ(Find(path).program, gWorld.editorEntry);
 }
 
 TEST(IsProgramPath, NamesOfProgramsOrExecutableFilesThatStartLikeOne) {

@@ -23,12 +23,21 @@ std::string BmpBytes(int width, int height, unsigned rgb);
 std::string IcoBytes(unsigned rgb);
 
 // The world every test process gets: temp XDG folders that hold the MIME
-// database and icon themes of the system but only our own applications. One
-// of them, the "test viewer", is a program (a script) that opens plain text;
-// its desktop entry's icon is a 32 x 32 picture of TestViewerColor.
+// database and icon themes of the system but only our own applications, and
+// stand-ins for every terminal first on PATH. One of them, the "test viewer",
+// is a program (a script) that opens plain text; its desktop entry
+// (TestViewerEntry) has a 32 x 32 picture of TestViewerColor as its icon.
 std::string TestViewerPath();
-// Two fixture programs append "name|current folder|arg|arg..." to this log:
-// "viewer" (TestViewerPath, the opener of plain text) and "files"
-// (pelomira-test-files, the opener of folders).
+std::string TestViewerEntry();
+// The fixture programs append "name|current folder|arg|arg..." to this log,
+// and "|mark=<value>" when the variable PELOMIRA_MARK is set:
+// - "viewer" (TestViewerPath) opens plain text (.txt);
+// - "files" opens folders;
+// - "app" opens text/markdown (.md) as "env PELOMIRA_MARK=wrapped app --view
+//   %f", and text/x-log (.log) as "app --tty %f" in a terminal;
+// - "terminal" is every terminal, logging the command it was to run;
+// - "runner" opens text/csv (.csv) as a sandbox runner does: "runner run
+//   --branch=stable --arch=x86_64 --command=app --file-forwarding
+//   org.example.Sandboxed @@u %U @@".
 std::string LaunchLogPath();
 constexpr unsigned TestViewerColor = 0x20A040;

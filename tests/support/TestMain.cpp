@@ -57,6 +57,7 @@ std::string IcoBytes(unsigned rgb) {
 
 namespace {
 std::string gViewer;
+std::string gViewerEntry;
 std::string gLog;
 
 // GLib reads the XDG folders once, at its first call: the world is made
@@ -72,11 +73,13 @@ void MakeWorld(const std::string& root) {
   for (const char* shared : {"mime", "icons"})
     symlink((std::string("/usr/share/") + shared).c_str(), (dirs + "/" + shared).c_str());
 
-  // The fixture programs append "name|current folder|arg|arg..." to the log.
+  // The fixture programs append "name|current folder|arg|arg..." to the log,
+  // and "|mark=..." when PELOMIRA_MARK is set.
   auto logger = [&](const std::string& name) {
     std::string script = bin + "/pelomira-test-" + name;
     WriteFile(script, "#!/bin/sh\n{ printf '%s' \"" + name +
-                          "|$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; printf '\\n'; } >> \"" +
+                          "|$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; "
+                          "[ -n \"$PELOMIRA_MARK\" ] && printf '|mark=%s' \"$PELOMIRA_MARK\"; printf '\\n'; } >> \"" +
                           gLog + "\"\n");
     chmod(script.c_str(), 0755);
     return script;
@@ -84,18 +87,46 @@ void MakeWorld(const std::string& root) {
   gLog = root + "/launch.log";
   gViewer = logger("viewer");
   logger("files");
+  logger("app");
+  const std::string runner = logger("runner");
+  // Terminals stand-ins under every name GIO looks for, so that none of the
+  // machine's own is taken: each drops the option that comes before the
+  // command ("-e", "-x" or "--") and logs as "terminal".
+  for (const char* terminal : {"xdg-terminal-exec", "kgx", "gnome-terminal", "mate-terminal", "xfce4-terminal",
+                               "tilix", "konsole", "nxterm", "color-xterm", "rxvt", "dtterm", "xterm"}) {
+    const std::string script = bin + "/" + terminal;
+    WriteFile(script, "#!/bin/sh\ncase \"$1\" in -e|-x|--) shift;; esac\nexec \"" + bin +
+                          "/pelomira-test-terminal\" \"$@\"\n");
+    chmod(script.c_str(), 0755);
+  }
+  logger("terminal");
+
   QImage icon(32, 32, QImage::Format_RGB32);
   icon.fill(QColor::fromRgb(TestViewerColor));
   icon.save(QString::fromStdString(root + "/viewer.png"));
-  WriteFile(data + "/applications/pelomira-test-viewer.desktop",
-            "[Desktop Entry]\nType=Application\nName=Test Viewer\nExec=pelomira-test-viewer %f\nIcon=" + root +
-                "/viewer.png\nMimeType=text/plain;\n");
-  WriteFile(data + "/applications/pelomira-test-files.desktop",
+  const std::string apps = data + "/applications/";
+  gViewerEntry = apps + "pelomira-test-viewer.desktop";
+  WriteFile(gViewerEntry, "[Desktop Entry]\nType=Application\nName=Test Viewer\nExec=pelomira-test-viewer %f\nIcon=" +
+                              root + "/viewer.png\nMimeType=text/plain;\n");
+  WriteFile(apps + "pelomira-test-files.desktop",
             "[Desktop Entry]\nType=Application\nName=Test Files\nExec=pelomira-test-files %f\n"
             "MimeType=inode/directory;\n");
+  // Default applications as desktops ship them: behind an env wrapper, in a
+  // sandbox runner that takes URIs, and in a terminal.
+  WriteFile(apps + "pelomira-test-wrapped.desktop",
+            "[Desktop Entry]\nType=Application\nName=Wrapped\n"
+            "Exec=env PELOMIRA_MARK=wrapped pelomira-test-app --view %f\nMimeType=text/markdown;\n");
+  WriteFile(apps + "org.example.Sandboxed.desktop",
+            "[Desktop Entry]\nType=Application\nName=Sandboxed\nExec=" + runner +
+                " run --branch=stable --arch=x86_64 --command=app --file-forwarding org.example.Sandboxed @@u %U @@\n"
+                "MimeType=text/csv;\n");
+  WriteFile(apps + "pelomira-test-console.desktop",
+            "[Desktop Entry]\nType=Application\nName=Console\nExec=pelomira-test-app --tty %f\nTerminal=true\n"
+            "MimeType=text/x-log;\n");
   WriteFile(config + "/mimeapps.list",
             "[Default Applications]\ntext/plain=pelomira-test-viewer.desktop\n"
-            "inode/directory=pelomira-test-files.desktop\n");
+            "inode/directory=pelomira-test-files.desktop\ntext/markdown=pelomira-test-wrapped.desktop\n"
+            "text/csv=org.example.Sandboxed.desktop\ntext/x-log=pelomira-test-console.desktop\n");
 
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -108,6 +139,7 @@ void MakeWorld(const std::string& root) {
 }  // namespace
 
 std::string TestViewerPath() { return gViewer; }
+std::string TestViewerEntry() { return gViewerEntry; }
 std::string LaunchLogPath() { return gLog; }
 
 std::string MakeTempDir() {

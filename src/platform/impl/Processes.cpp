@@ -16,10 +16,12 @@
 // the path itself, as this file system has no short names.
 //
 // Decisions of our own: a desktop entry (".desktop") is a program and starts
-// as its Exec line says, through GIO, whether or not the entry file is marked
-// executable; an entry whose program is not installed answers "no such file".
-// Parameters given to a desktop entry reach it as files (its Exec field codes
-// receive them). A script whose interpreter is missing is "not a program"
+// as the desktop's launcher starts it, through GIO (the whole Exec line with
+// its field codes, Terminal, Path, DBusActivatable), whether or not the entry
+// file is marked executable; an entry whose program is not installed answers
+// "no such file". Parameters given to a desktop entry reach it as the files
+// it opens (its Exec field codes receive them), never as programs: this is
+// how a document opens in the application FindExecutableA names. A script whose interpreter is missing is "not a program"
 // (11), not "no such file", since the file the user picked is there.
 //
 // Every started program gets a session of its own, so that it outlives us and
@@ -27,7 +29,9 @@
 // it and exits at once, which hands the program to init to reap. The middle
 // process reports the program's process id, and the program reports a failed
 // exec, through a close-on-exec pipe; a pipe that closes with no report means
-// the exec succeeded.
+// the exec succeeded. Every started program gets our environment without
+// what described our own start, and GIO's launches a launch context as the
+// desktop gives (LaunchContext.h).
 //
 // Show states: under X11, maximised and minimised are applied to the first
 // top-level window that the program maps within five seconds (its
@@ -39,6 +43,7 @@
 // searching the application paths of the registry.
 #include "Associations.h"
 #include "GLibOwners.h"
+#include "LaunchContext.h"
 #include "Paths.h"
 #include "RegularFiles.h"
 #include "ShellApi.h"
@@ -84,6 +89,8 @@ using paths::HomeFolder;
 using paths::IsFolder;
 using paths::Lower;
 using paths::ParentOf;
+using x11::Atom;
+using x11::Property;
 
 HINSTANCE Code(int code) { return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code)); }
 
@@ -176,24 +183,6 @@ std::string SearchPath(const std::string& name) {
   return firstFile;
 }
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  const x11::Owned<xcb_intern_atom_reply_t> reply(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
-// The 32-bit values of a window property, empty when it is not set.
-std::vector<uint32_t> Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-  std::vector<uint32_t> values;
-  const x11::Owned<xcb_get_property_reply_t> reply(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 4096), nullptr));
-  if (reply && reply->format == 32) {
-    auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
-  }
-  return values;
-}
-
 // Asks the window manager to maximise or minimise the started program's first
 // window once it appears. The clients that exist now are old; each new one is
 // asked for its process id once.
@@ -267,7 +256,8 @@ void Send(int fd, Report report) {
 // Runs in the program's own process between fork and exec, where only
 // async-signal-safe calls are allowed. A signal we ignore or block would stay
 // ignored or blocked in the program, so both are put back to the defaults.
-[[noreturn]] void BecomeProgram(int reportFd, const char* program, char* const* argv, const char* directory) {
+[[noreturn]] void BecomeProgram(int reportFd, const char* program, char* const* argv, char* const* envp,
+                                const char* directory) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -279,7 +269,7 @@ void Send(int fd, Report report) {
     Send(reportFd, {Report::ChdirFailed, errno});
     _exit(127);
   }
-  execve(program, argv, environ);
+  execve(program, argv, envp);
   Send(reportFd, {Report::ExecFailed, errno});
   _exit(127);
 }
@@ -291,6 +281,11 @@ Started StartFile(const std::string& program, const std::vector<std::string>& ar
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  // Made before the fork: the child may not allocate.
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry; ++entry)
+    if (!launching::IsOwnStartVariable(*entry)) envp.push_back(*entry);
+  envp.push_back(nullptr);
 
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return {errno, -1};
@@ -305,7 +300,7 @@ Started StartFile(const std::string& program, const std::vector<std::string>& ar
     close(fds[0]);
     setsid();
     const pid_t pid = fork();
-    if (pid == 0) BecomeProgram(fds[1], program.c_str(), argv.data(), directory.c_str());
+    if (pid == 0) BecomeProgram(fds[1], program.c_str(), argv.data(), envp.data(), directory.c_str());
     Send(fds[1], pid < 0 ? Report{Report::ForkFailed, errno} : Report{Report::Forked, pid});
     _exit(0);
   }
@@ -368,14 +363,15 @@ Started LaunchApp(GAppInfo* app, const std::vector<std::string>& uris, const std
   Started started;
   GError* error = nullptr;
   gboolean ok;
+  const owned::Object<GAppLaunchContext> context = launching::NewContext();
   if (G_IS_DESKTOP_APP_INFO(app)) {
     auto* entry = G_DESKTOP_APP_INFO(app);
     const owned::Chars ownFolder(g_desktop_app_info_get_string(entry, "Path"));
     LaunchSetup setup{ownFolder && *ownFolder ? "" : directory.c_str()};
-    ok = g_desktop_app_info_launch_uris_as_manager(entry, list, nullptr, G_SPAWN_SEARCH_PATH, SetUpLaunchedChild,
+    ok = g_desktop_app_info_launch_uris_as_manager(entry, list, context.get(), G_SPAWN_SEARCH_PATH, SetUpLaunchedChild,
                                                    &setup, RememberPid, &started.pid, &error);
   } else {
-    ok = g_app_info_launch_uris(app, list, nullptr, &error);
+    ok = g_app_info_launch_uris(app, list, context.get(), &error);
   }
   const owned::Error failure(error);
   if (!ok) started.error = ErrnoOf(failure.get());

@@ -1,14 +1,18 @@
 // The program that opens a file, file attributes, and the folder browser.
 //
-// Copies of the original: FindExecutableA gives the program that opening the
-// file would start, a program gives itself, and the failures keep their codes
-// (no such file, no association). GetFileAttributesA tells folders and files
+// Copies of the original: FindExecutableA gives what opening the file would
+// start, a program gives itself, and the failures keep their codes (no such
+// file, no association). For a document, what opening starts is the default
+// application's desktop entry, not the first word of its Exec line: that word
+// is often only a runner ("env", "flatpak"), and the rest of the line, its
+// Terminal and DBusActivatable keys say how the document reaches the
+// application. Starting the entry with the document (ShellExecuteA) does all
+// of that through GIO. GetFileAttributesA tells folders and files
 // we may not write. SHBrowseForFolderA lets the user pick a folder and gives
 // an item list that SHGetPathFromIDListA turns into a path and CoTaskMemFree
 // releases.
 //
-// Left out: FindExecutable's search along the program path for a bare name,
-// and the command line an association may carry (only its program is given).
+// Left out: FindExecutable's search along the program path for a bare name.
 // Hidden, system and archive attributes, which this file system does not keep.
 // The folder browser shows Qt's folder dialog with the title as its window
 // caption; it does not call the browse callback, it opens at pidlRoot instead
@@ -27,6 +31,7 @@
 // constants of those names; Qt's "signals" macro would break its headers.
 #pragma push_macro("signals")
 #undef signals
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #pragma pop_macro("signals")
 
@@ -93,26 +98,28 @@ std::string ContentType(const std::string& path, const struct stat& st) {
   return type;
 }
 
-// The program of the default application for a MIME type, or "" when none
-// opens it. GIO reads every desktop entry and mimeapps.list for the answer,
-// so each type is asked once per run.
-std::string DefaultProgram(const std::string& type) {
+// The desktop entry file of the default application for a MIME type, or ""
+// when none opens it. GIO lists only entries whose program is installed. It
+// reads every desktop entry and mimeapps.list for the answer, so each type is
+// asked once per run. An entry whose path would not fit the caller's buffer
+// counts as none: a cut path would name another file.
+std::string DefaultEntry(const std::string& type) {
   if (type.empty()) return "";
   static std::mutex mutex;
-  static std::map<std::string, std::string> programs;
+  static std::map<std::string, std::string> entries;
   std::lock_guard<std::mutex> lock(mutex);
-  auto known = programs.find(type);
-  if (known != programs.end()) return known->second;
+  auto known = entries.find(type);
+  if (known != entries.end()) return known->second;
 
-  std::string program;
+  std::string entry;
   if (const owned::Object<GAppInfo> app{g_app_info_get_default_for_type(type.c_str(), FALSE)}) {
-    const char* executable = g_app_info_get_executable(app.get());
-    if (executable && *executable) {
-      if (const owned::Chars found{g_find_program_in_path(executable)}) program = found.get();
-    }
+    const char* file = G_IS_DESKTOP_APP_INFO(app.get())
+                           ? g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(app.get()))
+                           : nullptr;
+    if (file && *file == '/' && std::strlen(file) < MAX_PATH) entry = file;
   }
-  programs.emplace(type, program);
-  return program;
+  entries.emplace(type, entry);
+  return entry;
 }
 
 // What a file manager shows for the folder: GIO's display name (the text of
@@ -165,7 +172,7 @@ HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Code(SE_ERR_FNF);
 
-  std::string program = IsProgramPath(path) ? path : DefaultProgram(ContentType(path, st));
+  std::string program = IsProgramPath(path) ? path : DefaultEntry(ContentType(path, st));
   if (program.empty()) return Code(SE_ERR_NOASSOC);
   CopyText(program, result, MAX_PATH);
   return Code(33);

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace x11 {
 
@@ -15,6 +16,12 @@ namespace x11 {
 // offscreen one of the tests, Wayland).
 xcb_connection_t* Connection();
 xcb_window_t RootWindow(xcb_connection_t* c);
+
+// The atom of a name, XCB_ATOM_NONE when the server gives none.
+xcb_atom_t Atom(xcb_connection_t* c, const char* name);
+// The 32-bit values of a window property of the given type, empty when it is
+// not set.
+std::vector<uint32_t> Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
 
 struct Free {
   void operator()(void* memory) const { std::free(memory); }

@@ -21,11 +21,12 @@
 HICON ExtractIconA(HINSTANCE instance, LPCSTR file, UINT index);
 inline HICON NoIconKind() { return reinterpret_cast<HICON>(1); }
 
-// The program that opens file, by the freedesktop rules (the file's MIME type
-// from its content and name, the default application of mimeapps.list, that
-// application's program resolved through PATH). An existing program finds
-// itself. result (MAX_PATH bytes) receives the program's path, or the empty
-// text on failure. Returns a value above 32 on success, SE_ERR_FNF when the
+// What opening file starts, by the freedesktop rules: for a document, the
+// desktop entry file of the default application of its MIME type (the type
+// from its content and name, the application from mimeapps.list); an
+// existing program finds itself. ShellExecuteA's "open" of that entry with
+// the document as parameter starts the application as the desktop does.
+// result (MAX_PATH bytes) receives the path, or the empty text on failure. Returns a value above 32 on success, SE_ERR_FNF when the
 // file does not exist or is no regular file (a folder, pipe, socket or
 // device), SE_ERR_NOASSOC when no program opens it.
 constexpr int SE_ERR_FNF = 2;
@@ -40,7 +41,8 @@ bool IsProgramPath(const std::string& path);
 
 // Opens or explores a file with the shell.
 // - "open" of a program (IsProgramPath) starts it with the parameters split
-//   by the Windows command-line rules (double quotes group); "open" of a
+//   by the Windows command-line rules (double quotes group); a desktop entry
+//   receives them as the files it opens, as its Exec line says; "open" of a
 //   document opens it in the program its type is associated with; "open" of
 //   "Explorer.exe" (any folder, any case) is the desktop's file manager: the
 //   parameter folder opens in the default application for folders.

@@ -1,0 +1,211 @@
+// The launch context of the programs we start, as a desktop's launcher gives
+// it.
+//
+// Startup notification follows the freedesktop startup-notification protocol
+// over X11: the id goes to the program in DESKTOP_STARTUP_ID (GIO sets it for
+// an entry with StartupNotify=true), a "new:" message tells the desktop, the
+// program's first window claims the id, and we send "remove:" when the launch
+// failed or half a minute has passed. The id ends in "_TIME" and the X server
+// time of the user's last input to one of our windows, which is what the
+// window manager weighs against its focus-stealing rules.
+//
+// Left out: a Wayland activation token (XDG_ACTIVATION_TOKEN) for programs we
+// start, which needs the Wayland platform of Qt; the variable we were started
+// with is cleared all the same.
+#include "LaunchContext.h"
+
+#include <gio/gdesktopappinfo.h>
+
+#include "X11.h"
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kOwnStartVariables[] = {
+    "DESKTOP_STARTUP_ID",      "XDG_ACTIVATION_TOKEN",           "DESKTOP_AUTOSTART_ID",
+    "GIO_LAUNCHED_DESKTOP_FILE", "GIO_LAUNCHED_DESKTOP_FILE_PID", "BAMF_DESKTOP_FILE_HINT",
+};
+
+// How long the desktop is told a start is under way when the program never
+// says that it has come up.
+constexpr int kStartupTimeoutMs = 30000;
+
+// The X connection when this thread may use it: Qt's connection belongs to
+// the GUI thread.
+xcb_connection_t* GuiConnection() {
+  if (!qGuiApp || QThread::currentThread() != qGuiApp->thread()) return nullptr;
+  return x11::Connection();
+}
+
+// The X server time of the user's last key or button on one of our windows,
+// 0 when there was none. Qt keeps it in _NET_WM_USER_TIME of each top-level
+// window, or of the window that _NET_WM_USER_TIME_WINDOW names.
+uint32_t LastUserTime(xcb_connection_t* c) {
+  const xcb_atom_t timeWindow = x11::Atom(c, "_NET_WM_USER_TIME_WINDOW");
+  const xcb_atom_t userTime = x11::Atom(c, "_NET_WM_USER_TIME");
+  uint32_t latest = 0;
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (!window->handle()) continue;
+    auto id = static_cast<xcb_window_t>(window->winId());
+    const std::vector<uint32_t> holder = x11::Property(c, id, timeWindow, XCB_ATOM_WINDOW);
+    if (!holder.empty() && holder[0] != 0) id = holder[0];
+    const std::vector<uint32_t> time = x11::Property(c, id, userTime, XCB_ATOM_CARDINAL);
+    // Server time wraps around: the later of two times is the one less than
+    // half the range ahead.
+    if (!time.empty() && (latest == 0 || static_cast<int32_t>(time[0] - latest) > 0)) latest = time[0];
+  }
+  return latest;
+}
+
+// A value of a startup message: quoted when it holds a blank, a quote or a
+// backslash, with the last two escaped.
+std::string MessageValue(const std::string& value) {
+  if (value.find_first_of(" \"\\") == std::string::npos) return value;
+  std::string quoted = "\"";
+  for (char c : value) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// Only letters, digits and a few marks, so that the id needs no quoting.
+std::string IdPart(const std::string& text) {
+  std::string part;
+  for (char c : text) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                       c == '+' || c == '_';
+    part += plain ? c : '_';
+  }
+  return part.empty() ? "_" : part;
+}
+
+// Sends a startup message to every client that listens on the root window, in
+// pieces of 20 bytes from a window made for the purpose, the terminating zero
+// included.
+void Broadcast(xcb_connection_t* c, const std::string& message) {
+  const xcb_window_t root = x11::RootWindow(c);
+  const xcb_atom_t begin = x11::Atom(c, "_NET_STARTUP_INFO_BEGIN");
+  const xcb_atom_t more = x11::Atom(c, "_NET_STARTUP_INFO");
+  const xcb_window_t sender = xcb_generate_id(c);
+  const uint32_t overrideRedirect = 1;
+  xcb_create_window(c, 0, sender, root, -100, -100, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                    XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+  const std::string bytes = message + '\0';
+  for (std::size_t offset = 0; offset < bytes.size(); offset += 20) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 8;
+    event.window = sender;
+    event.type = offset == 0 ? begin : more;
+    std::memcpy(event.data.data8, bytes.data() + offset, std::min<std::size_t>(20, bytes.size() - offset));
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
+  }
+  xcb_destroy_window(c, sender);
+  xcb_flush(c);
+}
+
+void Withdraw(const std::string& id) {
+  if (xcb_connection_t* c = GuiConnection()) Broadcast(c, "remove: ID=" + MessageValue(id));
+}
+
+// The "new:" message's description of the application: its name, program,
+// icon, window class and entry, as far as the entry gives them.
+std::string Describe(GAppInfo* info) {
+  std::string fields;
+  auto add = [&fields](const char* key, const char* value) {
+    if (value && *value) fields += std::string(" ") + key + "=" + MessageValue(value);
+  };
+  add("NAME", g_app_info_get_name(info));
+  const char* executable = g_app_info_get_executable(info);
+  if (executable && *executable) add("BIN", owned::Chars(g_path_get_basename(executable)).get());
+  GIcon* icon = g_app_info_get_icon(info);
+  if (icon && G_IS_THEMED_ICON(icon)) {
+    const gchar* const* names = g_themed_icon_get_names(G_THEMED_ICON(icon));
+    if (names && names[0]) add("ICON", names[0]);
+  } else if (icon && G_IS_FILE_ICON(icon)) {
+    add("ICON", owned::Chars(g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon)))).get());
+  }
+  if (G_IS_DESKTOP_APP_INFO(info)) {
+    add("WMCLASS", g_desktop_app_info_get_startup_wm_class(G_DESKTOP_APP_INFO(info)));
+    add("APPLICATION_ID", g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info)));
+  }
+  return fields;
+}
+
+std::string HostName() {
+  char name[256] = "";
+  if (gethostname(name, sizeof name - 1) != 0) return "localhost";
+  return name;
+}
+
+char* StartupId(GAppLaunchContext*, GAppInfo* info, GList*) {
+  xcb_connection_t* c = GuiConnection();
+  if (!c) return nullptr;
+  static std::atomic<unsigned> sequence{0};
+  const char* executable = g_app_info_get_executable(info);
+  const std::string program =
+      executable && *executable ? owned::Chars(g_path_get_basename(executable)).get() : std::string("app");
+  const std::string id = "pelomira-" + std::to_string(getpid()) + "-" + IdPart(HostName()) + "-" + IdPart(program) +
+                         "-" + std::to_string(++sequence) + "_TIME" + std::to_string(LastUserTime(c));
+
+  std::string message = "new: ID=" + id + " SCREEN=0";
+  const std::vector<uint32_t> workspace =
+      x11::Property(c, x11::RootWindow(c), x11::Atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+  if (!workspace.empty()) message += " DESKTOP=" + std::to_string(workspace[0]);
+  Broadcast(c, message + Describe(info));
+  QTimer::singleShot(kStartupTimeoutMs, qGuiApp, [id] { Withdraw(id); });
+  return g_strdup(id.c_str());
+}
+
+void LaunchFailed(GAppLaunchContext*, const char* id) {
+  if (id) Withdraw(id);
+}
+
+}  // namespace
+
+// The GObject type of our launch context; its only own behaviour is the
+// startup id.
+struct PelomiraLaunchContext {
+  GAppLaunchContext parent;
+};
+struct PelomiraLaunchContextClass {
+  GAppLaunchContextClass parent;
+};
+G_DEFINE_TYPE(PelomiraLaunchContext, pelomira_launch_context, G_TYPE_APP_LAUNCH_CONTEXT)
+
+static void pelomira_launch_context_class_init(PelomiraLaunchContextClass* type) {
+  GAppLaunchContextClass* base = G_APP_LAUNCH_CONTEXT_CLASS(type);
+  base->get_startup_notify_id = StartupId;
+  base->launch_failed = LaunchFailed;
+}
+
+static void pelomira_launch_context_init(PelomiraLaunchContext*) {}
+
+namespace launching {
+
+owned::Object<GAppLaunchContext> NewContext() {
+  auto* context = G_APP_LAUNCH_CONTEXT(g_object_new(pelomira_launch_context_get_type(), nullptr));
+  for (const char* name : kOwnStartVariables) g_app_launch_context_unsetenv(context, name);
+  return owned::Object<GAppLaunchContext>(context);
+}
+
+bool IsOwnStartVariable(const char* entry) {
+  for (const char* name : kOwnStartVariables) {
+    const std::size_t n = std::strlen(name);
+    if (std::strncmp(entry, name, n) == 0 && entry[n] == '=') return true;
+  }
+  return false;
+}
+
+}  // namespace launching

@@ -1,0 +1,26 @@
+// What a started program gets from us beyond its command line: the launch
+// context a desktop's own launcher gives, and an environment cleared of what
+// only described our own start. Platform-internal.
+#pragma once
+
+#include "GLibOwners.h"
+
+namespace launching {
+
+// A launch context for GIO's launch of a desktop entry or a default
+// application. It clears the variables of IsOwnStartVariable, and gives an
+// entry that asks for startup notification (StartupNotify=true) a startup id
+// under X11: the desktop shows the start, and the window manager gives the
+// new window the focus that the user's click or key asked for. The id is
+// announced to the desktop when GIO asks for it and withdrawn when the
+// launch fails or the program never claims it.
+owned::Object<GAppLaunchContext> NewContext();
+
+// Whether an environment entry ("NAME=value") describes the start of this
+// process and must not reach a program that we start: the startup id and
+// activation token we were started with (each is for one window, ours), the
+// session manager's client id given to an autostarted program, and the
+// desktop entry that GIO or a dock says started us.
+bool IsOwnStartVariable(const char* entry);
+
+}  // namespace launching
