@@ -175,6 +175,36 @@ TEST_F(LaunchingTest, ADocumentOpensAsTheDesktopStartsItsDefaultApplication) {
   EXPECT_FALSE(FileExists(ran)) << "the document ran as a program";
 }
 
+// What told of our own start stays with us: a program started from an item,
+// directly or through its desktop entry, sees none of it, and the rest of our
+// environment as it is.
+TEST_F(LaunchingTest, StartedProgramsDoNotInheritTheVariablesOfOurOwnStart) {
+  const std::vector<std::string> ours = {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN", "DESKTOP_AUTOSTART_ID",
+                                         "GIO_LAUNCHED_DESKTOP_FILE", "BAMF_DESKTOP_FILE_HINT"};
+  for (const std::string& name : ours) setenv(name.c_str(), "ours", 1);
+  setenv("PELOMIRA_KEPT", "kept", 1);
+  const std::string probe = dir + "probe";
+  WriteFile(probe, "#!/bin/sh\nprintf 'probe|%s|%s|%s|%s|%s|%s\\n' \"$DESKTOP_STARTUP_ID\" \"$XDG_ACTIVATION_TOKEN\" "
+                   "\"$DESKTOP_AUTOSTART_ID\" \"${GIO_LAUNCHED_DESKTOP_FILE##*/}\" \"$BAMF_DESKTOP_FILE_HINT\" "
+                   "\"$PELOMIRA_KEPT\" >> \"" + LaunchLogPath() + "\"\n");
+  chmod(probe.c_str(), 0755);
+  const std::string entry = dir + "probe.desktop";
+  WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + probe + "\n");
+  // GIO names the entry it started in GIO_LAUNCHED_DESKTOP_FILE.
+  const std::pair<std::string, std::string> cases[] = {{probe, "probe||||||kept"},
+                                                       {entry, "probe||||probe.desktop||kept"}};
+  for (const auto& [path, expected] : cases) {
+    SCOPED_TRACE(path);
+    std::remove(LaunchLogPath().c_str());
+    form->ListView1->Items().Clear();
+    Rows({path}, {0});
+    form->ListView1DblClick(form->ListView1);
+    EXPECT_EQ(Log(1), std::vector<std::string>{expected});
+  }
+  for (const std::string& name : ours) unsetenv(name.c_str());
+  unsetenv("PELOMIRA_KEPT");
+}
+
 TEST_F(LaunchingTest, AFolderOpensInTheFileManager) {
   const std::string folder = dir + "two words";
   mkdir(folder.c_str(), 0755);

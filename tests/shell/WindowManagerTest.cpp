@@ -1,14 +1,19 @@
 // The main window under a real window manager (openbox on a virtual display
-// of the test's own): where it comes up, how large, what it saves, and the
-// message boxes of its creation sequence.
+// of the test's own): where it comes up, how large, what it saves, the
+// message boxes of its creation sequence, and how it announces what it starts.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <xcb/xcb.h>
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <ostream>
 
 #include "ProgramRuns.h"
@@ -37,6 +42,60 @@ bool Eventually(const std::function<bool()>& done) {
   }
   return true;
 }
+
+// Hears the startup notification messages that clients broadcast on the
+// root window of a display, as a desktop's launch feedback does: pieces of
+// 20 bytes from one window, the first of type _NET_STARTUP_INFO_BEGIN, up to
+// a terminating zero.
+class StartupListener {
+ public:
+  explicit StartupListener(const QString& display) {
+    c_ = xcb_connect(display.toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(c_)) return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c_, root, XCB_CW_EVENT_MASK, &mask);
+    begin_ = Atom("_NET_STARTUP_INFO_BEGIN");
+    more_ = Atom("_NET_STARTUP_INFO");
+  }
+  ~StartupListener() { xcb_disconnect(c_); }
+
+  // The messages whole so far, in the order they ended.
+  std::vector<std::string> Messages() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+      if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+        auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (message->format == 8 && (message->type == begin_ || message->type == more_)) {
+          std::string& partial = partial_[message->window];
+          if (message->type == begin_) partial.clear();
+          const char* data = reinterpret_cast<const char*>(message->data.data8);
+          const size_t length = strnlen(data, 20);
+          partial.append(data, length);
+          if (length < 20) {
+            done_.push_back(partial);
+            partial_.erase(message->window);
+          }
+        }
+      }
+      std::free(event);
+    }
+    return done_;
+  }
+
+ private:
+  xcb_atom_t Atom(const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : 0;
+    std::free(reply);
+    return atom;
+  }
+
+  xcb_connection_t* c_ = nullptr;
+  xcb_atom_t begin_ = 0, more_ = 0;
+  std::map<xcb_window_t, std::string> partial_;
+  std::vector<std::string> done_;
+};
 
 class WindowManagerTest : public testing::Test {
  protected:
@@ -183,6 +242,66 @@ TEST_F(WindowManagerTest, TheStartUpLoadsMessageShowsOverTheMainWindow) {
     EXPECT_TRUE(host.WaitFor("created"));
     EXPECT_TRUE(Eventually([&] { return Windows(host, "CPelomira").empty(); }));
     Close(host);
+  }
+}
+
+// An entry that asks for startup notification gets a startup id whose time is
+// that of the key that opened it, and the desktop hears of the start; a start
+// that fails withdraws its id and says why.
+TEST_F(WindowManagerTest, AStartedEntryIsAnnouncedWithTheTimeOfTheKeyThatOpenedIt) {
+  const std::string dir = MakeTempDir();
+  const std::string probe = dir + "probe";
+  WriteFile(probe, "#!/bin/sh\nprintf '%s' \"$DESKTOP_STARTUP_ID\" > '" + dir + "id.tmp' && mv '" + dir + "id.tmp' '" +
+                       dir + "id'\n");
+  chmod(probe.c_str(), 0755);
+  struct Case {
+    const char* name;
+    std::string extra;  // more lines of the entry
+    bool starts;
+  };
+  const Case cases[] = {{"starts", "", true}, {"no such folder", "Path=" + dir + "missing\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string entry = dir + "Probe " + std::to_string(&c - cases) + ".desktop";
+    WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + probe + "\nStartupNotify=true\n" + c.extra);
+    WriteFile(dir + "F_State.inf", Settings);
+    WriteFile(dir + "F_Page.inf", "0\r\n90\r\n130\r\n500\r\n300\r\nホーム\r\n//HIDE PAGES//\r\n");
+    WriteFile(dir + "F_Page0.inf", "Probe\r\n" + entry + "\r\n1\r\n10\r\n10\r\n0\r\n\r\n");
+
+    StartupListener listener(x_->Display());
+    Host host(dir, RuntimeDir(), {}, x_->Display());
+    ASSERT_TRUE(host.WaitFor("created"));
+    const unsigned long window = MainWindow(host);
+    ASSERT_NE(window, 0u);
+    // The page's first icon is selected: Space opens it.
+    ASSERT_EQ(x_->Run("xdotool", {"windowactivate", "--sync", QString::number(window)}), 0);
+    ASSERT_EQ(x_->Run("xdotool", {"key", "space"}), 0);
+
+    std::vector<std::string> heard;
+    auto announced = [&](const char* kind) {
+      for (const std::string& m : heard)
+        if (m.rfind(kind, 0) == 0) return m;
+      return std::string();
+    };
+    EXPECT_TRUE(Eventually([&] {
+      heard = listener.Messages();
+      return !announced("new:").empty() && (c.starts || !announced("remove:").empty());
+    })) << testing::PrintToString(heard);
+    const std::string news = announced("new:");
+    const QRegularExpression id(R"(^new: ID=(\S+_TIME([0-9]+)) SCREEN=0 .*NAME=Probe .*APPLICATION_ID=\"?)" +
+                                QRegularExpression::escape(QString::fromStdString(entry)));
+    const QRegularExpressionMatch match = id.match(QString::fromStdString(news));
+    ASSERT_TRUE(match.hasMatch()) << news;
+    EXPECT_NE(match.captured(2).toULong(), 0u) << "the time of the key";
+    if (c.starts) {
+      EXPECT_TRUE(Eventually([&] { return ReadFile(dir + "id") != "<missing>"; }));
+      EXPECT_EQ(ReadFile(dir + "id"), match.captured(1).toStdString());
+    } else {
+      EXPECT_EQ(announced("remove:"), "remove: ID=" + match.captured(1).toStdString());
+      EXPECT_EQ(host.Line(), "dialog messagebox|実行エラー|パスが見つかりませんでした。");
+    }
+    Close(host);
+    std::remove((dir + "id").c_str());
   }
 }
 
