@@ -2,8 +2,10 @@
 // signals, a second instance and, where available, a virtual X display.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -140,6 +142,42 @@ TEST(Process, ShiftF10BringsTheWindowBackFromAnywhere) {
   holder.Signal(SIGTERM);
   EXPECT_EQ(holder.Line(), "closed");
   EXPECT_EQ(holder.ExitCode(), 0);
+}
+
+// An entry that says it is D-Bus activatable is activated on the session bus,
+// as the desktop's launcher does, not started from its Exec line.
+TEST(Process, ADBusActivatableEntryIsActivatedOnTheSessionBus) {
+  const std::string dir = MakeTempDir(), services = MakeTempDir();
+  auto recorder = [&](const std::string& name) {
+    const std::string script = dir + name;
+    WriteFile(script, "#!/bin/sh\ntouch '" + dir + name + ".ran'\n");
+    chmod(script.c_str(), 0755);
+    return script;
+  };
+  WriteFile(services + "org.example.Probe.service",
+            "[D-BUS Service]\nName=org.example.Probe\nExec=" + recorder("activated") + "\n");
+  SessionBus bus(services);
+  if (bus.Address().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+
+  const std::string entry = dir + "org.example.Probe.desktop";
+  WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Probe\nDBusActivatable=true\nExec=" +
+                       recorder("spawned") + "\n");
+  WriteFile(dir + "F_Page0.inf", "Probe\r\n" + entry + "\r\n1\r\n10\r\n10\r\n0\r\n\r\n");
+  WriteFile(dir + "F_Page.inf", "0\r\n90\r\n130\r\n500\r\n300\r\nホーム\r\n//HIDE PAGES//\r\n");
+  WriteFile(dir + "F_State.inf", "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
+  QProcessEnvironment environment;
+  environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+  Host host(dir, RuntimeDir(), {}, {}, environment);
+  ASSERT_TRUE(host.WaitFor("created"));
+  EXPECT_EQ(host.Ask("open"), "ok");
+
+  bool activated = false;
+  for (int i = 0; i < 100 && !(activated = QFile::exists(QString::fromStdString(dir + "activated.ran"))); ++i)
+    QThread::msleep(100);
+  EXPECT_TRUE(activated);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "spawned.ran")));
+  host.Signal(SIGTERM);
+  EXPECT_TRUE(host.WaitFor("closed"));
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 #include "TestEnv.h"
 
 Host::Host(const std::string& programDir, const std::string& runtimeDir, const QStringList& extra,
-           const QString& display) {
+           const QString& display, const QProcessEnvironment& environment) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(environment);
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
   if (display.isEmpty()) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -68,6 +69,35 @@ std::string RuntimeDir() {
   std::string dir = MakeTempDir();
   QFile::setPermissions(QString::fromStdString(dir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   return dir;
+}
+
+SessionBus::SessionBus(const std::string& servicesDir) {
+  if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) return;
+  const std::string dir = RuntimeDir();
+  const std::string socket = dir + "bus";
+  WriteFile(dir + "bus.conf",
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:path=" + socket + "</listen>"
+            "<servicedir>" + servicesDir + "</servicedir>"
+            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+  daemon_.start("dbus-daemon", {"--nofork", "--nopidfile", "--config-file=" + QString::fromStdString(dir + "bus.conf")});
+  daemon_.waitForStarted();
+  const QDeadlineTimer deadline(10000);
+  while (!QFile::exists(QString::fromStdString(socket)) && !deadline.hasExpired() &&
+         daemon_.state() == QProcess::Running)
+    daemon_.waitForFinished(20);
+  if (QFile::exists(QString::fromStdString(socket))) address_ = QString::fromStdString("unix:path=" + socket);
+}
+
+SessionBus::~SessionBus() {
+  if (daemon_.state() == QProcess::NotRunning) return;
+  daemon_.terminate();
+  if (!daemon_.waitForFinished(5000)) {
+    daemon_.kill();
+    daemon_.waitForFinished();
+  }
 }
 
 VirtualDisplay::VirtualDisplay(Manager manager) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -11,9 +12,9 @@
 class Host {
  public:
   // Starts the test host over programDir. An empty display runs it on Qt's
-  // offscreen platform.
+  // offscreen platform. environment adds to or replaces the test's own.
   Host(const std::string& programDir, const std::string& runtimeDir, const QStringList& extra = {},
-       const QString& display = {});
+       const QString& display = {}, const QProcessEnvironment& environment = {});
   ~Host();
 
   // The next line of output, or "<none>" when none comes.
@@ -33,6 +34,22 @@ class Host {
 
 // A fresh private runtime folder (mode 0700).
 std::string RuntimeDir();
+
+// A session bus of the test's own: a dbus-daemon that activates the services
+// of servicesDir. Address() is empty when it did not start.
+class SessionBus {
+ public:
+  explicit SessionBus(const std::string& servicesDir);
+  ~SessionBus();
+  SessionBus(const SessionBus&) = delete;
+  SessionBus& operator=(const SessionBus&) = delete;
+
+  const QString& Address() const { return address_; }
+
+ private:
+  QProcess daemon_;
+  QString address_;
+};
 
 class VirtualDisplay {
  public:

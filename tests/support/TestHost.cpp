@@ -8,7 +8,8 @@
 //                            the display, as a user sees them
 //
 // Output lines: "dialog <kind>|<caption>|<text>" (printed dialogs), "created", "closed",
-// and the answers to the commands "state" ("minimized 0|1") and "minimize".
+// and the answers to the commands "state" ("minimized 0|1"), "minimize" and
+// "open" (a double click on the view of the current page: "ok").
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -33,6 +34,9 @@ void Answer(TfrmMain* form, const std::string& command) {
     Say(std::string("minimized ") + (ControlWidgets::Of(form)->isMinimized() ? "1" : "0"));
   } else if (command == "minimize") {
     Application->Minimize();
+    Say("ok");
+  } else if (command == "open") {
+    form->ListView1DblClick(form->ListView1);
     Say("ok");
   }
 }
