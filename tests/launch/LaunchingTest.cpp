@@ -141,10 +141,13 @@ TEST_F(LaunchingTest, ADocumentOpensAsTheDesktopStartsItsDefaultApplication) {
   WriteFile(dir + "notes.md", "# notes\n");
   WriteFile(dir + "sheet.csv", "a,b\n");
   WriteFile(dir + "build.log", "done\n");
-  const std::string item = dir + "tool.desktop";
-  WriteFile(item, "[Desktop Entry]\nType=Application\nName=Tool\nExec=pelomira-test-app --item\n");
   const std::string folder = dir + "a folder";
   mkdir(folder.c_str(), 0755);
+  // Entries on a page: the field codes of the name, icon and entry file are
+  // expanded, and Path names the folder the program runs in.
+  const std::string item = dir + "tool.desktop", placed = dir + "placed.desktop";
+  WriteFile(item, "[Desktop Entry]\nType=Application\nName=Tool\nIcon=folder\nExec=pelomira-test-app %c %i %k\n");
+  WriteFile(placed, "[Desktop Entry]\nType=Application\nName=Placed\nExec=pelomira-test-app\nPath=" + folder + "\n");
 
   struct Case {
     std::string path;
@@ -157,7 +160,8 @@ TEST_F(LaunchingTest, ADocumentOpensAsTheDesktopStartsItsDefaultApplication) {
                               "|run|--branch=stable|--arch=x86_64|--command=app|--file-forwarding|"
                               "org.example.Sandboxed|@@u|" + dir + "sheet.csv|@@"},
       {dir + "build.log", "terminal|" + inApps + "|pelomira-test-app|--tty|" + dir + "build.log"},
-      {item, "app|" + here + "|--item"},
+      {item, "app|" + here + "|Tool|--icon|folder|" + item},
+      {placed, "app|" + folder},
       {folder, "files|" + cwd + "|" + folder},
   };
   for (bool method1 : {true, false}) {
