@@ -153,9 +153,12 @@ char* StartupId(GAppLaunchContext*, GAppInfo* info, GList*) {
   xcb_connection_t* c = GuiConnection();
   if (!c) return nullptr;
   static std::atomic<unsigned> sequence{0};
+  // The entry's name tells more than its program, which may be only "env".
+  const char* entry = G_IS_DESKTOP_APP_INFO(info) ? g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info)) : nullptr;
   const char* executable = g_app_info_get_executable(info);
-  const std::string program =
-      executable && *executable ? owned::Chars(g_path_get_basename(executable)).get() : std::string("app");
+  const char* named = entry && *entry ? entry : executable;
+  std::string program = named && *named ? owned::Chars(g_path_get_basename(named)).get() : std::string("app");
+  if (program.size() > 8 && program.compare(program.size() - 8, 8, ".desktop") == 0) program.resize(program.size() - 8);
   const std::string id = "pelomira-" + std::to_string(getpid()) + "-" + IdPart(HostName()) + "-" + IdPart(program) +
                          "-" + std::to_string(++sequence) + "_TIME" + std::to_string(LastUserTime(c));
 
