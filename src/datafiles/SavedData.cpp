@@ -1,5 +1,6 @@
 #include "datafiles/SavedData.h"
 
+#include "ItemRecord.h"
 #include "SysUtils.h"
 
 namespace {
@@ -44,4 +45,14 @@ TPageListLines ReadPageListLines(const TStringList& lines, const std::string& ma
   }
   for (; read.HasMarker && i < lines.Count(); ++i) read.HiddenNames.push_back(lines.Get(i));
   return read;
+}
+
+bool PageLinesAreWhole(const TStringList& lines) {
+  if (lines.Count() % TItemRecord::LineCount != 0) return false;
+  for (int first = 0; first < lines.Count(); first += TItemRecord::LineCount) {
+    for (TItemRecord::Field field : {TItemRecord::X, TItemRecord::Y, TItemRecord::ImageIndex}) {
+      if (!Number(lines, first + TItemRecord::LineOf(field))) return false;
+    }
+  }
+  return true;
 }

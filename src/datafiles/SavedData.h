@@ -42,3 +42,9 @@ struct TPageListLines {
 };
 
 TPageListLines ReadPageListLines(const TStringList& lines, const std::string& marker);
+
+// Whether a page file's lines are whole item records: seven lines each, with
+// a number where a record holds one (x, y and the image index). A line lost
+// or added by a hand edit shifts every later field by one; the load must say
+// so before the close makes the shift permanent.
+bool PageLinesAreWhole(const TStringList& lines);

@@ -14,8 +14,9 @@
 
 namespace {
 
-// A load that read everything it could, but not every page the list names.
-class EPagesLeftOut : public Exception {
+// A load that read everything it could, but not every page the list names or
+// not every page file whole.
+class ELoadIncomplete : public Exception {
   using Exception::Exception;
 };
 
@@ -57,13 +58,14 @@ void TfrmMain::ApplySettings(const TSettingsLines& settings) {
 }
 
 // Loads the pages the list names, tab by tab, then the hidden pages; true
-// when the list names more than the slots hold.
+// when the load must say that it did not read everything as it was: the list
+// names more than the slots hold, or a page file is damaged.
 //
 // A page file that the list names but that is missing is an empty page
 // under its name: stopping there would drop every later page at close.
 // Names beyond what the slots hold are passed over, not loaded: the hidden
-// pages after the marker still are, and the load reports that something was
-// left out.
+// pages after the marker still are. A damaged page file is loaded as far as
+// it reads, like every other; the report makes the close keep the originals.
 bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
   // The page files loaded, in the order loaded: the visible pages that have
   // a slot, then the hidden ones.
@@ -76,15 +78,21 @@ bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
   // read before them.
   const TFileReadAhead ahead(files);
 
+  bool damaged = false;
+  auto load = [&](int slot, const std::string& file) {
+    if (!FileExists(file)) return;
+    PageLines[slot]->LoadFromFile(file);
+    if (!PageLinesAreWhole(*PageLines[slot])) damaged = true;
+  };
   if (FileExists(files[0])) {
-    PageLines[0]->LoadFromFile(files[0]);
+    load(0, files[0]);
     TabControl1->Tabs().Put(0, pages.FirstName);
     TabControl1->SetTabIndex(0);
     ReloadPageIcons(0);
   }
   for (int n = 1; n < visibleFiles; ++n) {
     CreatePageSlot(n);
-    if (FileExists(files[static_cast<size_t>(n)])) PageLines[n]->LoadFromFile(files[static_cast<size_t>(n)]);
+    load(n, files[static_cast<size_t>(n)]);
     TabControl1->Tabs().Add(pages.MoreNames[static_cast<size_t>(n - 1)]);
     TabControl1->SetTabIndex(n);
     ReloadPageIcons(n);
@@ -92,13 +100,25 @@ bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
   for (int h = 0; h < hiddenFiles; ++h) {
     const int slot = HiddenSlotBase + h;
     CreatePageSlot(slot);
-    const std::string& file = files[static_cast<size_t>(visibleFiles + h)];
-    if (FileExists(file)) PageLines[slot]->LoadFromFile(file);
+    load(slot, files[static_cast<size_t>(visibleFiles + h)]);
     AddHiddenPageItem(pages.HiddenNames[static_cast<size_t>(h)], h);
     ReloadPageIcons(slot);
   }
-  return visibleFiles <= static_cast<int>(pages.MoreNames.size()) ||
+  return damaged || visibleFiles <= static_cast<int>(pages.MoreNames.size()) ||
          hiddenFiles < static_cast<int>(pages.HiddenNames.size());
+}
+
+// Empty lines at the end of the list that an editor added are no pages. A
+// page may have an empty name, but then the close wrote its page file too.
+void TfrmMain::DropAddedBlankNames(TPageListLines& pages) const {
+  auto pageFile = [this](const char* prefix, size_t n) { return ProgramDir + prefix + IntToStr(static_cast<int>(n)) + ".inf"; };
+  while (!pages.HiddenNames.empty() && pages.HiddenNames.back().empty() &&
+         !FileExists(pageFile("H_Page", pages.HiddenNames.size() - 1)))
+    pages.HiddenNames.pop_back();
+  if (pages.HasMarker) return;
+  while (!pages.MoreNames.empty() && pages.MoreNames.back().empty() &&
+         !FileExists(pageFile("F_Page", pages.MoreNames.size())))
+    pages.MoreNames.pop_back();
 }
 
 void TfrmMain::LoadSavedData() {
@@ -129,8 +149,9 @@ void TfrmMain::LoadSavedData() {
     TabControl1->Tabs().BeginUpdate();
     TStringList& list = WM0->Lines();
     list.LoadFromFile(ProgramDir + "F_Page.inf");
-    const TPageListLines pages = ReadPageListLines(list, HiddenPagesMarker);
-    const bool leftOut = LoadListedPages(pages);
+    TPageListLines pages = ReadPageListLines(list, HiddenPagesMarker);
+    DropAddedBlankNames(pages);
+    const bool incomplete = LoadListedPages(pages);
 
     SetTop(Required(pages.Top));
     SetLeft(Required(pages.Left));
@@ -139,7 +160,7 @@ void TfrmMain::LoadSavedData() {
 
     const int current = Required(pages.CurrentTab);
     if (current >= 0 && current < TabControl1->Tabs().Count()) TabControl1->SetTabIndex(current);
-    if (leftOut) throw EPagesLeftOut("the page list names more pages than there are slots");
+    if (incomplete) throw ELoadIncomplete("a page file is damaged or the list names more pages than there are slots");
     TabControl1->Tabs().EndUpdate();
   } catch (const std::exception&) {
     // The tabs loaded so far are laid out before the message shows them.

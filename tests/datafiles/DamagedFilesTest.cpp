@@ -3,7 +3,8 @@
 // sequences. Whatever the damage, the program neither crashes nor loses what
 // it could read: a failed load says so and keeps the originals in a backup
 // folder before the close replaces them, and every page that was loaded is
-// written back whole.
+// written back whole. A damaged page file (records cut or shifted, a number
+// that is none) is loaded as far as it reads, and reported the same way.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -99,46 +100,71 @@ std::string RandomBytes(std::mt19937& random, size_t n) {
 TEST_F(DamagedFilesTest, EachKindOfDamage) {
   std::mt19937 random(20261215);
   const std::string noise = RandomBytes(random, 600);
+  enum Outcome { Loads, Fails, LoadsAndReports };
   struct Case {
     const char* what;
     std::string file;
     std::function<std::string(const std::string&)> damage;
-    bool loadFails;
+    Outcome outcome;
   };
   auto replaced = [](const std::string& bytes) { return [bytes](const std::string&) { return bytes; }; };
   auto cutAt = [](double fraction) {
     return [fraction](const std::string& s) { return s.substr(0, static_cast<size_t>(s.size() * fraction)); };
   };
+  // The text with its line at index i (from 0) taken out, or with a line put
+  // in before it.
+  auto withoutLine = [](int i) {
+    return [i](const std::string& s) {
+      size_t start = 0;
+      for (int k = 0; k < i; ++k) start = s.find("\r\n", start) + 2;
+      return s.substr(0, start) + s.substr(s.find("\r\n", start) + 2);
+    };
+  };
+  auto withLine = [](int i, const std::string& line) {
+    return [i, line](const std::string& s) {
+      size_t start = 0;
+      for (int k = 0; k < i; ++k) start = s.find("\r\n", start) + 2;
+      return s.substr(0, start) + line + "\r\n" + s.substr(start);
+    };
+  };
   const std::string megabyte(1 << 20, 'm');
   const std::vector<Case> cases = {
-      {"random bytes in the settings", "F_State.inf", replaced(noise), true},
-      {"random bytes in the page list", "F_Page.inf", replaced(noise), true},
-      {"random bytes in a page file", "F_Page1.inf", replaced(noise), false},
-      {"random bytes in a hidden page file", "H_Page0.inf", replaced(noise), false},
-      {"random bytes in the desktop icon file", "F_DTI.inf", replaced(noise), false},
-      {"the page list cut in a line", "F_Page.inf", [](const std::string& s) { return s.substr(0, 8); }, true},
-      {"a page file cut in a line", "F_Page2.inf", cutAt(0.6), false},
+      {"random bytes in the settings", "F_State.inf", replaced(noise), Fails},
+      {"random bytes in the page list", "F_Page.inf", replaced(noise), Fails},
+      {"random bytes in a page file", "F_Page1.inf", replaced(noise), LoadsAndReports},
+      {"random bytes in a hidden page file", "H_Page0.inf", replaced(noise), LoadsAndReports},
+      {"random bytes in the desktop icon file", "F_DTI.inf", replaced(noise), Loads},
+      {"the page list cut in a line", "F_Page.inf", [](const std::string& s) { return s.substr(0, 8); }, Fails},
+      {"a page file cut in a line", "F_Page2.inf", cutAt(0.6), LoadsAndReports},
       {"a page file cut in a character", "F_Page0.inf",
-       [](const std::string& s) { return s.substr(0, s.find("写") + 1); }, false},
+       [](const std::string& s) { return s.substr(0, s.find("写") + 1); }, LoadsAndReports},
+      {"a line taken out of a page file", "F_Page0.inf", withoutLine(3), LoadsAndReports},
+      {"a line put into a hidden page file", "H_Page0.inf", withLine(1, "/extra"), LoadsAndReports},
+      {"an x that is no number", "F_Page2.inf", [](const std::string& s) { return "d\r\n/d\r\n0\r\nx5" + s.substr(10); },
+       LoadsAndReports},
+      {"an image index that is no number", "F_Page1.inf",
+       [](const std::string& s) { return s.substr(0, s.rfind("0\r\n\r\n")) + "?\r\n\r\n"; }, LoadsAndReports},
       {"a page name cut in a character", "F_Page.inf",
-       [](const std::string& s) { return s.substr(0, s.find("秘") + 2); }, false},
+       [](const std::string& s) { return s.substr(0, s.find("秘") + 2); }, Loads},
+      {"a blank line after the page list", "F_Page.inf", [](const std::string& s) { return s + "\r\n"; }, Loads},
+      {"blank lines after the page list", "F_Page.inf", [](const std::string& s) { return s + "\n\n\n"; }, Loads},
       {"a line of a megabyte in a page file", "F_Page0.inf",
-       [&](const std::string& s) { return megabyte + s; }, false},
+       [&](const std::string& s) { return megabyte + s; }, Loads},
       {"a line of a megabyte as a page name", "F_Page.inf",
        [&](const std::string& s) { return s.substr(0, s.find("ホーム")) + megabyte + s.substr(s.find("\r\n仕事")); },
-       false},
+       Loads},
       {"NUL bytes in a page file", "F_Page1.inf",
-       [](const std::string& s) { return std::string("c\0d", 3) + s.substr(1); }, false},
+       [](const std::string& s) { return std::string("c\0d", 3) + s.substr(1); }, Loads},
       {"NUL bytes in the page list", "F_Page.inf",
-       [](const std::string& s) { return std::string("\0\0", 2) + s; }, true},
+       [](const std::string& s) { return std::string("\0\0", 2) + s; }, Fails},
       {"a current tab beyond 32 bits", "F_Page.inf", [](const std::string& s) { return "4294967297" + s.substr(1); },
-       true},
+       Fails},
       {"a width beyond 32 bits", "F_Page.inf",
        [](const std::string& s) { return s.substr(0, s.find("614")) + "99999999999" + s.substr(s.find("\r\n351")); },
-       true},
+       Fails},
       {"a style beyond 32 bits", "F_State.inf",
        [](const std::string& s) { return s.substr(0, s.find("1\r\n")) + "2147483648" + s.substr(s.find("\r\nフリー")); },
-       true},
+       Fails},
       {"lone CR line endings", "F_Page0.inf",
        [](std::string s) {
          std::string out;
@@ -146,25 +172,27 @@ TEST_F(DamagedFilesTest, EachKindOfDamage) {
            if (!(s[i] == '\n' && i > 0 && s[i - 1] == '\r')) out += s[i];
          return out;
        },
-       false},
-      {"an empty settings file", "F_State.inf", replaced(""), true},
-      {"an empty page list", "F_Page.inf", replaced(""), true},
-      {"an empty page file", "F_Page2.inf", replaced(""), false},
-      {"an empty hidden page file", "H_Page0.inf", replaced(""), false},
-      {"an empty desktop icon file", "F_DTI.inf", replaced(""), false},
+       Loads},
+      {"an empty settings file", "F_State.inf", replaced(""), Fails},
+      {"an empty page list", "F_Page.inf", replaced(""), Fails},
+      {"an empty page file", "F_Page2.inf", replaced(""), Loads},
+      {"an empty hidden page file", "H_Page0.inf", replaced(""), Loads},
+      {"an empty desktop icon file", "F_DTI.inf", replaced(""), Loads},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::map<std::string, std::string> files = Layout();
     files[c.file] = c.damage(files[c.file]);
     StartAndClose(files);
-    if (c.loadFails) {
+    if (c.outcome != Loads) {
       ExpectBackupOf(files);
     } else {
       EXPECT_TRUE(creationDialogs.empty()) << creationDialogs[0];
+      ExpectPagesWrittenBack(files, c.file);
+    }
+    if (c.outcome != Fails) {
       EXPECT_EQ(loadedTabs, 3);
       EXPECT_EQ(loadedHidden, 1);
-      ExpectPagesWrittenBack(files, c.file);
     }
   }
 }

@@ -46,11 +46,14 @@ TEST_F(DataFilesTest, AFirstStartSaysSoAndTheCloseWritesEveryFile) {
 
 TEST_F(DataFilesTest, EverythingSurvivesARestart) {
   Put("F_State.inf", "下側\r\n1\r\n");
-  Put("F_Page.inf", PageList({"ホーム", "仕事", "遊び"}, {"秘密"}) );
+  // The last hidden page has an empty name: its list line is empty, as an
+  // editor's added line would be, but its page file is there.
+  Put("F_Page.inf", PageList({"ホーム", "仕事", "遊び"}, {"秘密", ""}));
   Put("F_Page0.inf", Record("a", "0", "5") + Record("b", "1", "9") + Record("c", dir + "missing.ico", "2"));
   Put("F_Page1.inf", Record("d", "0", "0"));
   Put("F_Page2.inf", "");
   Put("H_Page0.inf", Record("e", "1", "7"));
+  Put("H_Page1.inf", "");
   Reopen();
 
   EXPECT_TRUE(creationDialogs.empty()) << creationDialogs[0];
@@ -61,9 +64,9 @@ TEST_F(DataFilesTest, EverythingSurvivesARestart) {
   EXPECT_EQ(form->TabStyle, 1);
   EXPECT_EQ(ViewCaptions(), (std::vector<std::string>{"a", "b", "c"}));
   for (int k = 0; k < 3; ++k) EXPECT_EQ(form->ListView1->Items()[k]->ImageIndex(), k);
-  EXPECT_EQ(form->N17->Count(), 2);
+  EXPECT_EQ(form->N17->Count(), 3);
   EXPECT_EQ(form->N17->Items(1)->Caption(), "秘密");
-  EXPECT_EQ(form->StatusBar1->Panel(5)->Text(), "1");
+  EXPECT_EQ(form->StatusBar1->Panel(5)->Text(), "2");
   EXPECT_EQ(form->PageImages[HiddenSlotBase]->Count(), 1);
 
   form->Close();
@@ -75,6 +78,8 @@ TEST_F(DataFilesTest, EverythingSurvivesARestart) {
   TStringList list;
   list.LoadFromFile(dir + "F_Page.inf");
   EXPECT_EQ(list[5] + list[6] + list[7] + list[8] + list[9], "ホーム仕事遊び//HIDE PAGES//秘密");
+  EXPECT_EQ(list.Count(), 11);
+  EXPECT_EQ(list[10], "");
 }
 
 TEST_F(DataFilesTest, APlainPasswordOfAnOlderFileBecomesADigest) {
@@ -158,8 +163,9 @@ TEST_F(DataFilesTest, APageListBeyondTheSlotsLoadsWhatFitsAndSaysSo) {
   EXPECT_EQ(ReadFile(dir + folder + "/F_Page.inf"), list) << "the list as it was, before the close shortened it";
 }
 
-// A record whose x is no number ends what the view shows of the page; the
-// close still writes every record the file held, the damaged one as it was.
+// A record whose x is no number ends what the view shows of the page, and
+// the load says the file is damaged; the close still writes every record the
+// file held, the damaged one as it was.
 TEST_F(DataFilesTest, ADamagedRecordLosesNothingAtTheClose) {
   const std::string damaged = "b\r\n/b\r\n0\r\nabc\r\n6\r\n1\r\n\r\n";
   const std::string file = Record("a", "0", "0") + damaged + Record("c", "1", "2");
@@ -167,6 +173,8 @@ TEST_F(DataFilesTest, ADamagedRecordLosesNothingAtTheClose) {
   Put("F_Page0.inf", file);
   Put("F_Page1.inf", Record("d", "0", "0"));
   Reopen();
+  ASSERT_EQ(creationDialogs.size(), 1u);
+  EXPECT_EQ(creationDialogs[0].rfind(LoadFailed, 0), 0u) << creationDialogs[0];
   EXPECT_EQ(ViewCaptions(), (std::vector<std::string>{"a", "b"}));
   // Through a page change and back, then the close.
   form->TabControl1->UserSelect(1);
