@@ -99,13 +99,13 @@ int main(int argc, char** argv) {
        "\6[Desktop Entry]\nType=Application\nName=Themed\nExec=true\nIcon=folder\n");
   Seed("extract_icon_fuzzer", "desktop-no-icon", "\6[Desktop Entry]\nType=Application\nName=Plain\nExec=true\n");
 
-  // A shell link of our own making: the header's "L", some fields, the
-  // target as text between runs of zeros near the end.
+  // Shell links of our own making: the header, some fields, the target as
+  // text between runs of zeros near the end.
   Seed("shortcut_fuzzer", "link.lnk",
-       std::string("L\0\0\0\1\x14\2\0", 8) + std::string(68, '\x01') + std::string("\0\0", 2) +
-           "C:\\Programs\\Editor\\edit.exe" + std::string("\0\0\0", 3) + "/usr/bin/editor" + std::string("\0\0", 2) +
-           "Q" + std::string("\0\0\0", 3));
-  Seed("shortcut_fuzzer", "short.lnk", std::string("Lx\0AB\0\0Q\0\0\0", 11));
+       ShellLinkBytes(std::string(56, '\x01') + std::string("\0\0", 2) + "C:\\Programs\\Editor\\edit.exe" +
+                      std::string("\0\0\0", 3) + "/usr/bin/editor" + std::string("\0\0", 2) + "Q" +
+                      std::string("\0\0\0", 3)));
+  Seed("shortcut_fuzzer", "short.lnk", ShellLinkBytes(std::string("\0AB\0\0Q\0\0\0", 9)));
 
   Seed("line_list_fuzzer", "crlf", "first\r\nsecond\r\n\r\nlast");
   Seed("line_list_fuzzer", "mixed", "a\rb\nc\r\n\n\rd");

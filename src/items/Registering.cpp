@@ -11,6 +11,11 @@ const char* const NameCaption = "吹き出しメニューに表示される名�
 const char* const NamePrompt = "登録名を入力";
 // A shortcut file is read only this far.
 constexpr int ShortcutCapacity = 2000;
+// What every shell link file begins with: its header's size (0x4C, 32 bits,
+// little-endian) and the shell link class id. ".lnk" may stand anywhere in a
+// path ("notes.lnk.txt"), so only a file that begins so is read as one.
+constexpr char ShellLinkHeader[] = {'\x4C', 0, 0, 0, '\x01', '\x14', '\x02', 0, 0,     0,
+                                    0,       0, '\xC0', 0, 0, 0,      0,      0, 0, '\x46'};
 
 void SetSubitems(TListItem* row, const std::string& path, const std::string& iconPath, int image) {
   TItemRecord record;
@@ -132,7 +137,8 @@ void TfrmMain::RegisterDroppedFiles(HDROP drop) {
   DragFinish(drop);
 }
 
-// A shell link keeps its target's path as single-byte text near its end.
+// A shell link keeps its target's path as single-byte text near its end. A
+// file that does not begin as a shell link gives its own path.
 // Going back from the last non-zero byte, the walk finds the first pair of
 // zero bytes; from the second zero of that pair on it counts zero bytes, and
 // at the second one counted the target is the text that follows.
@@ -144,7 +150,7 @@ std::string TfrmMain::ReadShortcutTarget(const std::string& path) {
   FileClose(file);
   if (size <= 0) return path;
   bytes.resize(static_cast<size_t>(size));
-  if (bytes[0] != 'L') return path;
+  if (bytes.compare(0, sizeof ShellLinkHeader, ShellLinkHeader, sizeof ShellLinkHeader) != 0) return path;
 
   auto textAt = [&](size_t start) { return std::string(bytes.c_str() + start); };
   int n = size - 1;

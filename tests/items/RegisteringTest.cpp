@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "HangGuard.h"
+#include "IconFixtures.h"
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 #include "Widgets.h"
@@ -38,7 +39,7 @@ const char* const NameCaption = "吹き出しメニューに表示される名�
 
 TEST_F(RegisteringTest, ChosenFilesAreNamedAndAddedInOrder) {
   WriteFile(dir + "a.txt", "text");
-  WriteFile(dir + "target.lnk", std::string("Lx\0" "AB\0\0Q\0\0\0", 11));
+  WriteFile(dir + "target.lnk", ShellLinkBytes(std::string("\0AB\0\0Q\0\0\0", 9)));
   mkdir((dir + "sub").c_str(), 0755);
   DialogAnswer files;
   files.files = {dir + "a.txt", dir + "target.lnk", dir + "sub"};
@@ -196,14 +197,17 @@ TEST_F(RegisteringTest, ShortcutTargetsAreReadFromTheLinkBytes) {
     std::string target; // "<self>": the shortcut's own path
   };
   const Case cases[] = {
-      {"the target text", std::string("\x4C\x78\x00\x41\x42\x00\x00\x51\x00\x00\x00", 11), "AB"},
-      {"a run of three zeros", std::string("\x4C\x78\x00\x58\x00\x00\x00\x59\x00\x00", 10), ""},
+      {"the target text", ShellLinkBytes(std::string("\0AB\0\0Q\0\0\0", 9)), "AB"},
+      {"a run of three zeros", ShellLinkBytes(std::string("\0X\0\0\0Y\0\0", 8)), ""},
       {"no shell link", std::string("Mx\0AB\0\0Q\0", 9), "<self>"},
+      // ".lnk" may be part of any name: only a shell link's header counts.
+      {"text that starts with L", "Lorem ipsum\r\nLesson two\r\n", "<self>"},
+      {"an L and zeros", std::string("Lx\0AB\0\0Q\0\0\0", 11), "<self>"},
+      {"a header cut short", ShellLinkBytes("").substr(0, 19), "<self>"},
       {"empty file", "", "<self>"},
       {"missing file", "<missing>", "<self>"},
-      {"the walk finds nothing", std::string("L\0ABC", 5), "L"},
       {"only the first 2000 bytes count",
-       std::string("Lx\0" "AB\0\0Q", 8) + std::string(1992, '\0') + "TAIL\0\0X", "AB"},
+       ShellLinkBytes(std::string("\0AB\0\0Q", 7)) + std::string(1973, '\0') + "TAIL\0\0X", "AB"},
   };
   for (const auto& c : cases) {
     const std::string path = dir + "case.lnk";

@@ -141,6 +141,11 @@ std::string U32(std::uint32_t v) { return U16(v & 0xFFFF) + U16(v >> 16); }
 
 void PutU32(std::string& s, std::size_t at, std::uint32_t v) { s.replace(at, 4, U32(v)); }
 
+std::string ShellLinkBytes(const std::string& tail) {
+  // {00021401-0000-0000-C000-000000000046}, as a GUID is stored.
+  return U32(0x4C) + U32(0x00021401) + U16(0) + U16(0) + std::string("\xC0\0\0\0\0\0\0\x46", 8) + tail;
+}
+
 icons::Bytes AsBytes(const std::string& s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
 
 ColourAt Quarter(QRgb corner, QRgb rest) {

@@ -1,6 +1,6 @@
 // Picture files made by the tests and the fuzz targets' seeds, byte by byte: Windows bitmaps, icon
-// pictures and icon files, PNGs with chosen headers, and Windows programs
-// with resource trees; and ExtractIconA's answer as readable text.
+// pictures and icon files, PNGs with chosen headers, Windows programs with
+// resource trees, and shell links; and ExtractIconA's answer as readable text.
 #pragma once
 
 #include <QColor>
@@ -25,6 +25,10 @@ std::string U32(std::uint32_t v);
 void PutU32(std::string& s, std::size_t at, std::uint32_t v);
 
 icons::Bytes AsBytes(const std::string& s);
+
+// A shell link file: the header's size (0x4C) and the shell link class id,
+// then tail.
+std::string ShellLinkBytes(const std::string& tail);
 
 using ColourAt = std::function<QRgb(int x, int y)>;
 
