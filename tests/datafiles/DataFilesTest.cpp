@@ -233,4 +233,34 @@ TEST_F(DataFilesTest, AFailingFileEndsItsBlockWithItsMessage) {
   EXPECT_EQ(shown[0], "message|表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！");
 }
 
+// A page file the user made read-only stays as it is, with its mode; the
+// close says that it could not save everything, and saves every other file,
+// each with the mode it had.
+TEST_F(DataFilesTest, AReadOnlyPageFileIsNotReplacedAndTheOthersAreSaved) {
+  Put("F_Page.inf", PageList({"ホーム", "二", "三"}, {"h0"}));
+  for (const char* f : {"F_Page0.inf", "F_Page1.inf", "F_Page2.inf", "H_Page0.inf"}) Put(f, Record(f, "0", "0"));
+  chmod((dir + "F_Page1.inf").c_str(), 0444);
+  chmod((dir + "F_Page2.inf").c_str(), 0600);
+  Reopen();
+  ASSERT_TRUE(creationDialogs.empty()) << creationDialogs[0];
+  // The current page is saved from its view, the others from their lines.
+  form->ListView1->Items()[0]->SetCaption("renamed");
+  for (int slot : {1, 2, HiddenSlotBase}) form->PageLines[slot]->Put(0, "renamed");
+  form->Close();
+
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{
+                           "message|表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！"});
+  EXPECT_EQ(File("F_Page1.inf"), Record("F_Page1.inf", "0", "0"));
+  for (const char* f : {"F_Page0.inf", "F_Page2.inf", "H_Page0.inf"}) {
+    const std::string saved = Record(f, "0", "0");
+    EXPECT_EQ(File(f), "renamed" + saved.substr(saved.find("\r\n"))) << f;
+  }
+  const std::pair<const char*, mode_t> modes[] = {{"F_Page0.inf", 0644}, {"F_Page1.inf", 0444}, {"F_Page2.inf", 0600}};
+  for (const auto& [f, mode] : modes) {
+    struct stat st {};
+    stat((dir + f).c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, mode) << f;
+  }
+}
+
 }  // namespace

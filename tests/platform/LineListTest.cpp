@@ -149,6 +149,46 @@ TEST(AtomicSaveBatch, ReplacesInOrderAndLeavesNoTemporaryFiles) {
   EXPECT_THROW(TAtomicSaveBatch().Stage(dir + "no/such/folder.inf", lines), EFCreateError);
 }
 
+// A replaced file keeps its mode; a read-only one is left as it is while the
+// others are replaced, and the commit says so.
+TEST(AtomicSaveBatch, AReadOnlyFileStaysAndEveryOtherKeepsItsMode) {
+  const std::string dir = MakeTempDir();
+  struct Case {
+    const char* name;
+    mode_t before;  // 0: no such file
+    std::string content;
+    mode_t after;
+  };
+  const Case cases[] = {
+      {"private.inf", 0600, "new\r\n", 0600}, {"shared.inf", 0664, "new\r\n", 0664},
+      {"locked.inf", 0444, "old\r\n", 0444}, {"unwritable.inf", 0555, "old\r\n", 0555},
+      {"fresh.inf", 0, "new\r\n", 0644},
+  };
+  for (const Case& c : cases) {
+    if (c.before == 0) continue;
+    WriteFile(dir + c.name, "old\r\n");
+    chmod((dir + c.name).c_str(), c.before);
+  }
+  TStringList lines;
+  lines.Add("new");
+  TAtomicSaveBatch batch;
+  for (const Case& c : cases) batch.Stage(dir + c.name, lines);
+  try {
+    batch.Commit();
+    ADD_FAILURE() << "the commit says nothing of the read-only files";
+  } catch (const EFCreateError& e) {
+    EXPECT_NE(std::string(e.what()).find("locked.inf"), std::string::npos) << e.what();
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadFile(dir + c.name), c.content);
+    struct stat st {};
+    stat((dir + c.name).c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, c.after);
+  }
+  EXPECT_TRUE(Leftovers(dir).empty());
+}
+
 TEST(AtomicSaveBatch, AFileChangedSinceItWasReadIsWrittenAgain) {
   // Files whose last change lies a few seconds back, as data files do at a
   // close, are known from their read without being read again; a change from

@@ -72,10 +72,22 @@ void TAtomicSaveBatch::Stage(const std::string& path, const TStringList& lines) 
   if (knownfiles::KnownToHold(path, lines)) return;
   const std::string bytes = lines.Text();
   if (HoldsAlready(path, bytes)) return;
+  // The rename would replace a read-only file as readily as any other; the
+  // user made it so that it stays as it is. Root may write every file, so
+  // the mode bits are asked too.
+  mode_t mode = 0644;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if ((st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      readOnly_.push_back(path);
+      return;
+    }
+    mode = st.st_mode & 0777;
+  }
   std::string temporary = ExtractFilePath(path) + "." + ExtractFileName(path) + ".XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\".");
-  bool ok = fchmod(fd, 0644) == 0 && WriteAll(fd, bytes);
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes);
   if (close(fd) != 0) ok = false;
   if (!ok) {
     unlink(temporary.c_str());
@@ -85,7 +97,9 @@ void TAtomicSaveBatch::Stage(const std::string& path, const TStringList& lines) 
 }
 
 void TAtomicSaveBatch::Commit() {
-  if (files_.empty()) return;
+  std::vector<std::string> readOnly;
+  readOnly.swap(readOnly_);
+  if (files_.empty() && readOnly.empty()) return;
   std::set<std::string> folders;
   for (const File& f : files_) folders.insert(ExtractFilePath(f.target));
   for (const std::string& folder : folders) {
@@ -106,6 +120,7 @@ void TAtomicSaveBatch::Commit() {
     for (size_t i = renamed; i < files.size(); ++i) unlink(files[i].temporary.c_str());
     throw EFCreateError("Cannot replace file \"" + files[renamed].target + "\".");
   }
+  if (!readOnly.empty()) throw EFCreateError("Cannot replace the read-only file \"" + readOnly.front() + "\".");
 }
 
 std::vector<std::string> TAtomicSaveBatch::Targets() const {

@@ -118,6 +118,10 @@ class TFileReadAhead {
 // targets in the order staged, and flushes the folders. Both raise
 // EFCreateError on failure; files renamed before a failure stay replaced.
 // Temporary files that were never committed are removed.
+// A replaced file keeps its mode bits; a new one gets 0644. A file that is
+// read-only (no write bit, or one we may not write) is not replaced: Stage
+// passes it over, and Commit replaces the others and then raises
+// EFCreateError naming it.
 class TAtomicSaveBatch {
  public:
   TAtomicSaveBatch() = default;
@@ -140,4 +144,5 @@ class TAtomicSaveBatch {
     std::string temporary;
   };
   std::vector<File> files_;
+  std::vector<std::string> readOnly_;
 };
