@@ -1,0 +1,40 @@
+// Where a window comes back on the screens there are now, when the screen it
+// was saved on may be gone, smaller or scaled: plain geometry, with no
+// widget. Platform-internal.
+//
+// Conventions: a rectangle is left, top, width and height in the units of a
+// form's bounds, the display's device-independent pixels (at a scale of
+// 200 % one unit is two pixels of the screen); it spans [left, left + width)
+// and [top, top + height). A window's rectangle is its outer one, frame
+// included, so its top rows are the title bar. A screen's rectangle is its
+// available area: the screen without the panels and docks the desktop keeps.
+#pragma once
+
+#include "Internal.h"
+
+#include <vector>
+
+struct ScreenRect {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const ScreenRect&) const = default;
+};
+
+// The title bar of a window can be grabbed on an area when the window's top
+// TitleBandHeight rows (all of them, for a lower window) lie inside the area
+// along at least TitleBandWidth columns (the whole width, for a narrower
+// window). The frame is not known before a window is first shown: the band
+// is no higher than the title bars of common themes, so all of it is title
+// bar, and wide enough to hit with the mouse.
+constexpr int TitleBandHeight = 20;
+constexpr int TitleBandWidth = 100;
+
+// The rectangle a window saved at saved is restored to, on screens with these
+// available areas (areas without size count as none). A window whose title
+// bar can be grabbed on some area and that is no larger than that area comes
+// back exactly as saved, even when part of it is off the screen. Any other
+// window goes to the area that holds most of its title bar, or, when none
+// can, to the area nearest to the window's centre (the first of equally near
+// ones); it is shrunk to that area where it is larger, and moved the least
+// distance that puts it wholly inside. A fitted rectangle fits: fitting it
+// again leaves it. With no areas the saved rectangle is kept.
+ScreenRect FitOntoScreens(const ScreenRect& saved, const std::vector<ScreenRect>& areas);
