@@ -100,7 +100,7 @@ SessionBus::~SessionBus() {
   }
 }
 
-VirtualDisplay::VirtualDisplay(Manager manager) {
+VirtualDisplay::VirtualDisplay(Manager manager, QSize screen) {
   if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
     missing_ = "Xvfb is not installed";
     return;
@@ -110,7 +110,8 @@ VirtualDisplay::VirtualDisplay(Manager manager) {
     return;
   }
   // The server picks a free display itself and writes its number to us.
-  server_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+  const QString size = QString("%1x%2x24").arg(screen.width()).arg(screen.height());
+  server_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", size});
   QString number;
   while (!number.endsWith('\n') && server_.waitForReadyRead(10000)) number += server_.readAllStandardOutput();
   if (number.trimmed().isEmpty()) {

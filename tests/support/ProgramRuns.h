@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -55,9 +56,10 @@ class VirtualDisplay {
  public:
   enum class Manager { None, Openbox };
 
-  // Starts Xvfb on a free display, and the window manager on it. Display()
-  // is empty when Xvfb or the window manager is missing or did not start.
-  explicit VirtualDisplay(Manager manager = Manager::None);
+  // Starts Xvfb on a free display with one screen of this many pixels, and
+  // the window manager on it. Display() is empty when Xvfb or the window
+  // manager is missing or did not start.
+  explicit VirtualDisplay(Manager manager = Manager::None, QSize screen = QSize(1024, 768));
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
