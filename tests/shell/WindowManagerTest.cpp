@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -181,6 +182,61 @@ TEST_F(WindowManagerTest, RestartsKeepTheWindowWhereAndAsLargeAsItWas) {
         << "round " << round << ": shown at " << testing::PrintToString(shown);
     Close(host);
     EXPECT_EQ(SavedBounds(dir), saved) << "round " << round;
+  }
+}
+
+// A window saved where no screen shows it now (on a monitor since unplugged,
+// or larger than the screen at another display scale) comes back on the
+// screen, its title bar within reach; one that fits comes back as saved. The
+// saved bounds are in the display's device-independent pixels, what the
+// screen shows in its own: at 200 % a unit is two pixels, and each edge of
+// the window may be a pixel off where the frame's pixels are halved.
+TEST_F(WindowManagerTest, AWindowSavedOffTheScreenComesBackOnIt) {
+  struct Case {
+    const char* what;
+    QSize screen;
+    int scale;
+    Rect saved;
+    Rect shown;  // in pixels
+    int slack;   // pixels each edge may be off
+  };
+  const Case cases[] = {
+      {"on a monitor since unplugged", {1280, 1024}, 1, {3000, 2000, 500, 300}, {780, 724, 500, 300}, 0},
+      {"larger than the screen at 200 %", {1024, 768}, 2, {130, 90, 1000, 650}, {0, 0, 1024, 768}, 2},
+      {"fits", {1024, 768}, 1, {130, 90, 500, 300}, {130, 90, 500, 300}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    x_ = std::make_unique<VirtualDisplay>(VirtualDisplay::Manager::Openbox, c.screen);
+    ASSERT_FALSE(x_->Display().isEmpty()) << x_->Missing();
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "F_State.inf", Settings);
+    WriteFile(dir + "F_Page.inf", "0\r\n" + std::to_string(c.saved.top) + "\r\n" + std::to_string(c.saved.left) +
+                                      "\r\n" + std::to_string(c.saved.width) + "\r\n" +
+                                      std::to_string(c.saved.height) + "\r\nホーム\r\n//HIDE PAGES//\r\n");
+    WriteFile(dir + "F_Page0.inf", "");
+    QProcessEnvironment scale;
+    scale.insert("QT_SCALE_FACTOR", QString::number(c.scale));
+
+    Host host(dir, RuntimeDir(), {}, x_->Display(), scale);
+    ASSERT_TRUE(host.WaitFor("created"));
+    const unsigned long window = MainWindow(host);
+    ASSERT_NE(window, 0u);
+    auto near = [&](const Rect& r) {
+      const int edges[] = {r.left - c.shown.left, r.top - c.shown.top,
+                           r.left + r.width - (c.shown.left + c.shown.width),
+                           r.top + r.height - (c.shown.top + c.shown.height)};
+      return std::all_of(std::begin(edges), std::end(edges), [&](int d) { return std::abs(d) <= c.slack; });
+    };
+    Rect shown;
+    EXPECT_TRUE(Eventually([&] { return near(shown = OuterRect(window)); }))
+        << "shown at " << testing::PrintToString(shown);
+
+    // The window is saved as it is, not as it was restored from.
+    Close(host);
+    const Rect saved = SavedBounds(dir);
+    EXPECT_TRUE(near({saved.left * c.scale, saved.top * c.scale, saved.width * c.scale, saved.height * c.scale}))
+        << "saved " << testing::PrintToString(saved);
   }
 }
 

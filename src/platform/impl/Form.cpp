@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -15,6 +16,7 @@
 #include "MenuWidgets.h"
 #include "Forms.h"
 #include "QtText.h"
+#include "ScreenFit.h"
 #include "WindowRegistry.h"
 
 FormWindow::FormWindow(TForm* form) : form_(form), client_(new QWidget(this)) {
@@ -167,6 +169,37 @@ void TForm::ChangeBounds(int left, int top, int width, int height, TBoundsChange
   PlaceWindow();
 }
 
+namespace {
+
+// The screens' available areas in the units of a form's bounds (Qt's
+// device-independent pixels), the primary screen's first.
+std::vector<ScreenRect> AvailableAreas() {
+  std::vector<ScreenRect> areas;
+  QScreen* primary = QGuiApplication::primaryScreen();
+  QList<QScreen*> screens = QGuiApplication::screens();
+  std::stable_partition(screens.begin(), screens.end(), [&](QScreen* s) { return s == primary; });
+  for (QScreen* screen : screens) {
+    const QRect a = screen->availableGeometry();
+    areas.push_back({a.x(), a.y(), a.width(), a.height()});
+  }
+  return areas;
+}
+
+}  // namespace
+
+// Bounds set before the window is first on the screen are, as a rule, saved
+// bounds being restored: the screen they were saved on may be gone, smaller
+// or scaled since. The window goes where they say only if its title bar can
+// be grabbed there and it is no larger than the screen; otherwise it comes
+// up on the nearest screen, shrunk to it, and the fields take the mended
+// rectangle when it is first shown (until then they keep each setter's value,
+// since a caller sets one coordinate after the other). Bounds set later are
+// used as given.
+ScreenRect TForm::FirstPlace() const {
+  const ScreenRect given{left_, top_, width_, height_};
+  return positionSet_ ? FitOntoScreens(given, AvailableAreas()) : given;
+}
+
 // The window system sizes a window without its frame, and the frame is known
 // only once the window manager has put the window on the screen. Until then
 // the window gets the outer size as its own, and a set position as the place
@@ -178,8 +211,9 @@ void TForm::PlaceWindow() {
   if (!window_ || !boundsSet_) return;
   placing_ = true;
   if (!framed_) {
-    if (positionSet_) window_->move(left_, top_);
-    window_->resize(std::max(1, width_), std::max(1, height_));
+    const ScreenRect first = FirstPlace();
+    if (positionSet_) window_->move(first.left, first.top);
+    window_->resize(std::max(1, first.width), std::max(1, first.height));
   } else {
     const QMargins frame = window_->windowHandle()->frameMargins();
     const QSize size(std::max(1, width_ - frame.left() - frame.right()),
@@ -194,6 +228,10 @@ void TForm::PlaceWindow() {
 
 void TForm::DoFramed() {
   if (framed_ || !window_) return;
+  if (boundsSet_) {
+    const ScreenRect first = FirstPlace();
+    left_ = first.left, top_ = first.top, width_ = first.width, height_ = first.height;
+  }
   framed_ = true;
   PlaceWindow();
   // Where the window manager put a window that was not placed, and how large

@@ -12,6 +12,7 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
 
 class FormWindow;
+struct ScreenRect;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
@@ -20,8 +21,10 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 //
 // Its bounds are the window's outer rectangle, frame included, whether they
 // are set before the window is first shown or read after it closed: a form
-// saved and restored by its bounds comes back where and as large as it was.
-// A form whose position was never set is placed by the window manager.
+// saved and restored by its bounds comes back where and as large as it was,
+// as long as a screen still shows it; else it comes up on the nearest screen,
+// no larger than it. A form whose position was never set is placed by the
+// window manager.
 class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* owner);
@@ -70,6 +73,9 @@ class TForm : public TWinControl {
  private:
   // Gives the window the bounds of the fields, as far as its frame is known.
   void PlaceWindow();
+  // Where the window first comes up: the bounds, onto a screen of the ones
+  // there are now when they were given before the window was first shown.
+  ScreenRect FirstPlace() const;
 
   std::string caption_;
   TMainMenu* menu_ = nullptr;
