@@ -48,6 +48,13 @@ runtime=$work/runtime
 mkdir -p "$data" "$runtime"
 chmod 700 "$runtime"
 run=()
+# A sanitized build reads its leak suppressions as the user who runs it, who
+# may not enter the folder of the clone: it gets a copy it can read.
+if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]*) ]]; then
+  cp "${BASH_REMATCH[1]}" "$work/lsan.supp"
+  chmod 644 "$work/lsan.supp"
+  export LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[1]}/suppressions=$work/lsan.supp}
+fi
 if [ "$(id -u)" -eq 0 ]; then
   chown 65534:65534 "$data" "$runtime"
   run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
