@@ -24,7 +24,7 @@ const char* const LoadFailed = "初期化ファイルが開けませんでした
 
 bool AnyDataFile(const std::string& dir) {
   for (const std::string& name : FileNamesIn(dir)) {
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".inf") == 0) return true;
+    if (IsDataFileName(name)) return true;
   }
   return false;
 }
@@ -212,7 +212,6 @@ void TfrmMain::BackUpDataFiles() {
   Kept.BackupFolder.clear();
   if (!CreateDir(folder) && !DirectoryExists(folder)) return;
   for (const std::string& name : FileNamesIn(ProgramDir)) {
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".inf") == 0)
-      CopyFileTo(ProgramDir + name, folder + name);
+    if (IsDataFileName(name)) CopyFileTo(ProgramDir + name, folder + name);
   }
 }

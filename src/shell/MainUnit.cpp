@@ -177,11 +177,36 @@ void TfrmMain::Exit1Click(TObject*) {
   KeyGuard = KeyUpsIgnored;
 }
 
+bool IsDataFileName(const std::string& name) {
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".inf") == 0;
+}
+
+namespace {
+
+// The first start in the user's data folder takes over the data files that
+// lie next to the program (a copy on a read-only medium, or one installed
+// before it kept its data apart). The originals stay. The page list is
+// copied last: its presence says that the rest is there, so a start that
+// was cut short copies again.
+void AdoptDataFiles(const std::string& programFolder, const std::string& folder) {
+  if (FileExists(folder + "F_Page.inf") || !FileExists(programFolder + "F_Page.inf")) return;
+  for (const std::string& name : FileNamesIn(programFolder)) {
+    if (IsDataFileName(name) && name != "F_Page.inf") CopyFileTo(programFolder + name, folder + name);
+  }
+  CopyFileTo(programFolder + "F_Page.inf", folder + "F_Page.inf");
+}
+
+}  // namespace
+
 std::string DataFolder() {
   const std::string programFolder = ExtractFilePath(Application->ExeName());
-  if (DirectoryIsWritable(programFolder)) return programFolder;
+  // An installed copy has its shared data beside its bin folder; its bin
+  // folder (~/.local/bin, /usr/bin) is no place for the user's files.
+  const bool installed = DirectoryExists(programFolder + "../share/pelomira");
+  if (!installed && DirectoryIsWritable(programFolder)) return programFolder;
   const std::string folder = UserDataDir() + "pelomira/";
   ForceDirectories(folder);
+  AdoptDataFiles(programFolder, folder);
   return folder;
 }
 

@@ -334,10 +334,13 @@ constexpr int SwallowNextKeyUp = 2;
 // the help file lie in it.
 extern std::string ProgramDir;
 // Where the data files lie: next to the program file, as they always have.
-// A copy installed in a folder its user cannot write (/usr/bin), where every
-// close would fail, keeps them in the user's data folder instead
-// (~/.local/share/pelomira/), made at the first start.
+// An installed copy (one with share/pelomira/ beside its folder), and a copy
+// in a folder its user cannot write, where every close would fail, keep them
+// in the user's data folder instead (~/.local/share/pelomira/), made at the
+// first start, which takes over any data files next to the program.
 std::string DataFolder();
+// Whether a file name is that of a data file (".inf").
+bool IsDataFileName(const std::string& name);
 
 // The program: single instance, application, main window, message loop.
 // afterCreate, when given, runs once the main window exists (test hosts use

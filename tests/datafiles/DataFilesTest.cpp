@@ -263,4 +263,61 @@ TEST_F(DataFilesTest, AReadOnlyPageFileIsNotReplacedAndTheOthersAreSaved) {
   }
 }
 
+// Where the data files live: next to a copy run from its build tree; in the
+// user's data folder for an installed copy (share/pelomira/ beside its bin
+// folder), whose first start there takes over the data files lying next to
+// the program and leaves them as they were.
+TEST_F(DataFilesTest, AnInstalledCopyKeepsItsDataInTheUsersDataFolder) {
+  const std::string savedDataHome = getenv("XDG_DATA_HOME");
+  struct Case {
+    const char* what;
+    bool installed;
+    std::string besideProgram;  // the page name in the data files next to the program, "" for none
+    std::string inDataFolder;   // the page name in the data folder's files, "" for none
+    std::string shown;          // the page shown; "" for a first start
+    bool savedInDataFolder;
+  };
+  const Case cases[] = {
+      {"a copy in its build tree", false, "持ち込み", "", "持ち込み", false},
+      {"an installed copy, first start", true, "", "", "", true},
+      {"an installed copy with data files beside it", true, "持ち込み", "", "持ち込み", true},
+      {"an installed copy that has its own files", true, "持ち込み", "自分", "自分", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string root = MakeTempDir(), program = root + "prefix/bin/", data = root + "data/";
+    ForceDirectories(program);
+    if (c.installed) ForceDirectories(root + "prefix/share/pelomira");
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    auto putLayout = [](const std::string& folder, const std::string& page) {
+      ForceDirectories(folder);
+      WriteFile(folder + "F_Page.inf", PageList({page}, {}));
+      WriteFile(folder + "F_Page0.inf", Record("a", "0", "0"));
+    };
+    if (!c.besideProgram.empty()) putLayout(program, c.besideProgram);
+    if (!c.inDataFolder.empty()) putLayout(data + "pelomira/", c.inDataFolder);
+    dir = program;
+    seams::SetProgramFileDir(program);
+    Reopen();
+    EXPECT_EQ(creationDialogs.empty(), !c.shown.empty());
+    if (!c.shown.empty()) {
+      EXPECT_EQ(TabCaptions(), std::vector<std::string>{c.shown});
+    }
+    form->ListView1->Items().Clear();
+    form->Close();
+
+    const std::string saved = c.savedInDataFolder ? data + "pelomira/" : program;
+    EXPECT_EQ(ReadFile(saved + "F_Page0.inf"), "") << "the close writes where the load read";
+    if (c.savedInDataFolder) {
+      // What lay next to the program is left as it was.
+      EXPECT_EQ(ReadFile(program + "F_Page.inf"),
+                c.besideProgram.empty() ? "<missing>" : PageList({c.besideProgram}, {}));
+      EXPECT_EQ(ReadFile(program + "F_Page0.inf"), c.besideProgram.empty() ? "<missing>" : Record("a", "0", "0"));
+    } else {
+      EXPECT_FALSE(DirectoryExists(data + "pelomira"));
+    }
+  }
+  setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+}
+
 }  // namespace

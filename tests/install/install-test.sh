@@ -42,10 +42,12 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "the package does not depend on Qt"
 fi
 
-# The installed program, run by a user who cannot write its folder.
-data=$work/data
+# The program, run by a user who cannot write its folder, keeps its data in
+# the user's data folder; its first start there takes over the data files
+# that lie next to it and leaves them as they were. Once as installed, once
+# as a plain copy on a medium its user cannot write.
 runtime=$work/runtime
-mkdir -p "$data" "$runtime"
+mkdir -p "$runtime"
 chmod 700 "$runtime"
 run=()
 # A sanitized build reads its leak suppressions as the user who runs it, who
@@ -56,19 +58,35 @@ if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]*) ]]; then
   export LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[1]}/suppressions=$work/lsan.supp}
 fi
 if [ "$(id -u)" -eq 0 ]; then
-  chown 65534:65534 "$data" "$runtime"
+  chown 65534:65534 "$runtime"
   run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-else
-  chmod a-w "$prefix/bin"
 fi
-env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen \
-  XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$runtime" HOME="$data" \
-  "${run[@]}" "$prefix/bin/Pelomira" >"$work/out.log" 2>&1 &
-app=$!
-for _ in $(seq 200); do [ -d "$data/pelomira" ] && break; sleep 0.1; done
-sleep 0.5
-kill -TERM $app
-wait $app || fail "the program ended with $?: $(cat "$work/out.log")"
-[ -f "$data/pelomira/F_Page.inf" ] || fail "no data files in the user's data folder: $(ls -A "$data" "$data/pelomira" 2>&1)"
-[ -z "$(ls "$prefix/bin" | grep '\.inf$' || true)" ] || fail "data files next to the installed program"
+printf '0\r\n10\r\n20\r\n500\r\n300\r\n持ち込み\r\n//HIDE PAGES//\r\n' >"$work/page-list"
+
+# run_from FOLDER DATA: starts FOLDER/Pelomira with FOLDER's data files beside
+# it and the data home DATA, lets it load, and closes it as a session end does.
+run_from() {
+  local folder=$1 data=$2
+  cp "$work/page-list" "$folder/F_Page.inf"
+  : >"$folder/F_Page0.inf"
+  mkdir -p "$data"
+  if [ "$(id -u)" -eq 0 ]; then chown 65534:65534 "$data"; else chmod a-w "$folder"; fi
+  env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen \
+    XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$runtime" HOME="$data" \
+    "${run[@]}" "$folder/Pelomira" >"$work/out.log" 2>&1 &
+  local app=$!
+  for _ in $(seq 200); do [ -f "$data/pelomira/F_Page.inf" ] && break; sleep 0.1; done
+  sleep 0.5
+  kill -TERM $app
+  wait $app || fail "the program ended with $?: $(cat "$work/out.log")"
+  grep -q "持ち込み" "$data/pelomira/F_Page.inf" ||
+    fail "the data files next to $folder were not taken over: $(cat "$data/pelomira/F_Page.inf" "$work/out.log" 2>&1)"
+  cmp -s "$work/page-list" "$folder/F_Page.inf" || fail "the data files next to the program were changed"
+  [ -z "$(find "$folder" -newer "$folder/F_Page0.inf" -name '*.inf')" ] || fail "data files written next to the program"
+}
+
+run_from "$prefix/bin" "$work/data-installed"
+mkdir "$work/medium"
+cp "$prefix/bin/Pelomira" "$work/medium/"
+run_from "$work/medium" "$work/data-medium"
 echo "install test passed"
