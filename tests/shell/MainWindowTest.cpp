@@ -147,13 +147,15 @@ TEST_F(MainWindowTest, AnInstalledCopyFindsItsHelpAmongTheInstalledData) {
   WriteFile(prefix + "share/pelomira/Pelomira.hlp", "<html><body><h1>Pelomira</h1></body></html>");
   seams::SetProgramFileDir(prefix + "bin/");
   Reopen();
-  EXPECT_EQ(ProgramDir, prefix + "bin/");
+  // Its data lie in the user's data folder; a help file put there comes first.
+  EXPECT_EQ(ProgramDir, UserDataDir() + "pelomira/");
   form->Help1->Click();
   EXPECT_EQ(Dialogs(), std::vector<std::string>{"help|" + prefix + "bin/../share/pelomira/Pelomira.hlp"});
 
-  WriteFile(prefix + "bin/Pelomira.hlp", "own");
+  WriteFile(ProgramDir + "Pelomira.hlp", "own");
   form->Help1->Click();
-  EXPECT_EQ(Dialogs(), std::vector<std::string>{"help|" + prefix + "bin/Pelomira.hlp"});
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"help|" + ProgramDir + "Pelomira.hlp"});
+  std::remove((ProgramDir + "Pelomira.hlp").c_str());
 }
 
 // The main menu wraps into rows as a Windows menu bar does: at the design
