@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QTest>
 #include <functional>
 
@@ -134,6 +137,30 @@ TEST_F(RegisteringTest, DroppedPathsAreRegisteredAndTheWindowComesToTheFront) {
   EXPECT_EQ(form->ListView1->Items()[2]->SubItems()[0], dir + "padded.txt");
   EXPECT_EQ(form->ListView1->Items()[3]->SubItems()[1], "0");
   EXPECT_EQ(KeyGuard, 2);
+}
+
+// A drop ends before its files are named: the file manager that dragged them
+// is not kept waiting for the dialogs.
+TEST_F(RegisteringTest, ADropEndsBeforeItsFilesAreNamed) {
+  WriteFile(dir + "a.txt", "a");
+  WriteFile(dir + "b.txt", "b");
+  seams::ScriptAnswer({true, 1, "first", {}});
+  seams::ScriptAnswer({true, 1, "second", {}});
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir + "a.txt")),
+                QUrl::fromLocalFile(QString::fromStdString(dir + "b.txt"))});
+  QDropEvent drop(QPointF(20, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  // Straight to the window, as the platform's drag and drop hands it over
+  // (the application's routing of drops needs a drag under way).
+  static_cast<QObject*>(WidgetOf(form)->window())->event(&drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_TRUE(seams::TakeShownDialogs().empty()) << "a name was asked while the drop was under way";
+  EXPECT_EQ(form->ListView1->Items().Count(), 0);
+
+  QCoreApplication::processEvents();
+  EXPECT_EQ(seams::TakeShownDialogs().size(), 2u);
+  ASSERT_EQ(form->ListView1->Items().Count(), 2);
+  EXPECT_EQ(form->ListView1->Items()[1]->Caption(), "second");
 }
 
 TEST_F(RegisteringTest, TheDesktopIconPageRefusesEveryRegistration) {

@@ -61,13 +61,18 @@ void FormWindow::dragMoveEvent(QDragMoveEvent* event) {
   if (drops::IsAccepting(form_->Handle()) && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
+// The drop is taken and ended here; the files are registered afterwards,
+// from the event loop, as a dropped-files message comes once the drag is
+// over. Registering asks a name for each file: a file manager waiting for
+// the end of its drag meanwhile would give up on it.
 void FormWindow::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths;
   for (const QUrl& url : event->mimeData()->urls())
     if (url.isLocalFile()) paths.push_back(ss(url.toLocalFile()));
   if (paths.empty()) return;
   event->acceptProposedAction();
-  form_->DoDropFiles(paths);
+  QMetaObject::invokeMethod(
+      this, [this, paths] { form_->DoDropFiles(paths); }, Qt::QueuedConnection);
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
