@@ -131,7 +131,7 @@ void TfrmMain::RegisterDroppedFiles(HDROP drop) {
   for (UINT i = 0; i < count; ++i) {
     char buffer[MAX_PATH] = "";
     DragQueryFileA(drop, i, buffer, sizeof buffer);
-    RegisterFile(Trim(buffer));
+    RegisterFile(TrimPath(buffer));
   }
   KeyGuard = SwallowNextKeyUp;
   DragFinish(drop);

@@ -87,10 +87,10 @@ class CurrentDirectoryScope {
 void TfrmMain::LaunchItem(int show) {
   TListItem* selected = ListView1->Selected();
   if (!selected) return;
-  const std::string path = Trim(selected->SubItems().Get(TItemRecord::Path));
+  const std::string path = TrimPath(selected->SubItems().Get(TItemRecord::Path));
   char found[MAX_PATH] = "";
   FindExecutableA(path.c_str(), nullptr, found);
-  const std::string program = Trim(found);
+  const std::string program = TrimPath(found);
   const bool isProgram = IsProgramPath(path);
 
   if (program.empty() && isProgram) {

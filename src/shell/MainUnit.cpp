@@ -181,6 +181,12 @@ bool IsDataFileName(const std::string& name) {
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".inf") == 0;
 }
 
+std::string TrimPath(const std::string& path) {
+  const std::string trimmed = Trim(path);
+  auto exists = [](const std::string& p) { return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES; };
+  return trimmed != path && !exists(trimmed) && exists(path) ? path : trimmed;
+}
+
 namespace {
 
 // The first start in the user's data folder takes over the data files that

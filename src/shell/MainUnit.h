@@ -341,6 +341,10 @@ extern std::string ProgramDir;
 std::string DataFolder();
 // Whether a file name is that of a data file (".inf").
 bool IsDataFileName(const std::string& name);
+// A path with the blanks and control characters around it taken off, as a
+// dropped or stored path is read; but a name may really begin or end with a
+// blank: when only the path as given names something, it is kept as given.
+std::string TrimPath(const std::string& path);
 
 // The program: single instance, application, main window, message loop.
 // afterCreate, when given, runs once the main window exists (test hosts use

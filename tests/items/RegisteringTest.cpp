@@ -126,12 +126,17 @@ TEST_F(RegisteringTest, DroppedPathsAreRegisteredAndTheWindowComesToTheFront) {
   WriteFile(dir + "SHORT.LNK", std::string("Lx\0" "AB\0\0Q\0\0\0", 11));
   for (int i = 0; i < 4; ++i) seams::ScriptAnswer({false, 2, "", {}});
 
-  form->DoDropFiles({folder, dir + "SHORT.LNK", " " + dir + "padded.txt\t", "/"});
+  // A name may end with a blank: such a file keeps it.
+  WriteFile(dir + "ends with a blank ", "x");
+  seams::ScriptAnswer({false, 2, "", {}});
+
+  form->DoDropFiles({folder, dir + "SHORT.LNK", " " + dir + "padded.txt\t", "/", dir + "ends with a blank "});
 
   std::vector<std::string> names;
   for (const auto& d : seams::TakeShownDialogs()) names.push_back(d.text);
-  EXPECT_EQ(names, (std::vector<std::string>{"dropped folder", "SHORT.LNK", "padded.txt", ""}));
-  ASSERT_EQ(form->ListView1->Items().Count(), 4);
+  EXPECT_EQ(names, (std::vector<std::string>{"dropped folder", "SHORT.LNK", "padded.txt", "", "ends with a blank "}));
+  ASSERT_EQ(form->ListView1->Items().Count(), 5);
+  EXPECT_EQ(form->ListView1->Items()[4]->SubItems()[0], dir + "ends with a blank ");
   EXPECT_EQ(form->ListView1->Items()[0]->SubItems()[1], "0");
   EXPECT_EQ(form->ListView1->Items()[1]->SubItems()[0], dir + "SHORT.LNK") << "only a lower-case .lnk is a shortcut";
   EXPECT_EQ(form->ListView1->Items()[2]->SubItems()[0], dir + "padded.txt");

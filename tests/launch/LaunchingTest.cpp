@@ -58,10 +58,16 @@ class LaunchingTest : public MainWindowTest {
 
 TEST_F(LaunchingTest, AProgramStartsInItsOwnFolder) {
   const std::string tool = Executable("my tool; $(true)");
-  Rows({tool + "  "}, {0});
+  // Blanks around a stored path are taken off, unless the name has them.
+  const std::string blank = Executable("ends with a blank ");
+  Rows({tool + "  ", blank}, {0});
   form->ListView1DblClick(form->ListView1);
   EXPECT_EQ(Log(1), std::vector<std::string>{"tool|" + dir.substr(0, dir.size() - 1)});
   EXPECT_EQ(KeyGuard, 0);
+  form->ListView1->Items()[0]->SetSelected(false);
+  form->ListView1->Items()[1]->SetSelected(true);
+  form->ListView1DblClick(form->ListView1);
+  EXPECT_EQ(Log(2).size(), 2u);
 }
 
 // The program found for a document is its default application's desktop
