@@ -145,15 +145,20 @@ TEST_F(RegisteringTest, DroppedPathsAreRegisteredAndTheWindowComesToTheFront) {
 }
 
 // A drop ends before its files are named: the file manager that dragged them
-// is not kept waiting for the dialogs.
+// is not kept waiting for the dialogs. The files are named by their bytes.
 TEST_F(RegisteringTest, ADropEndsBeforeItsFilesAreNamed) {
   WriteFile(dir + "a.txt", "a");
   WriteFile(dir + "b.txt", "b");
+  // A Shift_JIS name: its bytes reach the item as they are.
+  const std::string sjis = dir + "\x82\xA0.txt";
+  WriteFile(sjis, "c");
   seams::ScriptAnswer({true, 1, "first", {}});
   seams::ScriptAnswer({true, 1, "second", {}});
+  seams::ScriptAnswer({true, 1, "third", {}});
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir + "a.txt")),
-                QUrl::fromLocalFile(QString::fromStdString(dir + "b.txt"))});
+                QUrl::fromLocalFile(QString::fromStdString(dir + "b.txt")),
+                QUrl::fromEncoded("file://" + QByteArray::fromStdString(sjis).toPercentEncoding("/"))});
   QDropEvent drop(QPointF(20, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   // Straight to the window, as the platform's drag and drop hands it over
   // (the application's routing of drops needs a drag under way).
@@ -163,9 +168,11 @@ TEST_F(RegisteringTest, ADropEndsBeforeItsFilesAreNamed) {
   EXPECT_EQ(form->ListView1->Items().Count(), 0);
 
   QCoreApplication::processEvents();
-  EXPECT_EQ(seams::TakeShownDialogs().size(), 2u);
-  ASSERT_EQ(form->ListView1->Items().Count(), 2);
+  EXPECT_EQ(seams::TakeShownDialogs().size(), 3u);
+  ASSERT_EQ(form->ListView1->Items().Count(), 3);
   EXPECT_EQ(form->ListView1->Items()[1]->Caption(), "second");
+  EXPECT_EQ(form->ListView1->Items()[2]->SubItems()[0], sjis);
+  unlink(sjis.c_str());  // Qt could not remove it with the temp folder
 }
 
 TEST_F(RegisteringTest, TheDesktopIconPageRefusesEveryRegistration) {

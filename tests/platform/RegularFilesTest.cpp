@@ -12,6 +12,7 @@
 #include "ShellApi.h"
 #include "SysUtils.h"
 #include "TestEnv.h"
+#include "impl/QtText.h"
 #include "impl/RegularFiles.h"
 
 namespace {
@@ -88,3 +89,31 @@ TEST(RegularFiles, ARegularFileReadsUpToTheLimit) {
 }
 
 }  // namespace
+
+// Names that are not valid UTF-8 (Shift_JIS from old archives and shares)
+// come back from Qt with U+FFFD in them; the path given on is the file's.
+TEST(FileNames, APathQtShowsNamesTheFileByItsBytes) {
+  const std::string dir = MakeTempDir();
+  const std::string folder = dir + "\x82\xA0 folder", file = folder + "/\x83\x41.txt";
+  mkdir(folder.c_str(), 0755);
+  WriteFile(file, "x");
+  // Two names that read alike: neither is guessed.
+  WriteFile(dir + "\x82x", "1");
+  WriteFile(dir + "\x83x", "2");
+  struct Case {
+    std::string bytes, expected;
+  };
+  const Case cases[] = {
+      {file, file},
+      {folder, folder},
+      {dir + "\x82x", dir + "\xEF\xBF\xBDx"},
+      {dir + "plain.txt", dir + "plain.txt"},
+  };
+  for (const Case& c : cases) {
+    const QString shown = QString::fromUtf8(c.bytes.data(), static_cast<qsizetype>(c.bytes.size()));
+    EXPECT_EQ(FileSystemPath(shown), c.expected) << c.bytes;
+  }
+  // Qt could not remove these names with the temp folder.
+  for (const std::string& name : {file, dir + "\x82x", dir + "\x83x"}) unlink(name.c_str());
+  rmdir(folder.c_str());
+}

@@ -60,7 +60,7 @@ bool TOpenDialog::Execute() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
 
   files_.Clear();
-  for (const QString& file : dialog.selectedFiles()) files_.Add(ss(file));
+  for (const QString& file : dialog.selectedFiles()) files_.Add(FileSystemPath(file));
   FileName = files_[0];
   // With the details hidden, Qt names the chosen filter by what it shows.
   QString chosen = dialog.selectedNameFilter();

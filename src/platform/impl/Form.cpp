@@ -67,8 +67,10 @@ void FormWindow::dragMoveEvent(QDragMoveEvent* event) {
 // the end of its drag meanwhile would give up on it.
 void FormWindow::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths;
+  // A URI carries a file name's bytes percent-encoded, those of a name that
+  // is not valid UTF-8 too: they are taken as they are, not as text.
   for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths.push_back(ss(url.toLocalFile()));
+    if (url.isLocalFile()) paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
   if (paths.empty()) return;
   event->acceptProposedAction();
   QMetaObject::invokeMethod(

@@ -1,5 +1,11 @@
 #include "Paths.h"
 
+#include "QtText.h"
+
+#include <dirent.h>
+
+#include <QStringList>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,3 +56,28 @@ bool EndsWith(const std::string& s, const std::string& suffix, bool anyCase) {
 }
 
 }  // namespace paths
+
+std::string FileSystemPath(const QString& shown) {
+  const std::string given = ss(shown);
+  if (!shown.contains(QChar::ReplacementCharacter) || !shown.startsWith('/') || paths::Exists(given)) return given;
+  std::string built;
+  for (const QString& part : shown.split('/', Qt::SkipEmptyParts)) {
+    std::string name = ss(part);
+    if (part.contains(QChar::ReplacementCharacter)) {
+      std::string found;
+      int matches = 0;
+      if (DIR* folder = opendir(built.empty() ? "/" : built.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+          if (QString::fromUtf8(entry->d_name) == part) {
+            found = entry->d_name;
+            ++matches;
+          }
+        }
+        closedir(folder);
+      }
+      if (matches == 1) name = found;
+    }
+    built += "/" + name;
+  }
+  return built.empty() ? "/" : built;
+}

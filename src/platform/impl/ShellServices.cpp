@@ -202,10 +202,10 @@ LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info) {
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (start) dialog.setDirectory(QString::fromUtf8(start));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return nullptr;
-    chosen = ss(dialog.selectedFiles().front());
+    chosen = FileSystemPath(dialog.selectedFiles().front());
   }
   if (chosen.empty()) return nullptr;
-  chosen = ss(QDir::cleanPath(QFileInfo(qs(chosen)).absoluteFilePath()));
+  chosen = FileSystemPath(QDir::cleanPath(QFileInfo(qs(chosen)).absoluteFilePath()));
   if ((info->ulFlags & BIF_RETURNONLYFSDIRS) && !IsFolder(chosen)) return nullptr;
 
   CopyText(DisplayName(chosen), info->pszDisplayName, MAX_PATH);
