@@ -40,6 +40,16 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
     grep -q "\./$f\$" <<<"$listing" || fail "not in the package: $f"
   done
   dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "the package does not depend on Qt"
+  for f in usr/share/doc/pelomira/copyright usr/share/doc/pelomira/changelog.gz; do
+    grep -q "\./$f\$" <<<"$listing" || fail "not in the package: $f"
+  done
+  dpkg-deb -x "$deb" "$work/unpacked"
+  if readelf -S "$work/unpacked/usr/bin/Pelomira" | grep -q '\.symtab'; then fail "the packaged program is not stripped"; fi
+  if command -v lintian >/dev/null; then
+    lintian --fail-on error "$deb" || fail "lintian finds errors in the package"
+  else
+    echo "lintian not installed: package not checked"
+  fi
 fi
 
 # The program, run by a user who cannot write its folder, keeps its data in
