@@ -1,13 +1,17 @@
 // Whole program runs: the program's own entry in a host process, driven by
 // signals, a second instance and, where available, a virtual X display.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <cstdlib>
 
 #include "ProgramRuns.h"
 #include "TestEnv.h"
@@ -178,6 +182,56 @@ TEST(Process, ADBusActivatableEntryIsActivatedOnTheSessionBus) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "spawned.ran")));
   host.Signal(SIGTERM);
   EXPECT_TRUE(host.WaitFor("closed"));
+}
+
+// Outside a desktop session (a display but no session bus) the program
+// starts no bus of its own: one would outlive it. The bus that D-Bus's
+// autolaunch starts announces itself on the display, which is the test's own.
+TEST(Process, NoSessionBusIsStartedOutsideADesktopSession) {
+  if (QStandardPaths::findExecutable("dbus-launch").isEmpty()) GTEST_SKIP() << "nothing here could start a bus";
+  VirtualDisplay x;
+  if (x.Display().isEmpty()) GTEST_SKIP() << x.Missing();
+  // Connected throughout: a server whose last client leaves starts afresh,
+  // and would forget what was announced on it.
+  xcb_connection_t* c = xcb_connect(x.Display().toUtf8().constData(), nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(c));
+  const QByteArray savedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  {
+    Host host(MakeTempDir(), RuntimeDir(), {}, x.Display());
+    EXPECT_TRUE(host.WaitFor("created"));
+    host.Signal(SIGTERM);
+    EXPECT_TRUE(host.WaitFor("closed"));
+  }
+  qputenv("DBUS_SESSION_BUS_ADDRESS", savedAddress);
+
+  QFile machineId("/etc/machine-id");
+  if (!machineId.open(QIODevice::ReadOnly)) machineId.setFileName("/var/lib/dbus/machine-id");
+  if (!machineId.isOpen() && !machineId.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no machine id";
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string selection =
+      "_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" + machineId.readAll().trimmed().toStdString();
+  auto atom = [c](const std::string& name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : 0;
+    std::free(reply);
+    return value;
+  };
+  xcb_get_selection_owner_reply_t* owner =
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(selection)), nullptr);
+  const xcb_window_t busWindow = owner ? owner->owner : 0;
+  std::free(owner);
+  if (busWindow != 0) {
+    // End the bus that was started, by the process id it gave.
+    xcb_get_property_reply_t* pid = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, busWindow, atom("_DBUS_SESSION_BUS_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    if (pid && xcb_get_property_value_length(pid) == 4) kill(*static_cast<pid_t*>(xcb_get_property_value(pid)), SIGTERM);
+    std::free(pid);
+  }
+  xcb_disconnect(c);
+  EXPECT_EQ(busWindow, 0u) << "a session bus was started";
 }
 
 }  // namespace

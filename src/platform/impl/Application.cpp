@@ -8,6 +8,7 @@
 #include "DialogHost.h"
 #include "Forms.h"
 #include "HelpViewer.h"
+#include "LaunchContext.h"
 #include "QtText.h"
 #include "RegularFiles.h"
 #include "SeamState.h"
@@ -38,6 +39,7 @@ TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
+  launching::KeepFromStartingASessionBus();
   if (!QApplication::instance()) new QApplication(gArgc, gArgv);
   // Dialogs close, forms hide: only the main form's close ends the loop.
   QApplication::setQuitOnLastWindowClosed(false);

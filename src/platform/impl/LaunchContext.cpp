@@ -18,6 +18,7 @@
 
 #include "X11.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -26,6 +27,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -35,6 +37,11 @@ constexpr const char* kOwnStartVariables[] = {
     "DESKTOP_STARTUP_ID",      "XDG_ACTIVATION_TOKEN",           "DESKTOP_AUTOSTART_ID",
     "GIO_LAUNCHED_DESKTOP_FILE", "GIO_LAUNCHED_DESKTOP_FILE_PID", "BAMF_DESKTOP_FILE_HINT",
 };
+
+// The session bus address that stands for none (see
+// KeepFromStartingASessionBus), as an environment entry.
+constexpr char kNoBusEntry[] = "DBUS_SESSION_BUS_ADDRESS=disabled:";
+bool gNoBus = false;
 
 // How long the desktop is told a start is under way when the program never
 // says that it has come up.
@@ -200,10 +207,12 @@ namespace launching {
 owned::Object<GAppLaunchContext> NewContext() {
   auto* context = G_APP_LAUNCH_CONTEXT(g_object_new(pelomira_launch_context_get_type(), nullptr));
   for (const char* name : kOwnStartVariables) g_app_launch_context_unsetenv(context, name);
+  if (gNoBus) g_app_launch_context_unsetenv(context, "DBUS_SESSION_BUS_ADDRESS");
   return owned::Object<GAppLaunchContext>(context);
 }
 
 bool IsOwnStartVariable(const char* entry) {
+  if (gNoBus && std::strcmp(entry, kNoBusEntry) == 0) return true;
   for (const char* name : kOwnStartVariables) {
     const std::size_t n = std::strlen(name);
     if (std::strncmp(entry, name, n) == 0 && entry[n] == '=') return true;
@@ -212,3 +221,14 @@ bool IsOwnStartVariable(const char* entry) {
 }
 
 }  // namespace launching
+
+void launching::KeepFromStartingASessionBus() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return;
+  // Where a desktop session without the variable keeps its bus.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return;
+  setenv("DBUS_SESSION_BUS_ADDRESS", kNoBusEntry + std::strlen("DBUS_SESSION_BUS_ADDRESS="), 1);
+  gNoBus = true;
+}

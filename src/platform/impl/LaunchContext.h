@@ -23,4 +23,12 @@ owned::Object<GAppLaunchContext> NewContext();
 // desktop entry that GIO or a dock says started us.
 bool IsOwnStartVariable(const char* entry);
 
+// Outside a desktop session there is no session bus, and the first library
+// that asks for one (Qt's D-Bus library, GLib) starts one of its own
+// ("autolaunch") that outlives us. When there is no bus to find, this gives
+// the process an address that no library can reach, so that none starts
+// one; the programs we start do not see that address. Runs before the
+// application object is made.
+void KeepFromStartingASessionBus();
+
 }  // namespace launching
