@@ -35,6 +35,20 @@ int Required(const std::optional<int>& value) {
   return *value;
 }
 
+// Empty lines at the end of the list that an editor added are no pages. A
+// page may have an empty name, but then the close wrote its page file too.
+void DropAddedBlankNames(TPageListLines& pages) {
+  auto missing = [](const char* prefix, size_t n) {
+    return !FileExists(ProgramDir + prefix + IntToStr(static_cast<int>(n)) + ".inf");
+  };
+  while (!pages.HiddenNames.empty() && pages.HiddenNames.back().empty() &&
+         missing("H_Page", pages.HiddenNames.size() - 1))
+    pages.HiddenNames.pop_back();
+  if (pages.HasMarker) return;
+  while (!pages.MoreNames.empty() && pages.MoreNames.back().empty() && missing("F_Page", pages.MoreNames.size()))
+    pages.MoreNames.pop_back();
+}
+
 }  // namespace
 
 // Takes over what the settings file says, in the file's order: a style line
@@ -106,19 +120,6 @@ bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
   }
   return damaged || visibleFiles <= static_cast<int>(pages.MoreNames.size()) ||
          hiddenFiles < static_cast<int>(pages.HiddenNames.size());
-}
-
-// Empty lines at the end of the list that an editor added are no pages. A
-// page may have an empty name, but then the close wrote its page file too.
-void TfrmMain::DropAddedBlankNames(TPageListLines& pages) const {
-  auto pageFile = [this](const char* prefix, size_t n) { return ProgramDir + prefix + IntToStr(static_cast<int>(n)) + ".inf"; };
-  while (!pages.HiddenNames.empty() && pages.HiddenNames.back().empty() &&
-         !FileExists(pageFile("H_Page", pages.HiddenNames.size() - 1)))
-    pages.HiddenNames.pop_back();
-  if (pages.HasMarker) return;
-  while (!pages.MoreNames.empty() && pages.MoreNames.back().empty() &&
-         !FileExists(pageFile("F_Page", pages.MoreNames.size())))
-    pages.MoreNames.pop_back();
 }
 
 void TfrmMain::LoadSavedData() {

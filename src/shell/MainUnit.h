@@ -314,7 +314,6 @@ class TfrmMain : public TForm {
   TListItem* AddRegisteredRow(const std::string& defaultName);
   void ApplySettings(const TSettingsLines& settings);
   bool LoadListedPages(const TPageListLines& pages);
-  void DropAddedBlankNames(TPageListLines& pages) const;
   void RegisterFile(const std::string& file);
   void RegisterFolder(const std::string& path, const std::string& name);
 };

@@ -89,7 +89,7 @@ void MakeWorld(const std::string& root) {
   logger("files");
   logger("app");
   const std::string runner = logger("runner");
-  // Terminals stand-ins under every name GIO looks for, so that none of the
+  // Stand-ins for terminals under every name GIO looks for, so that none of the
   // machine's own is taken: each drops the option that comes before the
   // command ("-e", "-x" or "--") and logs as "terminal".
   for (const char* terminal : {"xdg-terminal-exec", "kgx", "gnome-terminal", "mate-terminal", "xfce4-terminal",

@@ -69,12 +69,14 @@ void FormWindow::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths;
   // A URI carries a file name's bytes percent-encoded, those of a name that
   // is not valid UTF-8 too: they are taken as they are, not as text.
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+    paths.push_back(QByteArray::fromPercentEncoding(encoded).toStdString());
+  }
   if (paths.empty()) return;
   event->acceptProposedAction();
-  QMetaObject::invokeMethod(
-      this, [this, paths] { form_->DoDropFiles(paths); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this, paths] { form_->DoDropFiles(paths); }, Qt::QueuedConnection);
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -39,9 +39,15 @@ constexpr const char* kOwnStartVariables[] = {
 };
 
 // The session bus address that stands for none (see
-// KeepFromStartingASessionBus), as an environment entry.
+// KeepFromStartingASessionBus). No library can reach it, so no program we
+// start has a use for it.
+constexpr char kNoBus[] = "disabled:";
 constexpr char kNoBusEntry[] = "DBUS_SESSION_BUS_ADDRESS=disabled:";
-bool gNoBus = false;
+
+bool SessionBusIsNone() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  return address && std::strcmp(address, kNoBus) == 0;
+}
 
 // How long the desktop is told a start is under way when the program never
 // says that it has come up.
@@ -207,12 +213,12 @@ namespace launching {
 owned::Object<GAppLaunchContext> NewContext() {
   auto* context = G_APP_LAUNCH_CONTEXT(g_object_new(pelomira_launch_context_get_type(), nullptr));
   for (const char* name : kOwnStartVariables) g_app_launch_context_unsetenv(context, name);
-  if (gNoBus) g_app_launch_context_unsetenv(context, "DBUS_SESSION_BUS_ADDRESS");
+  if (SessionBusIsNone()) g_app_launch_context_unsetenv(context, "DBUS_SESSION_BUS_ADDRESS");
   return owned::Object<GAppLaunchContext>(context);
 }
 
 bool IsOwnStartVariable(const char* entry) {
-  if (gNoBus && std::strcmp(entry, kNoBusEntry) == 0) return true;
+  if (std::strcmp(entry, kNoBusEntry) == 0) return true;
   for (const char* name : kOwnStartVariables) {
     const std::size_t n = std::strlen(name);
     if (std::strncmp(entry, name, n) == 0 && entry[n] == '=') return true;
@@ -220,15 +226,14 @@ bool IsOwnStartVariable(const char* entry) {
   return false;
 }
 
-}  // namespace launching
-
-void launching::KeepFromStartingASessionBus() {
+void KeepFromStartingASessionBus() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (address && *address) return;
   // Where a desktop session without the variable keeps its bus.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   struct stat st {};
   if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return;
-  setenv("DBUS_SESSION_BUS_ADDRESS", kNoBusEntry + std::strlen("DBUS_SESSION_BUS_ADDRESS="), 1);
-  gNoBus = true;
+  setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
 }
+
+}  // namespace launching

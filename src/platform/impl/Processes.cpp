@@ -21,8 +21,9 @@
 // file is marked executable; an entry whose program is not installed answers
 // "no such file". Parameters given to a desktop entry reach it as the files
 // it opens (its Exec field codes receive them), never as programs: this is
-// how a document opens in the application FindExecutableA names. A script whose interpreter is missing is "not a program"
-// (11), not "no such file", since the file the user picked is there.
+// how a document opens in the application FindExecutableA names. A script
+// whose interpreter is missing is "not a program" (11), not "no such file",
+// since the file the user picked is there.
 //
 // Every started program gets a session of its own, so that it outlives us and
 // our terminal, and is never waited for: a short-lived middle process starts
