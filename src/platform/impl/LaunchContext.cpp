@@ -80,18 +80,6 @@ uint32_t LastUserTime(xcb_connection_t* c) {
   return latest;
 }
 
-// A value of a startup message: quoted when it holds a blank, a quote or a
-// backslash, with the last two escaped.
-std::string MessageValue(const std::string& value) {
-  if (value.find_first_of(" \"\\") == std::string::npos) return value;
-  std::string quoted = "\"";
-  for (char c : value) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 // Only letters, digits and a few marks, so that the id needs no quoting.
 std::string IdPart(const std::string& text) {
   std::string part;
@@ -103,33 +91,8 @@ std::string IdPart(const std::string& text) {
   return part.empty() ? "_" : part;
 }
 
-// Sends a startup message to every client that listens on the root window, in
-// pieces of 20 bytes from a window made for the purpose, the terminating zero
-// included.
-void Broadcast(xcb_connection_t* c, const std::string& message) {
-  const xcb_window_t root = x11::RootWindow(c);
-  const xcb_atom_t begin = x11::Atom(c, "_NET_STARTUP_INFO_BEGIN");
-  const xcb_atom_t more = x11::Atom(c, "_NET_STARTUP_INFO");
-  const xcb_window_t sender = xcb_generate_id(c);
-  const uint32_t overrideRedirect = 1;
-  xcb_create_window(c, 0, sender, root, -100, -100, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-                    XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
-  const std::string bytes = message + '\0';
-  for (std::size_t offset = 0; offset < bytes.size(); offset += 20) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 8;
-    event.window = sender;
-    event.type = offset == 0 ? begin : more;
-    std::memcpy(event.data.data8, bytes.data() + offset, std::min<std::size_t>(20, bytes.size() - offset));
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
-  }
-  xcb_destroy_window(c, sender);
-  xcb_flush(c);
-}
-
 void Withdraw(const std::string& id) {
-  if (xcb_connection_t* c = GuiConnection()) Broadcast(c, "remove: ID=" + MessageValue(id));
+  if (xcb_connection_t* c = GuiConnection()) x11::SendStartupMessage(c, "remove: ID=" + x11::StartupMessageValue(id));
 }
 
 // The "new:" message's description of the application: its name, program,
@@ -137,7 +100,7 @@ void Withdraw(const std::string& id) {
 std::string Describe(GAppInfo* info) {
   std::string fields;
   auto add = [&fields](const char* key, const char* value) {
-    if (value && *value) fields += std::string(" ") + key + "=" + MessageValue(value);
+    if (value && *value) fields += std::string(" ") + key + "=" + x11::StartupMessageValue(value);
   };
   add("NAME", g_app_info_get_name(info));
   const char* executable = g_app_info_get_executable(info);
@@ -179,7 +142,7 @@ char* StartupId(GAppLaunchContext*, GAppInfo* info, GList*) {
   const std::vector<uint32_t> workspace =
       x11::Property(c, x11::RootWindow(c), x11::Atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
   if (!workspace.empty()) message += " DESKTOP=" + std::to_string(workspace[0]);
-  Broadcast(c, message + Describe(info));
+  x11::SendStartupMessage(c, message + Describe(info));
   QTimer::singleShot(kStartupTimeoutMs, qGuiApp, [id] { Withdraw(id); });
   return g_strdup(id.c_str());
 }

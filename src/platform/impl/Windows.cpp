@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 
+#include "Activation.h"
 #include "DesktopStandIn.h"
 #include "Drops.h"
 #include "Forms.h"
@@ -161,9 +162,7 @@ HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR window
 BOOL SetForegroundWindow(HWND hwnd) {
   QWidget* w = win::WidgetOf(hwnd);
   if (!w) return FALSE;
-  QWidget* top = w->window();
-  top->raise();
-  top->activateWindow();
+  activation::Raise(w->window());
   return TRUE;
 }
 

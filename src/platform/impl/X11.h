@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace x11 {
@@ -22,6 +23,12 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name);
 // The 32-bit values of a window property of the given type, empty when it is
 // not set.
 std::vector<uint32_t> Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
+
+// A value of a startup-notification message, quoted where it must be.
+std::string StartupMessageValue(const std::string& value);
+// Sends a startup-notification message ("new: ...", "remove: ...") to every
+// client that listens on the root window.
+void SendStartupMessage(xcb_connection_t* c, const std::string& message);
 
 struct Free {
   void operator()(void* memory) const { std::free(memory); }
