@@ -12,9 +12,14 @@
 Host::Host(const std::string& programDir, const std::string& runtimeDir, const QStringList& extra,
            const QString& display, const QProcessEnvironment& environment) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // Never the compositor of the desktop the tests run on.
+  env.remove("WAYLAND_DISPLAY");
   env.insert(environment);
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
-  if (display.isEmpty()) {
+  if (environment.contains("WAYLAND_DISPLAY")) {
+    env.insert("QT_QPA_PLATFORM", "wayland");
+    env.remove("DISPLAY");
+  } else if (display.isEmpty()) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("DISPLAY");
   } else {

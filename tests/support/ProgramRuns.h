@@ -13,7 +13,8 @@
 class Host {
  public:
   // Starts the test host over programDir. An empty display runs it on Qt's
-  // offscreen platform. environment adds to or replaces the test's own.
+  // offscreen platform, a WAYLAND_DISPLAY in environment on Qt's Wayland
+  // platform. environment adds to or replaces the test's own.
   Host(const std::string& programDir, const std::string& runtimeDir, const QStringList& extra = {},
        const QString& display = {}, const QProcessEnvironment& environment = {});
   ~Host();

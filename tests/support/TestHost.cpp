@@ -8,10 +8,12 @@
 //                            the display, as a user sees them
 //
 // Output lines: "dialog <kind>|<caption>|<text>" (printed dialogs), "created", "closed",
-// and the answers to the commands "state" ("minimized 0|1"), "minimize" and
-// "open" (a double click on the view of the current page: "ok").
+// and the answers to the commands "state" ("minimized 0|1"), "minimize",
+// "open" (a double click on the view of the current page: "ok") and
+// "platform" (Qt's platform: "offscreen", "xcb", "wayland").
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cstdio>
@@ -32,6 +34,8 @@ void Say(const std::string& line) {
 void Answer(TfrmMain* form, const std::string& command) {
   if (command == "state") {
     Say(std::string("minimized ") + (ControlWidgets::Of(form)->isMinimized() ? "1" : "0"));
+  } else if (command == "platform") {
+    Say(QGuiApplication::platformName().toStdString());
   } else if (command == "minimize") {
     Application->Minimize();
     Say("ok");

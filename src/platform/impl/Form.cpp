@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "Activation.h"
 #include "Drops.h"
 #include "FormWindow.h"
 #include "MenuBarRows.h"
@@ -204,9 +205,17 @@ std::vector<ScreenRect> AvailableAreas() {
 // rectangle when it is first shown (until then they keep each setter's value,
 // since a caller sets one coordinate after the other). Bounds set later are
 // used as given.
+//
+// Where the compositor alone places windows (Wayland), a position is neither
+// set nor read: the fields keep the position they were given, so a position
+// saved in another session survives one under Wayland, and only the size is
+// fitted.
 ScreenRect TForm::FirstPlace() const {
   const ScreenRect given{left_, top_, width_, height_};
-  return positionSet_ ? FitOntoScreens(given, AvailableAreas()) : given;
+  if (!positionSet_) return given;
+  const ScreenRect fitted = FitOntoScreens(given, AvailableAreas());
+  if (!activation::OnWayland()) return fitted;
+  return {left_, top_, fitted.width, fitted.height};
 }
 
 // The window system sizes a window without its frame, and the frame is known
@@ -219,15 +228,16 @@ ScreenRect TForm::FirstPlace() const {
 void TForm::PlaceWindow() {
   if (!window_ || !boundsSet_) return;
   placing_ = true;
+  const bool placeable = positionSet_ && !activation::OnWayland();
   if (!framed_) {
     const ScreenRect first = FirstPlace();
-    if (positionSet_) window_->move(first.left, first.top);
+    if (placeable) window_->move(first.left, first.top);
     window_->resize(std::max(1, first.width), std::max(1, first.height));
   } else {
     const QMargins frame = window_->windowHandle()->frameMargins();
     const QSize size(std::max(1, width_ - frame.left() - frame.right()),
                      std::max(1, height_ - frame.top() - frame.bottom()));
-    if (positionSet_)
+    if (placeable)
       window_->setGeometry(QRect(QPoint(left_ + frame.left(), top_ + frame.top()), size));
     else
       window_->resize(size);
@@ -252,8 +262,12 @@ void TForm::DoWindowGeometryChanged() {
   if (!framed_ || placing_ || !window_ || !window_->windowHandle()) return;
   const QMargins frame = window_->windowHandle()->frameMargins();
   const QRect inner = window_->geometry();
-  left_ = inner.x() - frame.left();
-  top_ = inner.y() - frame.top();
+  // A Wayland client learns nothing of where its window is (Qt answers 0, 0),
+  // so the position stays what it was given.
+  if (!activation::OnWayland()) {
+    left_ = inner.x() - frame.left();
+    top_ = inner.y() - frame.top();
+  }
   width_ = inner.width() + frame.left() + frame.right();
   height_ = inner.height() + frame.top() + frame.bottom();
 }

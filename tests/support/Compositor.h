@@ -1,0 +1,30 @@
+// A Wayland compositor of the test's own: weston with its headless backend,
+// on a socket in a private runtime folder. A program runs on it natively when
+// it gets Environment() (the Wayland platform of Qt, no X display).
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <string>
+
+class HeadlessCompositor {
+ public:
+  HeadlessCompositor();
+  ~HeadlessCompositor();
+  HeadlessCompositor(const HeadlessCompositor&) = delete;
+  HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
+
+  // Empty when weston or Qt's Wayland platform is missing or the compositor
+  // did not start; Missing() says which.
+  const std::string& Socket() const { return socket_; }
+  const std::string& Missing() const { return missing_; }
+  // The runtime folder the socket is in: a client must have it as its own.
+  const std::string& RuntimeDir() const { return runtimeDir_; }
+  QProcessEnvironment Environment() const;
+
+ private:
+  QProcess server_;
+  std::string runtimeDir_;
+  std::string socket_;
+  std::string missing_;
+};
