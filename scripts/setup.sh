@@ -6,7 +6,8 @@ PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev
   libqt6svg6 adwaita-icon-theme fonts-ipafont-gothic
   xvfb xdotool x11-utils imagemagick openbox dbus-daemon dbus-x11
   desktop-file-utils appstream dpkg-dev lintian
-  qt6-wayland weston xdg-desktop-portal)
+  qt6-wayland weston xdg-desktop-portal kwin-wayland
+  libwayland-dev wayland-protocols qt6-base-private-dev)
 # What the fuzz targets add (fuzz/run): clang, and libFuzzer with the
 # sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -2,7 +2,10 @@
 // no X connection anywhere.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <QThread>
+#include <cstdio>
 #include <string>
 
 #include "Compositor.h"
@@ -46,6 +49,48 @@ TEST(Wayland, ARunKeepsTheSavedPositionAndSavesTheWindowsSize) {
     WriteFile(saved + name, text);
   RunOnce(wayland, saved);
   EXPECT_EQ(ReadFile(saved + "F_Page.inf"), PageList("123", "-45", "700", "400"));
+}
+
+// What the program opens comes to the front: it is started with a token of
+// the compositor's for the window the user opened it from, whether it is a
+// program file started directly or a desktop entry started as the desktop
+// starts it.
+TEST(Wayland, AStartedProgramGetsAnActivationToken) {
+  HeadlessCompositor kwin(HeadlessCompositor::Kind::KWin);
+  if (kwin.Socket().empty()) GTEST_SKIP() << kwin.Missing();
+  const std::string probeDir = MakeTempDir();
+  const std::string probe = probeDir + "probe.sh";
+  WriteFile(probe, "#!/bin/sh\nprintf '%s|%s' \"$XDG_ACTIVATION_TOKEN\" \"$DESKTOP_STARTUP_ID\" > \"$0.env\"\n");
+  chmod(probe.c_str(), 0755);
+  const std::string entry = probeDir + "probe.desktop";
+  WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + probe + "\n");
+
+  for (const std::string& item : {probe, entry}) {
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "F_Page0.inf", "Probe\r\n" + item + "\r\n1\r\n10\r\n10\r\n0\r\n\r\n");
+    WriteFile(dir + "F_Page.inf", PageList("90", "130", "500", "300"));
+    WriteFile(dir + "F_State.inf", "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
+    std::remove((probe + ".env").c_str());
+    QProcessEnvironment environment = kwin.Environment();
+    // The token we were started with is for our own window, never theirs.
+    environment.insert("XDG_ACTIVATION_TOKEN", "ours");
+    Host host(dir, kwin.RuntimeDir(), {}, {}, environment);
+    ASSERT_TRUE(host.WaitFor("created"));
+    EXPECT_EQ(host.Ask("open"), "ok") << item;
+    std::string seen = ReadFile(probe + ".env");
+    for (int i = 0; i < 1000 && seen.find('|') == std::string::npos; ++i) {
+      QThread::msleep(10);
+      seen = ReadFile(probe + ".env");
+    }
+    const std::string token = seen.substr(0, seen.find('|'));
+    EXPECT_FALSE(token.empty()) << item;
+    EXPECT_NE(token, "ours") << item;
+    // What KWin hands a client that has not the focus.
+    EXPECT_NE(token.rfind("not-granted", 0), 0u) << token;
+    EXPECT_EQ(seen, token + "|" + token) << item;
+    host.Signal(SIGTERM);
+    EXPECT_EQ(host.ExitCode(), 0);
+  }
 }
 
 }  // namespace

@@ -8,9 +8,10 @@
 
 #include "ProgramRuns.h"
 
-HeadlessCompositor::HeadlessCompositor() {
-  if (QStandardPaths::findExecutable("weston").isEmpty()) {
-    missing_ = "weston is not installed";
+HeadlessCompositor::HeadlessCompositor(Kind kind) {
+  const QString program = QStandardPaths::findExecutable(kind == Kind::Weston ? "weston" : "kwin_wayland");
+  if (program.isEmpty()) {
+    missing_ = kind == Kind::Weston ? "weston is not installed" : "kwin_wayland is not installed";
     return;
   }
   const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
@@ -25,8 +26,20 @@ HeadlessCompositor::HeadlessCompositor() {
   env.remove("WAYLAND_DISPLAY");
   server_.setProcessEnvironment(env);
   server_.setProcessChannelMode(QProcess::MergedChannels);
-  server_.start("weston", {"--backend=headless-backend.so", "--socket=wayland-test", "--idle-time=0", "--use-pixman",
-                           "--width=1024", "--height=768"});
+  if (kind == Kind::Weston) {
+    server_.start(program, {"--backend=headless-backend.so", "--socket=wayland-test", "--idle-time=0", "--use-pixman",
+                            "--width=1024", "--height=768"});
+  } else {
+    // The installed file carries a capability that a sandbox may not grant,
+    // which keeps it from starting at all; a plain copy runs.
+    const QString copy = QString::fromStdString(runtimeDir_) + "kwin_wayland";
+    QFile::copy(program, copy);
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner);
+    // KWin is a Qt program too: it must not look for a display of its own.
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    server_.setProcessEnvironment(env);
+    server_.start(copy, {"--virtual", "--socket", "wayland-test", "--width", "1024", "--height", "768"});
+  }
   server_.waitForStarted();
   const QString socket = QString::fromStdString(runtimeDir_ + "wayland-test");
   const QDeadlineTimer deadline(10000);

@@ -1,6 +1,7 @@
-// A Wayland compositor of the test's own: weston with its headless backend,
-// on a socket in a private runtime folder. A program runs on it natively when
-// it gets Environment() (the Wayland platform of Qt, no X display).
+// A Wayland compositor of the test's own on a socket in a private runtime
+// folder: weston with its headless backend, or KWin on its virtual backend
+// (which has xdg-activation, as desktops do). A program runs on it natively
+// when it gets Environment() (the Wayland platform of Qt, no X display).
 #pragma once
 
 #include <QProcess>
@@ -9,12 +10,13 @@
 
 class HeadlessCompositor {
  public:
-  HeadlessCompositor();
+  enum class Kind { Weston, KWin };
+  explicit HeadlessCompositor(Kind kind = Kind::Weston);
   ~HeadlessCompositor();
   HeadlessCompositor(const HeadlessCompositor&) = delete;
   HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
 
-  // Empty when weston or Qt's Wayland platform is missing or the compositor
+  // Empty when the compositor or Qt's Wayland platform is missing or the compositor
   // did not start; Missing() says which.
   const std::string& Socket() const { return socket_; }
   const std::string& Missing() const { return missing_; }

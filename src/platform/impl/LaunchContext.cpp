@@ -9,13 +9,14 @@
 // time of the user's last input to one of our windows, which is what the
 // window manager weighs against its focus-stealing rules.
 //
-// Left out: a Wayland activation token (XDG_ACTIVATION_TOKEN) for programs we
-// start, which needs the Wayland platform of Qt; the variable we were started
-// with is cleared all the same.
+// On Wayland a started program gets an xdg-activation token instead, in
+// XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID, when the compositor gives one.
+// The token and the startup id we were started with are never passed on.
 #include "LaunchContext.h"
 
 #include <gio/gdesktopappinfo.h>
 
+#include "WaylandActivation.h"
 #include "X11.h"
 
 #include <sys/stat.h>
@@ -176,6 +177,13 @@ namespace launching {
 owned::Object<GAppLaunchContext> NewContext() {
   auto* context = G_APP_LAUNCH_CONTEXT(g_object_new(pelomira_launch_context_get_type(), nullptr));
   for (const char* name : kOwnStartVariables) g_app_launch_context_unsetenv(context, name);
+  // On Wayland the program's window comes to the front with a token of its
+  // own. Programs read it from either variable, depending on their toolkit.
+  const std::string token = wayland::NewActivationToken();
+  if (!token.empty()) {
+    g_app_launch_context_setenv(context, "XDG_ACTIVATION_TOKEN", token.c_str());
+    g_app_launch_context_setenv(context, "DESKTOP_STARTUP_ID", token.c_str());
+  }
   if (SessionBusIsNone()) g_app_launch_context_unsetenv(context, "DBUS_SESSION_BUS_ADDRESS");
   return owned::Object<GAppLaunchContext>(context);
 }

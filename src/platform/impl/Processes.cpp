@@ -45,6 +45,7 @@
 #include "Associations.h"
 #include "GLibOwners.h"
 #include "LaunchContext.h"
+#include "WaylandActivation.h"
 #include "Paths.h"
 #include "RegularFiles.h"
 #include "ShellApi.h"
@@ -286,6 +287,10 @@ Started StartFile(const std::string& program, const std::vector<std::string>& ar
   std::vector<char*> envp;
   for (char** entry = environ; *entry; ++entry)
     if (!launching::IsOwnStartVariable(*entry)) envp.push_back(*entry);
+  // The token that lets the program's window come to the front on Wayland.
+  const std::string token = wayland::NewActivationToken();
+  std::string tokenEntry = "XDG_ACTIVATION_TOKEN=" + token, idEntry = "DESKTOP_STARTUP_ID=" + token;
+  if (!token.empty()) envp.insert(envp.end(), {tokenEntry.data(), idEntry.data()});
   envp.push_back(nullptr);
 
   int fds[2];
