@@ -160,6 +160,7 @@ void TfrmMain::Dispatch(TMessage& Message) {
       RegisterDroppedFiles(reinterpret_cast<HDROP>(Message.WParam));
       break;
     case WM_HOTKEY:
+    case WM_SHOWINSTANCE:
       BringToFront();
       break;
     default:

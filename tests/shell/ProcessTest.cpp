@@ -1,8 +1,11 @@
 // Whole program runs: the program's own entry in a host process, driven by
 // signals, a second instance and, where available, a virtual X display.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <sys/stat.h>
@@ -22,8 +25,53 @@ bool FolderIsEmpty(const std::string& dir) {
   return QDir(QString::fromStdString(dir)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty();
 }
 
+// Asks the host about its window until it answers what is expected, and
+// gives the last answer. Only a wait that would never end is cut off.
+std::string ShownEventually(Host& host, const std::string& expected) {
+  std::string shown;
+  for (int i = 0; i < 100 && (shown = host.Ask("shown")) != expected; ++i) QThread::msleep(100);
+  return shown;
+}
+
+// A connection to the running instance's socket that says whatever a test
+// wants it to, as a confused or hostile program of the same user could.
+class RawClient {
+ public:
+  explicit RawClient(const std::string& path) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawClient() { close(fd_); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  bool Connected() const { return connected_; }
+  void Say(const std::string& bytes, bool thenEnd) {
+    for (size_t sent = 0; sent < bytes.size();) {
+      const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    if (thenEnd) shutdown(fd_, SHUT_WR);
+  }
+  // Waits until the holder has hung up; false when it never does.
+  bool HungUp() {
+    pollfd p{fd_, POLLIN, 0};
+    char byte;
+    return poll(&p, 1, 20000) == 1 && recv(fd_, &byte, 1, MSG_DONTWAIT) <= 0;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
 TEST(Process, OnlyOneInstanceRunsAndTheLockDiesWithItsHolder) {
   const std::string runtime = RuntimeDir();
+  const QString socket = QString::fromStdString(runtime + "TPelomra.sock");
   Host first(MakeTempDir(), runtime);
   ASSERT_TRUE(first.WaitFor("created"));
 
@@ -32,10 +80,91 @@ TEST(Process, OnlyOneInstanceRunsAndTheLockDiesWithItsHolder) {
   EXPECT_EQ(second.RemainingOutput(), "");
   EXPECT_EQ(first.Ask("state"), "minimized 0");
 
+  // A killed holder leaves its socket behind; the next start is simply the
+  // first instance, and takes the socket over.
   first.Signal(SIGKILL);
   first.ExitCode();
+  EXPECT_TRUE(QFile::exists(socket));
   Host third(MakeTempDir(), runtime);
   EXPECT_TRUE(third.WaitFor("created"));
+  ASSERT_EQ(third.Ask("minimize"), "ok");
+  Host fourth(MakeTempDir(), runtime);
+  EXPECT_EQ(fourth.ExitCode(), 1);
+  EXPECT_EQ(ShownEventually(third, "visible 1 minimized 0"), "visible 1 minimized 0");
+
+  // A holder that ends leaves nothing behind.
+  third.Signal(SIGTERM);
+  EXPECT_TRUE(third.WaitFor("closed"));
+  EXPECT_EQ(third.ExitCode(), 0);
+  EXPECT_FALSE(QFile::exists(socket));
+}
+
+// A second start brings the running window back and ends as before, with
+// exit code 1, showing and writing nothing.
+TEST(Process, ASecondStartBringsTheMinimisedWindowBack) {
+  const std::string runtime = RuntimeDir(), firstDir = MakeTempDir(), secondDir = MakeTempDir();
+  Host first(firstDir, runtime);
+  ASSERT_TRUE(first.WaitFor("created"));
+  ASSERT_EQ(first.Ask("minimize"), "ok");
+  ASSERT_EQ(first.Ask("shown"), "visible 1 minimized 1");
+
+  QProcessEnvironment launcher;
+  launcher.insert("DESKTOP_STARTUP_ID", "launcher-4711-host-Pelomira-0_TIME123");
+  Host second(secondDir, runtime, {}, {}, launcher);
+  EXPECT_EQ(second.ExitCode(), 1);
+  EXPECT_EQ(second.RemainingOutput(), "");
+  EXPECT_EQ(ShownEventually(first, "visible 1 minimized 0"), "visible 1 minimized 0");
+  EXPECT_TRUE(FolderIsEmpty(firstDir));
+  EXPECT_TRUE(FolderIsEmpty(secondDir));
+
+  // The first runs on as before: no message came, and its close is whole.
+  first.Signal(SIGTERM);
+  EXPECT_EQ(first.Line(), "closed");
+  EXPECT_EQ(first.ExitCode(), 0);
+  EXPECT_EQ(ReadFile(firstDir + "F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
+}
+
+// The running instance acts only on a whole request to show, of printable
+// text within 4 KB, and a client that says nothing holds up nobody.
+TEST(Process, TheRunningInstanceTakesNothingButARequestToShow) {
+  const std::string runtime = RuntimeDir();
+  Host first(MakeTempDir(), runtime);
+  ASSERT_TRUE(first.WaitFor("created"));
+  const std::string socket = runtime + "TPelomra.sock";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"a request to show", "show\n", true},
+      {"a request with a startup id", "show startup-id=launcher-1_TIME5\n", true},
+      {"another request", "open /bin/sh\n", false},
+      {"a control character", "show startup-id=launcher\x1b_TIME5\n", false},
+      {"a zero byte", std::string("show\0\n", 6), false},
+      {"text that is not ASCII", "show startup-id=\xe8\xb5\xb7\xe5\x8b\x95\n", false},
+      {"an over-long line", "show startup-id=" + std::string(5000, 'x') + "\n", false},
+      {"a line without its end", "show", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(first.Ask("minimize"), "ok") << c.what;
+    RawClient client(socket);
+    ASSERT_TRUE(client.Connected()) << c.what;
+    client.Say(c.bytes, true);
+    // The holder hangs up once it has read the request, and by then has
+    // posted whatever it does about it.
+    EXPECT_TRUE(client.HungUp()) << c.what;
+    EXPECT_EQ(first.Ask("shown"), c.shows ? "visible 1 minimized 0" : "visible 1 minimized 1") << c.what;
+  }
+
+  // A client that never ends its line holds up neither the window nor the
+  // next start.
+  RawClient stuck(socket);
+  stuck.Say("show", false);
+  EXPECT_EQ(first.Ask("shown"), "visible 1 minimized 1");
+  Host second(MakeTempDir(), runtime);
+  EXPECT_EQ(second.ExitCode(), 1);
+  EXPECT_EQ(ShownEventually(first, "visible 1 minimized 0"), "visible 1 minimized 0");
 }
 
 TEST(Process, SessionEndSignalsRunTheCloseSequence) {
@@ -146,6 +275,65 @@ TEST(Process, ShiftF10BringsTheWindowBackFromAnywhere) {
   holder.Signal(SIGTERM);
   EXPECT_EQ(holder.Line(), "closed");
   EXPECT_EQ(holder.ExitCode(), 0);
+}
+
+// The X server's time now, as a launcher takes it from the click that starts
+// a program: the time of a property change of our own. 0 when the display
+// does not answer.
+uint32_t ServerTime(const QString& display) {
+  xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+  uint32_t time = 0;
+  if (!xcb_connection_has_error(c)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 1, "t");
+    xcb_flush(c);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+      const bool property = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY;
+      if (property) time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+      std::free(event);
+      if (property) break;
+    }
+  }
+  xcb_disconnect(c);
+  return time;
+}
+
+// Where the window manager keeps the focus from programs that did not just
+// get the user's input, the second start's startup id is the proof that
+// lets the running window take it from another program's window.
+TEST(Process, ASecondStartActivatesTheRunningWindowUnderAWindowManager) {
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+  VirtualDisplay x(VirtualDisplay::Manager::Openbox);
+  if (x.Display().isEmpty()) GTEST_SKIP() << x.Missing();
+  auto activeWindowPid = [&x] { return x.Output("xdotool", {"getactivewindow", "getwindowpid"}); };
+  auto waitForActive = [&](const Host& host) {
+    const std::string pid = std::to_string(host.Pid()) + "\n";
+    std::string active;
+    for (int i = 0; i < 100 && (active = activeWindowPid()) != pid; ++i) QThread::msleep(100);
+    return active == pid;
+  };
+
+  const std::string runtime = RuntimeDir();
+  Host first(MakeTempDir(), runtime, {}, x.Display());
+  ASSERT_TRUE(first.WaitFor("created"));
+  ASSERT_EQ(first.Ask("minimize"), "ok");
+  // Another program, started later, has the focus.
+  Host other(MakeTempDir(), RuntimeDir(), {}, x.Display());
+  ASSERT_TRUE(other.WaitFor("created"));
+  ASSERT_TRUE(waitForActive(other));
+  ASSERT_EQ(first.Ask("shown"), "visible 1 minimized 1");
+
+  QProcessEnvironment launcher;
+  launcher.insert("DESKTOP_STARTUP_ID", QString("launcher-4711-host-Pelomira-0_TIME%1").arg(ServerTime(x.Display())));
+  Host second(MakeTempDir(), runtime, {}, x.Display(), launcher);
+  EXPECT_EQ(second.ExitCode(), 1);
+  EXPECT_TRUE(waitForActive(first)) << "active: " << activeWindowPid();
+  EXPECT_EQ(first.Ask("shown"), "visible 1 minimized 0");
+  EXPECT_EQ(other.Ask("shown"), "visible 1 minimized 0");
 }
 
 // An entry that says it is D-Bus activatable is activated on the session bus,

@@ -8,9 +8,10 @@
 //                            the display, as a user sees them
 //
 // Output lines: "dialog <kind>|<caption>|<text>" (printed dialogs), "created", "closed",
-// and the answers to the commands "state" ("minimized 0|1"), "minimize",
-// "open" (a double click on the view of the current page: "ok") and
-// "platform" (Qt's platform: "offscreen", "xcb", "wayland").
+// and the answers to the commands "state" ("minimized 0|1"), "shown"
+// ("visible 0|1 minimized 0|1"), "minimize", "open" (a double click on the
+// view of the current page: "ok") and "platform" (Qt's platform: "offscreen",
+// "xcb", "wayland").
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -36,6 +37,9 @@ void Answer(TfrmMain* form, const std::string& command) {
     Say(std::string("minimized ") + (ControlWidgets::Of(form)->isMinimized() ? "1" : "0"));
   } else if (command == "platform") {
     Say(QGuiApplication::platformName().toStdString());
+  } else if (command == "shown") {
+    QWidget* w = ControlWidgets::Of(form);
+    Say(std::string("visible ") + (w->isVisible() ? "1" : "0") + " minimized " + (w->isMinimized() ? "1" : "0"));
   } else if (command == "minimize") {
     Application->Minimize();
     Say("ok");

@@ -8,6 +8,7 @@
 #include "DialogHost.h"
 #include "Forms.h"
 #include "HelpViewer.h"
+#include "InstanceChannel.h"
 #include "LaunchContext.h"
 #include "QtText.h"
 #include "RegularFiles.h"
@@ -45,6 +46,7 @@ void TApplication::Initialize() {
   QApplication::setQuitOnLastWindowClosed(false);
   InstallFontSubstitutes();
   session::InstallEndHandlers();
+  instance_channel::Watch();
 }
 
 std::string TApplication::ExeName() const {

@@ -3,8 +3,10 @@
 // Copies of the original: one holder per name, and the holder's death frees
 // it. Here it is a per-user lock file locked with flock, in $XDG_RUNTIME_DIR
 // when that is a private folder of ours, else under /tmp with the user id in
-// its name. The kernel drops the lock when the holding process dies. Left out:
-// waiting for the mutex, sharing it between users, security attributes.
+// its name. The kernel drops the lock when the holding process dies. The
+// holder also listens on a socket beside the lock, so that a second start can
+// ask it to show its window (InstanceChannel.cpp). Left out: waiting for the
+// mutex, sharing it between users, security attributes.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,16 +17,23 @@
 #include <string>
 
 #include "Handles.h"
+#include "InstanceChannel.h"
 #include "WinApi.h"
 #include "WindowRegistry.h"
 
 namespace {
 
 // The lock is held while the file stays open: closing the handle drops it.
+// The socket goes first, while the path is still ours.
 struct MutexHandle : HANDLE__ {
-  explicit MutexHandle(int descriptor) : HANDLE__(Kind::Mutex), fd(descriptor) {}
-  ~MutexHandle() override { close(fd); }
+  MutexHandle(int descriptor, instance_channel::ListenerPtr l)
+      : HANDLE__(Kind::Mutex), fd(descriptor), listener(std::move(l)) {}
+  ~MutexHandle() override {
+    listener.reset();
+    close(fd);
+  }
   const int fd;
+  instance_channel::ListenerPtr listener;
 };
 
 bool IsPrivateDir(const char* dir) {
@@ -63,11 +72,25 @@ HANDLE CreateMutexA(void*, BOOL, LPCSTR name) {
     SetLastErrorValue(err == EWOULDBLOCK ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED);
     return nullptr;
   }
+  auto listener = instance_channel::Listen(instance_channel::SocketPathFor(path));
   SetLastErrorValue(ERROR_SUCCESS);
-  return handles::Register(new MutexHandle(fd));
+  return handles::Register(new MutexHandle(fd, std::move(listener)));
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {
   auto* m = static_cast<MutexHandle*>(handles::Find(mutex, HANDLE__::Kind::Mutex));
-  return m && flock(m->fd, LOCK_UN) == 0;
+  if (!m) return FALSE;
+  m->listener.reset();
+  return flock(m->fd, LOCK_UN) == 0;
+}
+
+BOOL ShowMutexHolderWindow(LPCSTR name) {
+  auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  const DWORD result = instance_channel::AskToShow(instance_channel::SocketPathFor(LockPath(name ? name : "")),
+                                                   variable("DESKTOP_STARTUP_ID"), variable("XDG_ACTIVATION_TOKEN"));
+  SetLastErrorValue(result);
+  return result == ERROR_SUCCESS;
 }

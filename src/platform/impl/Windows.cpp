@@ -19,6 +19,7 @@
 #include <map>
 
 #include "Activation.h"
+#include "InstanceChannel.h"
 #include "DesktopStandIn.h"
 #include "Drops.h"
 #include "Forms.h"
@@ -215,6 +216,7 @@ DWORD GetLastError() { return gLastError; }
 void SetLastErrorValue(DWORD error) { gLastError = error; }
 
 void Halt(int exitCode) {
+  instance_channel::ForgetAll();
   std::fflush(nullptr);
   _exit(exitCode);
 }

@@ -65,6 +65,7 @@ constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_HOTKEY = 0x0312;
+constexpr UINT WM_APP = 0x8000;
 
 constexpr UINT LVM_FIRST = 0x1000;
 constexpr UINT LVM_GETIMAGELIST = LVM_FIRST + 2;
@@ -102,6 +103,24 @@ constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
 HANDLE CreateMutexA(void* securityAttributes, BOOL initialOwner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
+
+// Bringing back the window of the instance that runs already. On this
+// platform no process reaches the windows of another, so a second start
+// cannot find the first one's window and raise it. Instead the holder of a
+// named mutex listens for requests to show itself: ShowMutexHolderWindow asks
+// the process that holds the named mutex (the one that made CreateMutexA
+// report ERROR_ALREADY_EXISTS) to bring its main window to the front, and
+// hands over the proof that the user asked for the program just now, which
+// this process got from its launcher (DESKTOP_STARTUP_ID, XDG_ACTIVATION_TOKEN),
+// so that the desktop lets the holder take the focus. It returns at once:
+// TRUE when the holder took the request; FALSE when nobody listens
+// (ERROR_FILE_NOT_FOUND), the holder is another user's (ERROR_ACCESS_DENIED)
+// or it does not take requests now (ERROR_BUSY). The holder's platform posts
+// WM_SHOWINSTANCE (wParam and lParam 0) to its application's main form, whose
+// Dispatch shows the window; a form that does not route it ignores it.
+constexpr DWORD ERROR_BUSY = 170;
+constexpr UINT WM_SHOWINSTANCE = WM_APP + 0x100;
+BOOL ShowMutexHolderWindow(LPCSTR name);
 // Closes a mutex or file-mapping handle; FALSE (ERROR_INVALID_HANDLE) for a
 // handle that is closed already or was never given out.
 BOOL CloseHandle(HANDLE handle);
