@@ -277,65 +277,6 @@ TEST(Process, ShiftF10BringsTheWindowBackFromAnywhere) {
   EXPECT_EQ(holder.ExitCode(), 0);
 }
 
-// The X server's time now, as a launcher takes it from the click that starts
-// a program: the time of a property change of our own. 0 when the display
-// does not answer.
-uint32_t ServerTime(const QString& display) {
-  xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
-  uint32_t time = 0;
-  if (!xcb_connection_has_error(c)) {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t window = xcb_generate_id(c);
-    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 1, "t");
-    xcb_flush(c);
-    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
-      const bool property = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY;
-      if (property) time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
-      std::free(event);
-      if (property) break;
-    }
-  }
-  xcb_disconnect(c);
-  return time;
-}
-
-// Where the window manager keeps the focus from programs that did not just
-// get the user's input, the second start's startup id is the proof that
-// lets the running window take it from another program's window.
-TEST(Process, ASecondStartActivatesTheRunningWindowUnderAWindowManager) {
-  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-  VirtualDisplay x(VirtualDisplay::Manager::Openbox);
-  if (x.Display().isEmpty()) GTEST_SKIP() << x.Missing();
-  auto activeWindowPid = [&x] { return x.Output("xdotool", {"getactivewindow", "getwindowpid"}); };
-  auto waitForActive = [&](const Host& host) {
-    const std::string pid = std::to_string(host.Pid()) + "\n";
-    std::string active;
-    for (int i = 0; i < 100 && (active = activeWindowPid()) != pid; ++i) QThread::msleep(100);
-    return active == pid;
-  };
-
-  const std::string runtime = RuntimeDir();
-  Host first(MakeTempDir(), runtime, {}, x.Display());
-  ASSERT_TRUE(first.WaitFor("created"));
-  ASSERT_EQ(first.Ask("minimize"), "ok");
-  // Another program, started later, has the focus.
-  Host other(MakeTempDir(), RuntimeDir(), {}, x.Display());
-  ASSERT_TRUE(other.WaitFor("created"));
-  ASSERT_TRUE(waitForActive(other));
-  ASSERT_EQ(first.Ask("shown"), "visible 1 minimized 1");
-
-  QProcessEnvironment launcher;
-  launcher.insert("DESKTOP_STARTUP_ID", QString("launcher-4711-host-Pelomira-0_TIME%1").arg(ServerTime(x.Display())));
-  Host second(MakeTempDir(), runtime, {}, x.Display(), launcher);
-  EXPECT_EQ(second.ExitCode(), 1);
-  EXPECT_TRUE(waitForActive(first)) << "active: " << activeWindowPid();
-  EXPECT_EQ(first.Ask("shown"), "visible 1 minimized 0");
-  EXPECT_EQ(other.Ask("shown"), "visible 1 minimized 0");
-}
-
 // An entry that says it is D-Bus activatable is activated on the session bus,
 // as the desktop's launcher does, not started from its Exec line.
 TEST(Process, ADBusActivatableEntryIsActivatedOnTheSessionBus) {

@@ -98,6 +98,31 @@ class StartupListener {
   std::vector<std::string> done_;
 };
 
+// The X server's time now, as a launcher takes it from the click that starts
+// a program: the time of a property change of our own. 0 when the display
+// does not answer.
+uint32_t ServerTime(const QString& display) {
+  xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+  uint32_t time = 0;
+  if (!xcb_connection_has_error(c)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 1, "t");
+    xcb_flush(c);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+      const bool property = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY;
+      if (property) time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+      std::free(event);
+      if (property) break;
+    }
+  }
+  xcb_disconnect(c);
+  return time;
+}
+
 class WindowManagerTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -359,6 +384,40 @@ TEST_F(WindowManagerTest, AStartedEntryIsAnnouncedWithTheTimeOfTheKeyThatOpenedI
     Close(host);
     std::remove((dir + "id").c_str());
   }
+}
+
+// A second start brings the minimised window back over another program's
+// window that has the focus: mapped and active, with the startup id that the
+// second start's launcher made, whose busy feedback ends with it.
+TEST_F(WindowManagerTest, ASecondStartActivatesTheMinimisedWindowAndEndsItsLaunchFeedback) {
+  const std::string runtime = RuntimeDir();
+  Host first(MakeTempDir(), runtime, {}, x_->Display());
+  ASSERT_TRUE(first.WaitFor("created"));
+  const unsigned long window = MainWindow(first);
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(first.Ask("minimize"), "ok");
+  // Another program, started later, has the focus.
+  Host other(MakeTempDir(), RuntimeDir(), {}, x_->Display());
+  ASSERT_TRUE(other.WaitFor("created"));
+  const unsigned long otherWindow = MainWindow(other);
+  auto active = [&] { return x_->Output("xdotool", {"getactivewindow"}); };
+  ASSERT_TRUE(Eventually([&] { return active() == std::to_string(otherWindow) + "\n"; })) << active();
+  ASSERT_TRUE(Windows(first, "Pelomira").empty());
+
+  StartupListener listener(x_->Display());
+  const std::string id = "launcher-4711-host-Pelomira-0_TIME" + std::to_string(ServerTime(x_->Display()));
+  QProcessEnvironment launcher;
+  launcher.insert("DESKTOP_STARTUP_ID", QString::fromStdString(id));
+  Host second(MakeTempDir(), runtime, {}, x_->Display(), launcher);
+  EXPECT_EQ(second.ExitCode(), 1);
+  EXPECT_TRUE(Eventually([&] { return active() == std::to_string(window) + "\n"; })) << active();
+  EXPECT_EQ(Windows(first, "Pelomira"), std::vector<unsigned long>{window});
+  EXPECT_EQ(first.Ask("shown"), "visible 1 minimized 0");
+  std::vector<std::string> heard;
+  EXPECT_TRUE(Eventually([&] { return !(heard = listener.Messages()).empty(); }));
+  EXPECT_EQ(heard, std::vector<std::string>{"remove: ID=" + id});
+  Close(first);
+  Close(other);
 }
 
 }  // namespace
