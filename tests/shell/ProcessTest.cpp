@@ -1,10 +1,13 @@
 // Whole program runs: the program's own entry in a host process, driven by
 // signals, a second instance and, where available, a virtual X display.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -15,6 +18,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <cstdlib>
+#include <functional>
 
 #include "ProgramRuns.h"
 #include "TestEnv.h"
@@ -165,6 +169,119 @@ TEST(Process, TheRunningInstanceTakesNothingButARequestToShow) {
   Host second(MakeTempDir(), runtime);
   EXPECT_EQ(second.ExitCode(), 1);
   EXPECT_EQ(ShownEventually(first, "visible 1 minimized 0"), "visible 1 minimized 0");
+}
+
+// A running instance that takes no requests (stopped, or busy for long) keeps
+// no second start waiting, not even once its backlog is full, and catches up
+// when it runs again.
+TEST(Process, AStoppedInstanceKeepsNoSecondStartWaiting) {
+  const std::string runtime = RuntimeDir();
+  Host first(MakeTempDir(), runtime);
+  ASSERT_TRUE(first.WaitFor("created"));
+  ASSERT_EQ(first.Ask("minimize"), "ok");
+  first.Signal(SIGSTOP);
+  for (int i = 0; i < 12; ++i) {
+    Host second(MakeTempDir(), runtime);
+    EXPECT_EQ(second.ExitCode(), 1) << "start " << i;
+  }
+  first.Signal(SIGCONT);
+  EXPECT_EQ(ShownEventually(first, "visible 1 minimized 0"), "visible 1 minimized 0");
+}
+
+// Starts part of a test as another user (nobody) in a child process, which
+// ends with the exit code that part gives. The part makes only system calls:
+// the child of a process with threads may not take a lock.
+pid_t StartAsAnotherUser(const std::function<int()>& part) {
+  const pid_t child = fork();
+  if (child == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 ? part() : 100);
+  return child;
+}
+
+// The child's exit code, -1 when it did not end normally.
+int ExitCodeOf(pid_t child) {
+  int status = 0;
+  if (child <= 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The running instance and a second start each talk only to a program of
+// their own user: another user's program can neither bring the window back
+// nor, listening in the instance's place, learn the second start's proof.
+TEST(Process, AnotherUsersProgramIsNotListenedToNorTold) {
+  if (getuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  // The test's own folders are closed to others; this one can be opened.
+  char runtimeFolder[] = "/tmp/pelomira-runtime-XXXXXX";
+  ASSERT_NE(mkdtemp(runtimeFolder), nullptr);
+  const std::string runtime = std::string(runtimeFolder) + "/";
+  const std::string socket = runtime + "TPelomra.sock";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socket.copy(address.sun_path, sizeof address.sun_path - 1);
+  {
+    Host first(MakeTempDir(), runtime);
+    ASSERT_TRUE(first.WaitFor("created"));
+    ASSERT_EQ(first.Ask("minimize"), "ok");
+    // Let the other user reach the socket at all.
+    chmod(runtime.c_str(), 0711);
+    chmod(socket.c_str(), 0666);
+    const int hungUp = ExitCodeOf(StartAsAnotherUser([&] {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 2;
+      [[maybe_unused]] ssize_t n = send(fd, "show\n", 5, MSG_NOSIGNAL);
+      shutdown(fd, SHUT_WR);
+      pollfd p{fd, POLLIN, 0};
+      char byte;
+      return poll(&p, 1, 20000) == 1 && recv(fd, &byte, 1, 0) <= 0 ? 0 : 3;
+    }));
+    EXPECT_EQ(hungUp, 0);
+    EXPECT_EQ(first.Ask("shown"), "visible 1 minimized 1");
+    first.Signal(SIGTERM);
+    EXPECT_TRUE(first.WaitFor("closed"));
+  }
+
+  // Another user's program listens where the instance would, while the
+  // lock is held (here by the test).
+  chmod(runtime.c_str(), 0700);
+  // The test's folders are closed to others: theirs is of their own.
+  char theirFolder[] = "/tmp/pelomira-other-XXXXXX";
+  ASSERT_NE(mkdtemp(theirFolder), nullptr);
+  const std::string theirs = std::string(theirFolder) + "/";
+  ASSERT_EQ(chown(theirFolder, 65534, 65534), 0);
+  sockaddr_un theirAddress{};
+  theirAddress.sun_family = AF_UNIX;
+  (theirs + "s").copy(theirAddress.sun_path, sizeof theirAddress.sun_path - 1);
+  const int lock = open((runtime + "TPelomra.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+  int ready[2];
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  const std::string moved = theirs + "s";
+  const pid_t listener = StartAsAnotherUser([&] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&theirAddress), sizeof theirAddress) != 0 || listen(fd, 1) != 0)
+      return 101;
+    [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20000) != 1) return 102;
+    const int client = accept(fd, nullptr, nullptr);
+    char buffer[256];
+    int total = 0;
+    for (ssize_t n; (n = read(client, buffer, sizeof buffer)) > 0;) total += static_cast<int>(n);
+    return total;
+  });
+  close(ready[1]);
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(rename(moved.c_str(), socket.c_str()), 0);
+  QProcessEnvironment launcher;
+  launcher.insert("DESKTOP_STARTUP_ID", "launcher-4711-host-Pelomira-0_TIME123");
+  Host second(MakeTempDir(), runtime, {}, {}, launcher);
+  EXPECT_EQ(second.ExitCode(), 1);
+  const int heard = ExitCodeOf(listener);
+  close(lock);
+  rmdir(theirFolder);
+  QDir(runtimeFolder).removeRecursively();
+  EXPECT_EQ(heard, 0) << "bytes the other user's program heard";
 }
 
 TEST(Process, SessionEndSignalsRunTheCloseSequence) {
