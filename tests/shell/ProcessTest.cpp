@@ -358,14 +358,15 @@ TEST(Process, AMissingDesktopWindowEndsTheProgramWithExitCode1) {
       {"imagelist", {noImages}},
   };
   for (const auto& c : cases) {
-    const std::string programDir = MakeTempDir();
-    Host host(programDir, RuntimeDir(), {"--desktop-failure", c.failure});
+    const std::string programDir = MakeTempDir(), runtime = RuntimeDir();
+    Host host(programDir, runtime, {"--desktop-failure", c.failure});
     std::vector<std::string> shown;
     for (size_t i = 0; i < c.dialogs.size(); ++i) shown.push_back(host.Line());
     EXPECT_EQ(shown, c.dialogs) << c.failure;
     EXPECT_EQ(host.ExitCode(), 1) << c.failure;
     EXPECT_EQ(host.RemainingOutput(), "") << c.failure;
     EXPECT_TRUE(FolderIsEmpty(programDir)) << c.failure;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(runtime + "TPelomra.sock"))) << c.failure;
   }
 }
 

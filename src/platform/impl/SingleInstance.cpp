@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "Handles.h"
 #include "InstanceChannel.h"

@@ -19,10 +19,10 @@
 #include <map>
 
 #include "Activation.h"
-#include "InstanceChannel.h"
 #include "DesktopStandIn.h"
 #include "Drops.h"
 #include "Forms.h"
+#include "InstanceChannel.h"
 #include "SeamState.h"
 #include "WinApi.h"
 #include "WindowRegistry.h"
