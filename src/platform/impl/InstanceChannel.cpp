@@ -77,11 +77,9 @@ bool PeerIsUs(int fd) {
 // Carries out one complete request line.
 void Perform(const std::string& line) {
   if (!IsPrintable(line)) return;
+  std::size_t at = line.find(' ');
+  if (line.substr(0, at) != "show") return;
   std::string startupId, activationToken;
-  std::size_t at = 0;
-  const std::size_t verbEnd = line.find(' ');
-  if (line.substr(0, verbEnd) != "show") return;
-  at = verbEnd;
   while (at != std::string::npos) {
     const std::size_t start = at + 1, end = line.find(' ', start);
     const std::string field = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
