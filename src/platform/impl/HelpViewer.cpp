@@ -3,14 +3,19 @@
 // Copies of the original: the help command opens the named file at its
 // contents in a window of its own, apart from the program's window. The
 // Windows help format itself is not read: a help file here is an HTML page
-// (recognised by its markup) or plain text, in UTF-8.
+// (recognised by its markup) or plain text, in UTF-8. Where the global hot
+// key could not be had in this session, a line above the document says so:
+// the help tells of Shift+F10, which would do nothing here.
 #include "HelpViewer.h"
 
 #include <QPointer>
+#include <QTextBlockFormat>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
+#include "HotKey.h"
 #include "QtText.h"
 #include "RegularFiles.h"
 
@@ -36,6 +41,11 @@ bool ShowContents(const std::string& file) {
     gViewer->setHtml(text);
   } else {
     gViewer->setPlainText(text);
+  }
+  if (hotkey::UnavailableInThisSession()) {
+    QTextCursor top(gViewer->document());
+    top.insertText(QString::fromUtf8("このセッションではグローバルホットキー (Shift+F10) を使えません。"));
+    top.insertBlock();
   }
   gViewer->show();
   gViewer->raise();

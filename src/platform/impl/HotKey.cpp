@@ -2,11 +2,19 @@
 //
 // Copies of the original: a window registers a key combination under an
 // identifier; pressing it anywhere posts WM_HOTKEY (wParam the identifier) to
-// that window; a combination that another program holds is refused. Here it
-// is a passive key grab on the X root window, once for each state of the lock
-// modifiers (Caps Lock, Num Lock) so they do not hide the key. Without X11
-// (offscreen, Wayland) registering fails. Left out: MOD_WIN, MOD_NOREPEAT,
-// thread hot keys (null window).
+// that window; a combination that another program holds is refused.
+//
+// Two ways, chosen at each registration. On X11 it is a passive key grab on
+// the root window, once for each state of the lock modifiers (Caps Lock, Num
+// Lock) so they do not hide the key. Where there is no X connection (the
+// Wayland platform of Qt, offscreen) or the session is Wayland's (a grab
+// through XWayland sees the key only while an X11 window has the focus), the
+// desktop portal's global shortcuts bind it (ShortcutPortal.cpp): that
+// registration succeeds at once and the desktop, not we, then decides the
+// trigger. With neither, registering fails, and the program says once on
+// standard error, and in the help window, that the hot key is not available
+// in this session. Left out: MOD_WIN, MOD_NOREPEAT, thread hot keys (null
+// window).
 //
 // Asking the server costs a round trip per attempt. A caller that walks
 // through identifiers after a refusal would pay that thousands of times, so a
@@ -19,10 +27,15 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "HotKey.h"
+#include "ShortcutPortal.h"
 #include "WinApi.h"
 #include "WindowRegistry.h"
 #include "X11.h"
@@ -37,12 +50,13 @@ struct Registration {
   int id;
   UINT modifiers;
   UINT vk;
-  xcb_keycode_t keycode;
+  xcb_keycode_t keycode;  // XCB_NO_SYMBOL for a binding of the portal
   uint16_t xmods;
 };
 
 std::vector<Registration> gRegistrations;
 std::set<std::pair<UINT, UINT>> gRefusedThisTurn;
+bool gUnavailable = false;
 
 using x11::Connection;
 using x11::RootWindow;
@@ -77,7 +91,7 @@ class HotKeyFilter : public QAbstractNativeEventFilter {
     if ((event->response_type & ~0x80) != XCB_KEY_PRESS) return false;
     auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
     for (const Registration& r : gRegistrations) {
-      if (press->detail == r.keycode && (press->state & kRelevantMods) == r.xmods) {
+      if (r.keycode != XCB_NO_SYMBOL && press->detail == r.keycode && (press->state & kRelevantMods) == r.xmods) {
         PostMessageA(r.hwnd, WM_HOTKEY, static_cast<WPARAM>(r.id),
                      static_cast<LPARAM>((r.vk << 16) | r.modifiers));
         return true;
@@ -106,7 +120,31 @@ BOOL Refuse(UINT modifiers, UINT vk, DWORD error) {
   return FALSE;
 }
 
+// A Wayland session: a grab through XWayland would see the key only while
+// one of its own windows has the focus.
+bool WaylandSession() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const char* type = std::getenv("XDG_SESSION_TYPE");
+  return (display && *display) || (type && std::strcmp(type, "wayland") == 0);
+}
+
+BOOL NotAvailable(UINT modifiers, UINT vk) {
+  if (!gUnavailable) {
+    gUnavailable = true;
+    std::fputs("Pelomira: このセッションではグローバルホットキー (Shift+F10) を使えません / "
+               "the global hot key is not available in this session\n",
+               stderr);
+  }
+  return Refuse(modifiers, vk, ERROR_ACCESS_DENIED);
+}
+
 }  // namespace
+
+namespace hotkey {
+
+bool UnavailableInThisSession() { return gUnavailable; }
+
+}  // namespace hotkey
 
 BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {
   for (const Registration& r : gRegistrations) {
@@ -119,9 +157,17 @@ BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {
     SetLastErrorValue(ERROR_HOTKEY_ALREADY_REGISTERED);
     return FALSE;
   }
+  if (!QCoreApplication::instance()) return Refuse(modifiers, vk, ERROR_ACCESS_DENIED);
   xcb_connection_t* c = Connection();
+  if ((!c || WaylandSession()) && shortcut_portal::Available()) {
+    shortcut_portal::Bind(hwnd, id, modifiers, vk);
+    gRegistrations.push_back({hwnd, id, modifiers, vk, XCB_NO_SYMBOL, 0});
+    SetLastErrorValue(ERROR_SUCCESS);
+    return TRUE;
+  }
+  if (!c) return NotAvailable(modifiers, vk);
   xcb_keysym_t sym = KeySymOf(vk);
-  if (!c || !sym || !QCoreApplication::instance()) return Refuse(modifiers, vk, ERROR_ACCESS_DENIED);
+  if (!sym) return Refuse(modifiers, vk, ERROR_ACCESS_DENIED);
 
   xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
   const x11::Owned<xcb_keycode_t> codes(symbols ? xcb_key_symbols_get_keycode(symbols, sym) : nullptr);
@@ -152,7 +198,11 @@ BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {
 BOOL UnregisterHotKey(HWND hwnd, int id) {
   for (auto it = gRegistrations.begin(); it != gRegistrations.end(); ++it) {
     if (it->hwnd != hwnd || it->id != id) continue;
-    if (xcb_connection_t* c = Connection()) Ungrab(c, it->keycode, it->xmods, 4);
+    if (it->keycode == XCB_NO_SYMBOL) {
+      shortcut_portal::Unbind(hwnd, id);
+    } else if (xcb_connection_t* c = Connection()) {
+      Ungrab(c, it->keycode, it->xmods, 4);
+    }
     gRegistrations.erase(it);
     return TRUE;
   }

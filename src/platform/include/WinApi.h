@@ -126,11 +126,18 @@ BOOL ShowMutexHolderWindow(LPCSTR name);
 BOOL CloseHandle(HANDLE handle);
 DWORD GetLastError();
 
-// A global hot key. On X11 it is a passive grab on the root window; without
-// X11 (offscreen, Wayland) registering fails and nothing else happens. A key
-// combination that another client holds is refused; repeated attempts for the
-// same combination before control returns to the event loop are refused
-// without asking the server again.
+// A global hot key. On X11 it is a passive grab on the root window. Without
+// X11 (offscreen, Wayland), and in any Wayland session, the desktop portal's
+// global shortcuts bind it instead when the session bus has them:
+// registering then succeeds at once, the desktop binds in the background
+// (the combination is only the trigger we prefer; the user may change it in
+// the desktop's settings) and its activation posts the same WM_HOTKEY, after
+// offering the desktop's activation token to the next SetForegroundWindow.
+// With neither, registering fails and the program says once on standard
+// error that the hot key is not available in this session. A key
+// combination that another client holds is refused; repeated attempts for
+// the same combination before control returns to the event loop are refused
+// without asking again.
 constexpr UINT MOD_ALT = 0x0001;
 constexpr UINT MOD_CONTROL = 0x0002;
 constexpr UINT MOD_SHIFT = 0x0004;

@@ -1,0 +1,31 @@
+// The global hot key through the desktop portal's global shortcuts, where
+// no X11 key grab reaches every window (a Wayland session). Platform-internal.
+//
+// The portal binds a shortcut for us in a session of its own; the desktop,
+// not we, decides its trigger, shows it in its settings and lets the user
+// change or remove it. We ask for the trigger only the first time: a
+// shortcut that the desktop already knows is bound as it stands.
+#pragma once
+
+#include "WinApi.h"
+
+namespace shortcut_portal {
+
+// Whether the session bus has the desktop portal with global shortcuts.
+// Asks the bus at the first call without starting anything (no D-Bus
+// activation) and keeps the answer for the rest of the run.
+bool Available();
+
+// Starts binding the combination for the window in the background and
+// returns at once. When the user triggers the shortcut, the desktop's
+// activation token is offered to the next raise of our window and WM_HOTKEY
+// (wParam the identifier, lParam the virtual key in the high word and the
+// modifiers in the low word) is posted to the window, as a key grab does.
+// Only one binding per window and identifier.
+void Bind(HWND hwnd, int id, UINT modifiers, UINT vk);
+
+// Closes the binding's portal session; the desktop forgets the binding (not
+// the trigger the user chose). False when there was none.
+bool Unbind(HWND hwnd, int id);
+
+}  // namespace shortcut_portal
