@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTextBrowser>
+#include <cstdlib>
 #include <cstring>
 
 #include "Forms.h"
 #include "TestSeams.h"
 #include "WinApi.h"
+#include "TestEnv.h"
 #include "impl/Drops.h"
+#include "impl/HelpViewer.h"
+#include "impl/HotKey.h"
 
 namespace {
 
@@ -86,10 +92,30 @@ TEST(WinApi, PostedMessagesArriveLaterOnTheEventLoop) {
   EXPECT_EQ(form.seen.size(), 2u);
 }
 
-TEST(WinApi, WithoutX11TheHotKeyIsRefusedQuietly) {
+// Without X11 and without a session bus (the desktop portal's shortcuts are
+// then out of reach too) registering fails, and the help window, which
+// tells of the hot key, says that it is not available.
+TEST(WinApi, WithoutX11OrThePortalTheHotKeyIsRefusedAndTheHelpSaysSo) {
+  // What the program sets outside a desktop session; the first use of the
+  // bus in this process reads it.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   TForm form(nullptr);
   EXPECT_FALSE(RegisterHotKey(form.Handle(), 0, MOD_SHIFT, VK_F10));
   EXPECT_FALSE(UnregisterHotKey(form.Handle(), 0));
+  ASSERT_TRUE(hotkey::UnavailableInThisSession());
+
+  const std::string file = MakeTempDir() + "help.txt";
+  WriteFile(file, "Shift+F10 brings the window to the front.");
+  ASSERT_TRUE(help::ShowContents(file));
+  QTextBrowser* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* b = qobject_cast<QTextBrowser*>(w); b && b->isVisible()) viewer = b;
+  ASSERT_NE(viewer, nullptr);
+  const QStringList lines = viewer->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_NE(lines[0].indexOf(QString::fromUtf8("グローバルホットキー (Shift+F10) を使えません")), -1);
+  EXPECT_EQ(lines[1], "Shift+F10 brings the window to the front.");
+  help::Close();
 }
 
 TEST(WinApi, ShiftAndCursorFollowTheSeams) {

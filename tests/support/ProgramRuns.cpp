@@ -2,7 +2,10 @@
 
 #include <signal.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QThread>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -70,6 +73,11 @@ int Host::ExitCode() {
 
 std::string Host::RemainingOutput() { return process_.readAllStandardOutput().toStdString(); }
 
+std::string Host::ErrorOutput() {
+  process_.waitForReadyRead(0);
+  return process_.readAllStandardError().toStdString();
+}
+
 std::string RuntimeDir() {
   std::string dir = MakeTempDir();
   QFile::setPermissions(QString::fromStdString(dir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -103,6 +111,107 @@ SessionBus::~SessionBus() {
     daemon_.kill();
     daemon_.waitForFinished();
   }
+}
+
+namespace {
+
+constexpr char kFrontend[] = "/usr/libexec/xdg-desktop-portal";
+constexpr char kBackendName[] = "org.freedesktop.impl.portal.desktop.pelomiratest";
+
+void Stop(QProcess& p) {
+  if (p.state() == QProcess::NotRunning) return;
+  p.terminate();
+  if (!p.waitForFinished(5000)) {
+    p.kill();
+    p.waitForFinished();
+  }
+}
+
+}  // namespace
+
+ShortcutDesktop::ShortcutDesktop(const Backend& backend) {
+  if (!QFile::exists(kFrontend)) {
+    missing_ = "xdg-desktop-portal is not installed";
+    return;
+  }
+  bus_ = std::make_unique<SessionBus>(MakeTempDir());
+  if (bus_->Address().isEmpty()) {
+    missing_ = "dbus-daemon is not installed or did not start";
+    return;
+  }
+  // The frontend picks the backend whose UseIn names the current desktop.
+  const std::string portals = MakeTempDir();
+  if (backend.present) {
+    WriteFile(portals + "pelomiratest.portal", std::string("[portal]\nDBusName=") + kBackendName +
+                                                   "\nInterfaces=org.freedesktop.impl.portal.GlobalShortcuts\n"
+                                                   "UseIn=pelomiratest\n");
+    QStringList args = {"--name", kBackendName, "--version", QString::number(backend.version)};
+    if (backend.optionsOnly) args << "--options-only";
+    for (const QString& k : backend.known) args << "--known" << k;
+    QProcessEnvironment env = Environment();
+    backend_.setProcessEnvironment(env);
+    backend_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    backend_.start(FAKE_SHORTCUTS_PATH, args);
+    if (Line() != "ready") {
+      missing_ = "the fake backend did not start";
+      return;
+    }
+  }
+  QProcessEnvironment env = Environment();
+  env.insert("XDG_CURRENT_DESKTOP", "pelomiratest");
+  env.insert("XDG_DESKTOP_PORTAL_DIR", QString::fromStdString(portals));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(RuntimeDir()));
+  frontend_.setProcessEnvironment(env);
+  frontend_.setStandardOutputFile(QProcess::nullDevice());
+  frontend_.setStandardErrorFile(QProcess::nullDevice());
+  frontend_.start(kFrontend, {});
+  if (!WaitForName("org.freedesktop.portal.Desktop")) missing_ = "xdg-desktop-portal did not start";
+}
+
+ShortcutDesktop::~ShortcutDesktop() {
+  Stop(frontend_);
+  if (backend_.state() != QProcess::NotRunning) backend_.closeWriteChannel();
+  Stop(backend_);
+}
+
+QProcessEnvironment ShortcutDesktop::Environment() const {
+  QProcessEnvironment env;
+  if (bus_) env.insert("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
+  return env;
+}
+
+bool ShortcutDesktop::WaitForName(const QString& name) {
+  bool owned = false;
+  {
+    QDBusConnection bus = QDBusConnection::connectToBus(bus_->Address(), "pelomira-test-wait");
+    const QDeadlineTimer deadline(20000);
+    while (bus.isConnected() && !deadline.hasExpired() && frontend_.state() != QProcess::NotRunning) {
+      if ((owned = bus.interface()->isServiceRegistered(name).value())) break;
+      QThread::msleep(20);
+    }
+  }
+  QDBusConnection::disconnectFromBus("pelomira-test-wait");
+  return owned;
+}
+
+std::string ShortcutDesktop::Line() {
+  while (!backend_.canReadLine()) {
+    if (backend_.state() == QProcess::NotRunning || !backend_.waitForReadyRead(20000)) {
+      if (!backend_.canReadLine()) return "<none>";
+    }
+  }
+  return backend_.readLine().trimmed().toStdString();
+}
+
+std::string ShortcutDesktop::LineStarting(const std::string& prefix) {
+  for (std::string next; (next = Line()) != "<none>";)
+    if (next.compare(0, prefix.size(), prefix) == 0) return next;
+  return "<none>";
+}
+
+void ShortcutDesktop::Tell(const std::string& command) {
+  backend_.write((command + "\n").c_str());
+  backend_.waitForBytesWritten();
 }
 
 VirtualDisplay::VirtualDisplay(Manager manager, QSize screen) {

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <string>
 
 class Host {
@@ -28,6 +29,8 @@ class Host {
   // The exit code, or -1 when the host did not end normally.
   int ExitCode();
   std::string RemainingOutput();
+  // What the host wrote to standard error so far.
+  std::string ErrorOutput();
   qint64 Pid() const { return process_.processId(); }
 
  private:
@@ -51,6 +54,45 @@ class SessionBus {
  private:
   QProcess daemon_;
   QString address_;
+};
+
+// The desktop portal's real frontend (xdg-desktop-portal) on a session bus
+// of the test's own, with the fake global shortcuts backend of the tests
+// (FakeShortcutBackend.cpp) behind it, or with no backend at all.
+class ShortcutDesktop {
+ public:
+  struct Backend {
+    bool present = true;
+    unsigned version = 1;
+    bool optionsOnly = false;  // KDE Plasma 5.27's way: see the backend
+    QStringList known;         // "ID=TRIGGER": shortcuts from an earlier run
+  };
+
+  explicit ShortcutDesktop(const Backend& backend);
+  ~ShortcutDesktop();
+  ShortcutDesktop(const ShortcutDesktop&) = delete;
+  ShortcutDesktop& operator=(const ShortcutDesktop&) = delete;
+
+  // Why the desktop is not there (a package missing, a part that did not
+  // start), empty when it is.
+  const std::string& Missing() const { return missing_; }
+  // What the program needs to find this desktop's session bus.
+  QProcessEnvironment Environment() const;
+
+  // The backend's next log line, or "<none>" when none comes.
+  std::string Line();
+  // Reads the backend's log until a line starts with prefix: that line, or
+  // "<none>".
+  std::string LineStarting(const std::string& prefix);
+  void Tell(const std::string& command);
+
+ private:
+  bool WaitForName(const QString& name);
+
+  std::unique_ptr<SessionBus> bus_;
+  QProcess backend_;
+  QProcess frontend_;
+  std::string missing_;
 };
 
 class VirtualDisplay {

@@ -6,6 +6,10 @@
 //   --desktop-failure STEP   none | progman | defview | listview | imagelist
 //   --dialogs HOW            printed (the default) | shown: real dialogs on
 //                            the display, as a user sees them
+//   --report-raises yes      prints "raise <proof>" at every raise of the
+//                            window to the front (the activation token or
+//                            startup id it used, nothing after "raise" when
+//                            none)
 //
 // Output lines: "dialog <kind>|<caption>|<text>" (printed dialogs), "created", "closed",
 // and the answers to the commands "state" ("minimized 0|1"), "shown"
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
       seams::SetDesktopFailure(f);
     }
     if (option == "--dialogs") printDialogs = value != "shown";
+    if (option == "--report-raises" && value == "yes")
+      seams::OnRaise([](const std::string& proof) { Say(proof.empty() ? "raise" : "raise " + proof); });
   }
   if (printDialogs) {
     seams::UseScriptedDialogs();

@@ -50,6 +50,11 @@ void ResetDialogScript();
 // Called for every dialog as it is recorded (for example to print it).
 void OnDialogShown(std::function<void(const DialogRecord&)> observer);
 
+// Called at every raise of one of our windows to the front with the proof of
+// the user's request that it used (an activation token or a startup id),
+// empty when it had none.
+void OnRaise(std::function<void(const std::string& proof)> observer);
+
 // The folder of the program file, with a trailing "/".
 void SetProgramFileDir(const std::string& dir);
 

@@ -1,0 +1,189 @@
+// Shift+F10 where no X11 key grab is had: the whole program on Qt's
+// offscreen platform, the real desktop portal frontend on a session bus of
+// the test's own, and a fake global shortcuts backend that plays the desktop
+// and its user.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "ProgramRuns.h"
+#include "TestEnv.h"
+
+namespace {
+
+constexpr char kUnavailable[] = "the global hot key is not available in this session";
+
+// The session of the backend's log line "create <session> ...".
+std::string SessionOf(const std::string& createLine) {
+  const std::size_t start = createLine.find(' ') + 1;
+  return createLine.substr(start, createLine.find(' ', start) - start);
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class PortalHotKey : public ::testing::Test {
+ protected:
+  // Starts the desktop and the program on it; false (with the test skipped
+  // or failed) when either is not there.
+  bool Start(const ShortcutDesktop::Backend& backend) {
+    desktop_ = std::make_unique<ShortcutDesktop>(backend);
+    if (!desktop_->Missing().empty()) return false;
+    host_ = std::make_unique<Host>(MakeTempDir(), RuntimeDir(), QStringList{"--report-raises", "yes"}, QString(),
+                                   desktop_->Environment());
+    return host_->WaitFor("created");
+  }
+
+  // Closes the program: the backend's lines up to the closing of the
+  // session, which the close sequence's unregistering causes.
+  std::vector<std::string> Close() {
+    host_->Signal(SIGTERM);
+    EXPECT_EQ(host_->Line(), "closed");
+    EXPECT_EQ(host_->ExitCode(), 0) << host_->ErrorOutput();
+    std::vector<std::string> lines;
+    for (std::string line; (line = desktop_->Line()) != "<none>";) {
+      lines.push_back(line);
+      if (line.rfind("close ", 0) == 0) break;
+    }
+    return lines;
+  }
+
+  std::unique_ptr<ShortcutDesktop> desktop_;
+  std::unique_ptr<Host> host_;
+};
+
+#define START_OR_SKIP(backend)                                                      \
+  do {                                                                              \
+    const bool started = Start(backend);                                            \
+    if (!desktop_->Missing().empty()) GTEST_SKIP() << desktop_->Missing();          \
+    ASSERT_TRUE(started);                                                           \
+  } while (0)
+
+// A first start binds Shift+F10 as the trigger we prefer; the desktop's
+// activation then brings the minimised window back, with the activation
+// token when the desktop sent one, whatever version the backend reports.
+TEST_F(PortalHotKey, TheDesktopsActivationBringsTheMinimisedWindowBack) {
+  for (unsigned version : {1u, 2u}) {
+    SCOPED_TRACE(version);
+    ShortcutDesktop::Backend backend;
+    backend.version = version;
+    START_OR_SKIP(backend);
+    const std::string session = SessionOf(desktop_->LineStarting("create "));
+    EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + session + " [show-window:SHIFT+F10]");
+
+    ASSERT_EQ(host_->Ask("minimize"), "ok");
+    ASSERT_EQ(host_->Ask("state"), "minimized 1");
+    // Another shortcut's activation is not ours: the next raise is the one
+    // that our shortcut caused, with its token.
+    desktop_->Tell("activate other-shortcut not-ours");
+    desktop_->Tell("activate show-window token-" + std::to_string(version));
+    EXPECT_TRUE(host_->WaitFor("raise token-" + std::to_string(version)));
+    EXPECT_EQ(host_->Ask("state"), "minimized 0");
+
+    ASSERT_EQ(host_->Ask("minimize"), "ok");
+    desktop_->Tell("activate show-window");
+    EXPECT_TRUE(host_->WaitFor("raise"));
+    EXPECT_EQ(host_->Ask("state"), "minimized 0");
+
+    EXPECT_EQ(Close().back(), "close " + session);
+    EXPECT_EQ(Count(host_->ErrorOutput(), kUnavailable), 0);
+  }
+}
+
+// A shortcut that the desktop knows from an earlier run keeps the trigger
+// the user left it with: it is bound without a preferred trigger, and a
+// change in the desktop's settings is taken as it is, not bound over.
+TEST_F(PortalHotKey, TheUsersTriggerIsNeverBoundOver) {
+  ShortcutDesktop::Backend backend;
+  backend.known = {"show-window=CTRL+ALT+p"};
+  START_OR_SKIP(backend);
+  const std::string session = SessionOf(desktop_->LineStarting("create "));
+  EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + session + " [show-window:-]");
+
+  desktop_->Tell("change show-window ALT+F5");
+  // The activation comes after the change: once it has raised the window,
+  // the change has reached the program.
+  desktop_->Tell("activate show-window after-change");
+  EXPECT_TRUE(host_->WaitFor("raise after-change"));
+  const std::vector<std::string> rest = Close();
+  EXPECT_EQ(rest, std::vector<std::string>{"close " + session});
+  EXPECT_NE(host_->ErrorOutput().find("ALT+F5"), std::string::npos);
+}
+
+// KDE Plasma 5.27's backend registers shortcuts only from CreateSession's
+// options: the program's call carries the shortcut there too, with its
+// description and preferred trigger, as it goes over the bus.
+TEST_F(PortalHotKey, CreateSessionCarriesTheShortcutForKdesBackend) {
+  if (QStandardPaths::findExecutable("dbus-monitor").isEmpty()) GTEST_SKIP() << "dbus-monitor is not installed";
+  ShortcutDesktop::Backend backend;
+  backend.optionsOnly = true;
+  desktop_ = std::make_unique<ShortcutDesktop>(backend);
+  if (!desktop_->Missing().empty()) GTEST_SKIP() << desktop_->Missing();
+
+  QProcess monitor;
+  monitor.setProcessEnvironment(desktop_->Environment());
+  monitor.start("dbus-monitor", {"--session", "type='method_call',interface='org.freedesktop.portal."
+                                              "GlobalShortcuts',member='CreateSession'"});
+  // It says it has become a monitor (its own name lost) once it listens.
+  QByteArray seen;
+  while (!seen.contains("NameLost") && monitor.waitForReadyRead(20000)) seen += monitor.readAllStandardOutput();
+  ASSERT_TRUE(seen.contains("NameLost"));
+
+  host_ = std::make_unique<Host>(MakeTempDir(), RuntimeDir(), QStringList{}, QString(), desktop_->Environment());
+  ASSERT_TRUE(host_->WaitFor("created"));
+  desktop_->LineStarting("bind ");
+  while (!seen.contains("SHIFT+F10") && monitor.waitForReadyRead(20000)) seen += monitor.readAllStandardOutput();
+  monitor.kill();
+  monitor.waitForFinished();
+  const std::string call = seen.toStdString();
+  const std::size_t options = call.find("string \"shortcuts\"");
+  ASSERT_NE(options, std::string::npos) << call;
+  EXPECT_NE(call.find("string \"show-window\"", options), std::string::npos) << call;
+  EXPECT_NE(call.find("Pelomira のウインドウを前面に出す", options), std::string::npos) << call;
+  EXPECT_NE(call.find("string \"SHIFT+F10\"", options), std::string::npos) << call;
+  Close();
+}
+
+// Without the portal's global shortcuts the program starts and runs as
+// before, and says once on standard error that the hot key is not there.
+TEST(PortalHotKeyAbsent, TheProgramRunsAndSaysSoOnce) {
+  struct Case {
+    const char* what;
+    bool bus;
+    bool frontend;
+  };
+  for (const Case& c : {Case{"no session bus", false, false}, Case{"a bus without the portal", true, false},
+                        Case{"a portal without global shortcuts", true, true}}) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<ShortcutDesktop> desktop;
+    std::unique_ptr<SessionBus> bus;
+    QProcessEnvironment env;
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    if (c.frontend) {
+      ShortcutDesktop::Backend none;
+      none.present = false;
+      desktop = std::make_unique<ShortcutDesktop>(none);
+      if (!desktop->Missing().empty()) GTEST_SKIP() << desktop->Missing();
+      env = desktop->Environment();
+    } else if (c.bus) {
+      bus = std::make_unique<SessionBus>(MakeTempDir());
+      if (bus->Address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
+      env.insert("DBUS_SESSION_BUS_ADDRESS", bus->Address());
+    }
+    Host host(MakeTempDir(), RuntimeDir(), {}, QString(), env);
+    ASSERT_TRUE(host.WaitFor("created"));
+    EXPECT_EQ(host.Ask("minimize"), "ok");
+    EXPECT_EQ(host.Ask("state"), "minimized 1");
+    host.Signal(SIGTERM);
+    EXPECT_EQ(host.Line(), "closed");
+    EXPECT_EQ(host.ExitCode(), 0);
+    EXPECT_EQ(Count(host.ErrorOutput(), kUnavailable), 1) << host.ErrorOutput();
+  }
+}
+
+}  // namespace
