@@ -39,6 +39,13 @@ class PortalHotKey : public ::testing::Test {
     return host_->WaitFor("created");
   }
 
+  // The program's next raise of its window: "raise <proof>".
+  std::string NextRaise() {
+    for (std::string line; (line = host_->Line()) != "<none>";)
+      if (line.rfind("raise", 0) == 0) return line;
+    return "<none>";
+  }
+
   // Closes the program: the backend's lines up to the closing of the
   // session, which the close sequence's unregistering causes.
   std::vector<std::string> Close() {
@@ -82,12 +89,12 @@ TEST_F(PortalHotKey, TheDesktopsActivationBringsTheMinimisedWindowBack) {
     // that our shortcut caused, with its token.
     desktop_->Tell("activate other-shortcut not-ours");
     desktop_->Tell("activate show-window token-" + std::to_string(version));
-    EXPECT_TRUE(host_->WaitFor("raise token-" + std::to_string(version)));
+    EXPECT_EQ(NextRaise(), "raise token-" + std::to_string(version));
     EXPECT_EQ(host_->Ask("state"), "minimized 0");
 
     ASSERT_EQ(host_->Ask("minimize"), "ok");
     desktop_->Tell("activate show-window");
-    EXPECT_TRUE(host_->WaitFor("raise"));
+    EXPECT_EQ(NextRaise(), "raise");
     EXPECT_EQ(host_->Ask("state"), "minimized 0");
 
     EXPECT_EQ(Close().back(), "close " + session);
@@ -95,24 +102,42 @@ TEST_F(PortalHotKey, TheDesktopsActivationBringsTheMinimisedWindowBack) {
   }
 }
 
-// A shortcut that the desktop knows from an earlier run keeps the trigger
-// the user left it with: it is bound without a preferred trigger, and a
-// change in the desktop's settings is taken as it is, not bound over.
+// A shortcut that the desktop knows keeps the trigger the user left it
+// with: it is bound without a preferred trigger, and a change in the
+// desktop's settings is taken as it is, not bound over. The desktop tells
+// what it knows when the session is made or when asked for its list; a
+// program that bound the key before finds it so at its next start.
 TEST_F(PortalHotKey, TheUsersTriggerIsNeverBoundOver) {
-  ShortcutDesktop::Backend backend;
-  backend.known = {"show-window=CTRL+ALT+p"};
-  START_OR_SKIP(backend);
-  const std::string session = SessionOf(desktop_->LineStarting("create "));
-  EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + session + " [show-window:-]");
+  for (bool listOnly : {false, true}) {
+    SCOPED_TRACE(listOnly ? "told in the list" : "told at the session's start");
+    ShortcutDesktop::Backend backend;
+    backend.known = {"show-window=CTRL+ALT+p"};
+    backend.listOnly = listOnly;
+    START_OR_SKIP(backend);
+    const std::string session = SessionOf(desktop_->LineStarting("create "));
+    EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + session + " [show-window:-]");
 
-  desktop_->Tell("change show-window ALT+F5");
-  // The activation comes after the change: once it has raised the window,
-  // the change has reached the program.
-  desktop_->Tell("activate show-window after-change");
-  EXPECT_TRUE(host_->WaitFor("raise after-change"));
-  const std::vector<std::string> rest = Close();
-  EXPECT_EQ(rest, std::vector<std::string>{"close " + session});
-  EXPECT_NE(host_->ErrorOutput().find("ALT+F5"), std::string::npos);
+    desktop_->Tell("change show-window ALT+F5");
+    // The activation comes after the change: once it has raised the window,
+    // the change has reached the program.
+    desktop_->Tell("activate show-window after-change");
+    EXPECT_EQ(NextRaise(), "raise after-change");
+    EXPECT_EQ(Close(), std::vector<std::string>{"close " + session});
+    EXPECT_NE(host_->ErrorOutput().find("ALT+F5"), std::string::npos);
+  }
+}
+
+TEST_F(PortalHotKey, TheNextStartFindsTheShortcutBound) {
+  START_OR_SKIP(ShortcutDesktop::Backend());
+  const std::string first = SessionOf(desktop_->LineStarting("create "));
+  EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + first + " [show-window:SHIFT+F10]");
+  Close();
+
+  host_ = std::make_unique<Host>(MakeTempDir(), RuntimeDir(), QStringList{}, QString(), desktop_->Environment());
+  ASSERT_TRUE(host_->WaitFor("created"));
+  const std::string second = SessionOf(desktop_->LineStarting("create "));
+  EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + second + " [show-window:-]");
+  Close();
 }
 
 // KDE Plasma 5.27's backend registers shortcuts only from CreateSession's

@@ -10,6 +10,8 @@
 //                      KDE Plasma 5.27's backend does
 //   --known ID=TRIGGER a shortcut the desktop already knows from an earlier
 //                      run, with the trigger the user left it with
+//   --list-only        tells the shortcuts it knows only in ListShortcuts'
+//                      results; CreateSession's are an empty list
 //
 // Output lines (one per call, options in a fixed order):
 //   "ready"
@@ -91,8 +93,8 @@ QString Describe(const Shortcuts& list) {
 
 class Backend : public QDBusVirtualObject {
  public:
-  Backend(uint version, bool optionsOnly, QMap<QString, QString> known)
-      : version_(version), optionsOnly_(optionsOnly), known_(std::move(known)) {}
+  Backend(uint version, bool optionsOnly, bool listOnly, QMap<QString, QString> known)
+      : version_(version), optionsOnly_(optionsOnly), listOnly_(listOnly), known_(std::move(known)) {}
 
   QString introspect(const QString&) const override {
     return QString("<interface name=\"%1\"><property name=\"version\" type=\"u\" access=\"read\"/></interface>")
@@ -126,7 +128,7 @@ class Backend : public QDBusVirtualObject {
       Say("create " + session + " " + (options.contains("shortcuts") ? Describe(offered) : QString("none")));
       sessions_.insert(session);
       if (optionsOnly_) Register(offered);
-      Reply(connection, message, {{"shortcuts", QVariant::fromValue(Known())}});
+      Reply(connection, message, {{"shortcuts", QVariant::fromValue(listOnly_ ? Shortcuts() : Known())}});
       return true;
     }
     if (member == "BindShortcuts" && args.size() == 5) {
@@ -186,6 +188,7 @@ class Backend : public QDBusVirtualObject {
 
   QVariant version_;
   bool optionsOnly_;
+  bool listOnly_;
   QMap<QString, QString> known_;
   QSet<QString> sessions_;
 };
@@ -199,6 +202,7 @@ int main(int argc, char** argv) {
   QString name;
   uint version = 1;
   bool optionsOnly = false;
+  bool listOnly = false;
   QMap<QString, QString> known;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
@@ -206,12 +210,13 @@ int main(int argc, char** argv) {
     if (args[i] == "--name" && hasValue) name = args[++i];
     else if (args[i] == "--version" && hasValue) version = args[++i].toUInt();
     else if (args[i] == "--options-only") optionsOnly = true;
+    else if (args[i] == "--list-only") listOnly = true;
     else if (args[i] == "--known" && hasValue) {
       const QString pair = args[++i];
       known[pair.section('=', 0, 0)] = pair.section('=', 1);
     }
   }
-  Backend backend(version, optionsOnly, known);
+  Backend backend(version, optionsOnly, listOnly, known);
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (name.isEmpty() || !bus.isConnected() ||
       !bus.registerVirtualObject(kPath, &backend, QDBusConnection::SubPath) || !bus.registerService(name)) {

@@ -147,6 +147,7 @@ ShortcutDesktop::ShortcutDesktop(const Backend& backend) {
                                                    "UseIn=pelomiratest\n");
     QStringList args = {"--name", kBackendName, "--version", QString::number(backend.version)};
     if (backend.optionsOnly) args << "--options-only";
+    if (backend.listOnly) args << "--list-only";
     for (const QString& k : backend.known) args << "--known" << k;
     QProcessEnvironment env = Environment();
     backend_.setProcessEnvironment(env);

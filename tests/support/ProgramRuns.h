@@ -66,6 +66,7 @@ class ShortcutDesktop {
     unsigned version = 1;
     bool optionsOnly = false;  // KDE Plasma 5.27's way: see the backend
     QStringList known;         // "ID=TRIGGER": shortcuts from an earlier run
+    bool listOnly = false;     // tells them only when asked to list them
   };
 
   explicit ShortcutDesktop(const Backend& backend);
