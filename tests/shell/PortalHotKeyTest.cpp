@@ -140,6 +140,25 @@ TEST_F(PortalHotKey, TheNextStartFindsTheShortcutBound) {
   Close();
 }
 
+// In a Wayland session an X11 grab (through XWayland) would see the key only
+// while an X11 window has the focus: the program on X11 there still binds
+// the key through the portal.
+TEST_F(PortalHotKey, AWaylandSessionPrefersThePortalOverAnX11Grab) {
+  VirtualDisplay x;
+  if (x.Display().isEmpty()) GTEST_SKIP() << x.Missing();
+  desktop_ = std::make_unique<ShortcutDesktop>(ShortcutDesktop::Backend());
+  if (!desktop_->Missing().empty()) GTEST_SKIP() << desktop_->Missing();
+  QProcessEnvironment env = desktop_->Environment();
+  env.insert("XDG_SESSION_TYPE", "wayland");
+  host_ = std::make_unique<Host>(MakeTempDir(), RuntimeDir(), QStringList{"--report-raises", "yes"}, x.Display(), env);
+  ASSERT_TRUE(host_->WaitFor("created"));
+  const std::string session = SessionOf(desktop_->LineStarting("create "));
+  EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + session + " [show-window:SHIFT+F10]");
+  desktop_->Tell("activate show-window from-wayland");
+  EXPECT_EQ(NextRaise(), "raise from-wayland");
+  EXPECT_EQ(Close(), std::vector<std::string>{"close " + session});
+}
+
 // KDE Plasma 5.27's backend registers shortcuts only from CreateSession's
 // options: the program's call carries the shortcut there too, with its
 // description and preferred trigger, as it goes over the bus.

@@ -15,8 +15,11 @@
 Host::Host(const std::string& programDir, const std::string& runtimeDir, const QStringList& extra,
            const QString& display, const QProcessEnvironment& environment) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  // Never the compositor of the desktop the tests run on.
+  // The session the tests run in is not the program's: a Wayland session
+  // there would send its hot key to the desktop's portal, and the program
+  // must never reach the tester's compositor.
   env.remove("WAYLAND_DISPLAY");
+  env.remove("XDG_SESSION_TYPE");
   env.insert(environment);
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
   if (environment.contains("WAYLAND_DISPLAY")) {
