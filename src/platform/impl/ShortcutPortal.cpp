@@ -86,7 +86,7 @@ const Shortcut* Find(const Shortcuts& list, const QString& id) {
   return nullptr;
 }
 
-// A trigger in the shortcuts specification's form: "SHIFT+F10", "CTRL+a".
+// A trigger as the desktop's shortcut settings write it: "SHIFT+F10", "CTRL+a".
 QString TriggerOf(UINT modifiers, UINT vk) {
   constexpr UINT kF1 = 112;
   QString key;
