@@ -19,7 +19,8 @@ std::string PageList(const std::string& top, const std::string& left, const std:
   return "0\r\n" + top + "\r\n" + left + "\r\n" + width + "\r\n" + height + "\r\nよく使うフォルダ\r\n//HIDE PAGES//\r\n";
 }
 
-// Runs the program over dir on the compositor until a session end closes it.
+// Runs the program over dir on the compositor, with no desktop portal, until
+// a session end closes it.
 void RunOnce(const HeadlessCompositor& wayland, const std::string& dir) {
   Host host(dir, wayland.RuntimeDir(), {}, {}, wayland.Environment());
   ASSERT_TRUE(host.WaitFor("created"));
@@ -27,6 +28,11 @@ void RunOnce(const HeadlessCompositor& wayland, const std::string& dir) {
   host.Signal(SIGTERM);
   EXPECT_EQ(host.Line(), "closed");
   EXPECT_EQ(host.ExitCode(), 0);
+  // No key grab and no portal here: the user is told once.
+  const std::string errors = host.ErrorOutput();
+  const std::size_t told = errors.find("the global hot key is not available in this session");
+  EXPECT_NE(told, std::string::npos) << errors;
+  EXPECT_EQ(errors.find("the global hot key is not available", told + 1), std::string::npos) << errors;
 }
 
 // A Wayland client can neither place its window nor learn where it is: the
@@ -91,6 +97,46 @@ TEST(Wayland, AStartedProgramGetsAnActivationToken) {
     host.Signal(SIGTERM);
     EXPECT_EQ(host.ExitCode(), 0);
   }
+}
+
+// A second start on Wayland raises the running window with the token that
+// its launcher gave it. (A Wayland client is not told that its window was
+// minimised: the token's activation is what brings it back.)
+TEST(Wayland, ASecondStartRaisesTheWindowWithItsLaunchersToken) {
+  HeadlessCompositor kwin(HeadlessCompositor::Kind::KWin);
+  if (kwin.Socket().empty()) GTEST_SKIP() << kwin.Missing();
+  Host first(MakeTempDir(), kwin.RuntimeDir(), {"--report-raises", "yes"}, {}, kwin.Environment());
+  ASSERT_TRUE(first.WaitFor("created"));
+  ASSERT_EQ(first.Ask("minimize"), "ok");
+
+  QProcessEnvironment launcher = kwin.Environment();
+  launcher.insert("XDG_ACTIVATION_TOKEN", "launcher-token-1");
+  Host second(MakeTempDir(), kwin.RuntimeDir(), {}, {}, launcher);
+  EXPECT_EQ(second.ExitCode(), 1);
+  EXPECT_EQ(first.Line(), "raise launcher-token-1");
+  first.Signal(SIGTERM);
+  EXPECT_EQ(first.ExitCode(), 0);
+}
+
+// Natively on Wayland there is no key grab: Shift+F10 is bound through the
+// desktop's global shortcuts portal, and the desktop's activation raises the
+// window with the token it sent.
+TEST(Wayland, TheHotKeyComesThroughThePortal) {
+  HeadlessCompositor kwin(HeadlessCompositor::Kind::KWin);
+  if (kwin.Socket().empty()) GTEST_SKIP() << kwin.Missing();
+  ShortcutDesktop desktop({});
+  if (!desktop.Missing().empty()) GTEST_SKIP() << desktop.Missing();
+  QProcessEnvironment environment = kwin.Environment();
+  environment.insert(desktop.Environment());
+  Host host(MakeTempDir(), kwin.RuntimeDir(), {"--report-raises", "yes"}, {}, environment);
+  ASSERT_TRUE(host.WaitFor("created"));
+  EXPECT_EQ(host.Ask("platform"), "wayland");
+  EXPECT_EQ(desktop.LineStarting("bind ").substr(0, 5), "bind ");
+  desktop.Tell("activate show-window token-from-the-desktop");
+  EXPECT_EQ(host.Line(), "raise token-from-the-desktop");
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.ExitCode(), 0);
+  EXPECT_EQ(host.ErrorOutput().find("not available"), std::string::npos) << host.ErrorOutput();
 }
 
 }  // namespace
