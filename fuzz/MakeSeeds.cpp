@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
   const std::string pe32 = Program(false, IconResources()), pe64 = Program(true, IconResources());
   const std::string bmp = BitmapFile({24, 0, 8, 8}, quarter);
 
+  Seed("instance_request_fuzzer", "show", "show");
+  Seed("instance_request_fuzzer", "startup-id", "show startup-id=launcher-4711-host-Pelomira-0_TIME123");
+  Seed("instance_request_fuzzer", "token", "show activation-token=kwin-1 startup-id=kwin-1");
   Seed("icon_file_fuzzer", "three-sizes.ico", ico);
   Seed("icon_file_fuzzer", "cursor.cur", cursor);
   Seed("icon_file_fuzzer", "png-only.ico", IconFile({{0, Png(20, 10, 0xFF00FF00)}}));

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <iterator>
 #include <list>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -76,24 +77,30 @@ bool PeerIsUs(int fd) {
 
 // Carries out one complete request line.
 void Perform(const std::string& line) {
-  if (!IsPrintable(line)) return;
-  std::size_t at = line.find(' ');
-  if (line.substr(0, at) != "show") return;
-  std::string startupId, activationToken;
-  while (at != std::string::npos) {
-    const std::size_t start = at + 1, end = line.find(' ', start);
-    const std::string field = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (field.rfind("startup-id=", 0) == 0) startupId = field.substr(11);
-    if (field.rfind("activation-token=", 0) == 0) activationToken = field.substr(17);
-    at = end;
-  }
+  const std::optional<ShowRequest> request = ParseRequest(line);
+  if (!request) return;
   // Each kind of desktop takes only its own kind of proof.
-  const std::string& proof = activation::OnWayland() ? activationToken : startupId;
+  const std::string& proof = activation::OnWayland() ? request->activationToken : request->startupId;
   if (!proof.empty()) activation::Offer(proof);
   if (TForm* form = Application->MainForm()) PostMessageA(form->Handle(), WM_SHOWINSTANCE, 0, 0);
 }
 
 }  // namespace
+
+std::optional<ShowRequest> ParseRequest(const std::string& line) {
+  if (!IsPrintable(line)) return std::nullopt;
+  std::size_t at = line.find(' ');
+  if (line.substr(0, at) != "show") return std::nullopt;
+  ShowRequest request;
+  while (at != std::string::npos) {
+    const std::size_t start = at + 1, end = line.find(' ', start);
+    const std::string field = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (field.rfind("startup-id=", 0) == 0) request.startupId = field.substr(11);
+    if (field.rfind("activation-token=", 0) == 0) request.activationToken = field.substr(17);
+    at = end;
+  }
+  return request;
+}
 
 // One accepted connection whose line has not come whole yet.
 struct Request {

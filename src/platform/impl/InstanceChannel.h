@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "WinApi.h"
@@ -21,6 +22,17 @@ namespace instance_channel {
 // The socket that belongs to a lock file: "<name>.lock" becomes
 // "<name>.sock" in the same folder.
 std::string SocketPathFor(const std::string& lockPath);
+
+// What a request line asks: to show the window, with the proof of the
+// user's request that the asking start was given (each may be empty).
+struct ShowRequest {
+  std::string startupId;
+  std::string activationToken;
+};
+// The request of one line (without its newline), none when the line is not
+// a request to show or holds anything but printable ASCII. Fields it does not
+// know are passed over; a later field of a kind replaces an earlier one.
+std::optional<ShowRequest> ParseRequest(const std::string& line);
 
 // One listening socket, owned by the handle of the lock it belongs to. Its
 // end stops listening, ends the open requests and removes the socket file.
