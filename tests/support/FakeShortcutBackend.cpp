@@ -41,6 +41,8 @@
 
 namespace {
 
+// The wire form of a shortcut, written out again here rather than shared with
+// the program: the desktop's side must not inherit a mistake of ours.
 struct Shortcut {
   QString id;
   QVariantMap properties;
