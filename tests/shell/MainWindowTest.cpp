@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <functional>
 
 #include "Dialogs.h"
 #include "MainWindowFixture.h"
@@ -107,14 +110,67 @@ TEST_F(MainWindowTest, TheFormSeesKeyUpsOfTheFocusedControl) {
   form->Show();
   QWidget* view = WidgetOf(form->ListView1);
   view->setFocus();
-  QTest::keyRelease(view, Qt::Key_N);
+  QTest::keyClick(view, Qt::Key_N);
   EXPECT_EQ(form->TabControl1->TabIndex(), 1);
-  QTest::keyRelease(view, Qt::Key_Period, Qt::KeypadModifier);
+  QTest::keyClick(view, Qt::Key_Period, Qt::KeypadModifier);
   EXPECT_EQ(form->TabControl1->TabIndex(), 0);
-  QTest::keyRelease(view, Qt::Key_Escape);
+  QTest::keyClick(view, Qt::Key_Escape);
   EXPECT_TRUE(WidgetOf(form)->isMinimized());
   form->BringToFront();
   EXPECT_FALSE(WidgetOf(form)->isMinimized());
+}
+
+// Only a key that went down in the window is a command when it comes up: the
+// Escape or Return that closed a menu or a box comes up in the window, and
+// leaves it as it was. Such a key-up still ends a pending swallow, so the
+// key after it acts.
+TEST_F(MainWindowTest, AKeyThatClosedAMenuOrABoxIsNoCommandWhenItComesUp) {
+  AddPages(1);
+  form->Show();
+  QWidget* view = WidgetOf(form->ListView1);
+  view->setFocus();
+  auto popup = [] {
+    auto* menu = new QMenu;
+    menu->addAction("x");
+    menu->popup(QPoint(10, 10));
+    return menu;
+  };
+  auto box = [] {
+    auto* dialog = new QDialog;
+    dialog->show();
+    return static_cast<QWidget*>(dialog);
+  };
+  auto field = [] {
+    auto* edit = new QLineEdit;
+    edit->show();
+    return static_cast<QWidget*>(edit);
+  };
+  struct Case {
+    const char* what;
+    std::function<QWidget*()> make;
+    Qt::Key key;
+  };
+  const Case cases[] = {
+      {"Escape closing a menu", popup, Qt::Key_Escape},
+      {"Escape closing a box", box, Qt::Key_Escape},
+      {"Return confirming a name", field, Qt::Key_Return},
+      {"N typed into a name", field, Qt::Key_N},
+  };
+  for (const Case& c : cases) {
+    for (int guard : {KeyUpActs, SwallowNextKeyUp}) {
+      SCOPED_TRACE(std::string(c.what) + ", KeyGuard " + std::to_string(guard));
+      KeyGuard = guard;
+      QWidget* elsewhere = c.make();
+      QTest::keyPress(elsewhere, c.key);
+      delete elsewhere;
+      QTest::keyRelease(view, c.key);
+      EXPECT_FALSE(WidgetOf(form)->isMinimized());
+      EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+      EXPECT_EQ(KeyGuard, KeyUpActs) << "the key-up counts as the one after a dialog";
+    }
+  }
+  QTest::keyClick(view, Qt::Key_N);
+  EXPECT_EQ(form->TabControl1->TabIndex(), 1) << "a key pressed and released in the window acts";
 }
 
 TEST_F(MainWindowTest, HelpOpensTheHelpFileOrSaysItIsMissing) {

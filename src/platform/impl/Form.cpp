@@ -88,6 +88,11 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     if (windowHandle()->isExposed()) form_->DoFramed();
     return false;
   }
+  if (event->type() == QEvent::WindowDeactivate && watched == this) keysDown_.clear();
+  if (event->type() == QEvent::KeyPress) {
+    NoteKeyDown(watched, static_cast<QKeyEvent*>(event));
+    return false;
+  }
   // Key preview: the form sees each key-up of its window once, before the
   // focused control does. An unhandled key event travels up through the
   // parents as the same object, and the application's filter sees every step:
@@ -106,9 +111,31 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
   shift.Shift = key->modifiers() & Qt::ShiftModifier;
   shift.Ctrl = key->modifiers() & Qt::ControlModifier;
   shift.Alt = key->modifiers() & Qt::AltModifier;
-  int vk = VirtualKeyOf(key);
-  if (vk) form_->DoKeyUp(static_cast<WORD>(vk), shift);
+  const bool wentDownHere = keysDown_.erase(KeyIdOf(key)) != 0;
+  const int vk = VirtualKeyOf(key);
+  if (!vk) return false;
+  // The release of a key that went down elsewhere (the Escape that closed a
+  // menu or a box, the Return that confirmed a dialog, a key pressed in
+  // another program) is no command of this window: it comes as a key-up of
+  // no key (code 0), which still counts as the key-up after a dialog.
+  form_->DoKeyUp(static_cast<WORD>(wentDownHere ? vk : 0), shift);
   return false;
+}
+
+void FormWindow::NoteKeyDown(QObject* watched, const QKeyEvent* key) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || key->isAutoRepeat()) return;
+  if (widget->window() == this)
+    keysDown_.insert(KeyIdOf(key));
+  else
+    keysDown_.erase(KeyIdOf(key));
+}
+
+// The same key's press and release share the scan code; the Qt key may not
+// (Shift pressed in between changes it), so it serves only where the
+// platform gives no scan code.
+int FormWindow::KeyIdOf(const QKeyEvent* key) {
+  return key->nativeScanCode() != 0 ? static_cast<int>(key->nativeScanCode()) : -key->key();
 }
 
 int VirtualKeyOf(const QKeyEvent* event) {

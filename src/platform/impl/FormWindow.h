@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <set>
 
 class TForm;
 class MenuBarRows;
@@ -28,11 +29,16 @@ class FormWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void NoteKeyDown(QObject* watched, const QKeyEvent* key);
+  static int KeyIdOf(const QKeyEvent* key);
+
   TForm* form_;
   QWidget* client_;
   MenuBarRows* menuBar_ = nullptr;
   const QKeyEvent* lastKey_ = nullptr;
   QPointer<QWidget> lastKeyWidget_;
+  // The keys that went down in this window and have not come up since.
+  std::set<int> keysDown_;
 };
 
 // The virtual-key code of a Qt key event, as Windows would report it.

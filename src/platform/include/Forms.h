@@ -39,6 +39,9 @@ class TForm : public TWinControl {
 
   TNotifyEvent OnCreate;
   TCloseEvent OnClose;
+  // A key's release, with the key's virtual-key code. When the key went down
+  // outside this window (in a menu, a box or a dialog that its press closed,
+  // or in another program), Key is 0: no key.
   TKeyEvent OnKeyUp;
 
   // Asks the window to close: OnClose runs before Close returns; closing the
