@@ -122,6 +122,8 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+void FormWindow::KeyTakenByControl(const QKeyEvent* press) { keysDown_.erase(KeyIdOf(press)); }
+
 void FormWindow::NoteKeyDown(QObject* watched, const QKeyEvent* key) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || key->isAutoRepeat()) return;

@@ -18,6 +18,11 @@ class FormWindow : public QWidget {
 
   QWidget* Client() const { return client_; }
   MenuBarRows* MenuBar();
+  // A control of this window took the press as a command of its own
+  // (Ctrl+Space in a list view): its release is then no command of the form,
+  // where the key alone may mean something else, as if it had gone down
+  // elsewhere.
+  void KeyTakenByControl(const QKeyEvent* press);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -5,10 +5,13 @@
 // Windows help format itself is not read: a help file here is an HTML page
 // (recognised by its markup) or plain text, in UTF-8. Where the global hot
 // key could not be had in this session, a line above the document says so:
-// the help tells of Shift+F10, which would do nothing here.
+// the help tells of Shift+F10, which would do nothing here. Escape and
+// Ctrl+W close the window, as they close a help window elsewhere.
 #include "HelpViewer.h"
 
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextBlockFormat>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -34,6 +37,10 @@ bool ShowContents(const std::string& file) {
     gViewer->setAttribute(Qt::WA_DeleteOnClose);
     gViewer->setOpenExternalLinks(true);
     gViewer->resize(640, 480);
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+      auto* shortcut = new QShortcut(keys, gViewer);
+      QObject::connect(shortcut, &QShortcut::activated, gViewer.data(), &QWidget::close);
+    }
   }
   gViewer->setWindowTitle(QString::fromUtf8("ヘルプ - ") + qs(file).section('/', -1));
   gViewer->setSearchPaths({qs(file).section('/', 0, -2)});

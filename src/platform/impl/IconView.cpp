@@ -3,13 +3,18 @@
 // What it copies of the classic icon view: click, Ctrl+click and Shift+click
 // selection, a rubber band from empty space, a drag that only reports (the
 // handlers move the items), slow-click and F2 caption editing, a context menu
-// on right click. Left out: keyboard navigation between items (arrow keys
-// scroll), hot tracking, auto-scrolling while dragging, and drags to or from
-// other windows (the view keeps the drag to itself, so files dropped from
-// outside reach the form).
+// on right click and, at the focused icon, from the Menu key; the keyboard:
+// arrow keys to the nearest icon that way, Shift to extend from the anchor,
+// Ctrl to move the focus only, Ctrl+Space to toggle, Home, End, Ctrl+A, with
+// the focused icon marked. Left out: type-ahead search by caption, Page Up
+// and Page Down between icons (they scroll), Shift+F10 for the menu (it is
+// the program's global hot key), hot tracking, auto-scrolling while
+// dragging, and drags to or from other windows (the view keeps the drag to
+// itself, so files dropped from outside reach the form).
 #include "IconView.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -22,8 +27,11 @@
 #include <QStyleOptionFocusRect>
 #include <QTextLayout>
 #include <algorithm>
+#include <utility>
 
+#include "FormWindow.h"
 #include "Forms.h"
+#include "IconNavigation.h"
 #include "Images.h"
 #include "QtText.h"
 #include "SingleLineEdit.h"
@@ -288,6 +296,9 @@ void IconView::DrawItem(QPainter& painter, const TListItem& item, bool showSelec
   if (item.Focused() && hasFocus()) {
     QStyleOptionFocusRect option;
     option.initFrom(this);
+    // Marked whether the keyboard or a click brought the focus here: styles
+    // that draw the mark only after a Tab would hide where the arrows are.
+    option.state |= QStyle::State_KeyboardFocusChange;
     option.rect = caption.count > 0 ? caption.rect : IconRect(item);
     option.backgroundColor = colours.color(selected ? QPalette::Highlight : QPalette::Base);
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
@@ -513,6 +524,24 @@ void IconView::ShowPopup(QPoint viewportPos) {
   Application->Guard([&] { menu->Popup(global.x(), global.y()); });
 }
 
+void IconView::ShowPopupFromKeyboard() {
+  TListItem* focused = model_->ItemFocused();
+  QPoint at(0, 0);
+  if (focused) {
+    EnsureVisible(*focused);
+    at = IconRect(*focused).center() - Offset();
+  }
+  ShowPopup(at);
+}
+
+void IconView::contextMenuEvent(QContextMenuEvent* event) {
+  // A right click has opened the menu at its release already.
+  if (!model_ || event->reason() != QContextMenuEvent::Keyboard) return QAbstractScrollArea::contextMenuEvent(event);
+  event->accept();
+  keyboardMenuShown_ = true;
+  ShowPopupFromKeyboard();
+}
+
 void IconView::keyPressEvent(QKeyEvent* event) {
   if (model_) {
     editTimer_.stop();
@@ -531,8 +560,107 @@ void IconView::keyPressEvent(QKeyEvent* event) {
         return;
       }
     }
+    if (NavigationKey(event)) {
+      event->accept();
+      return;
+    }
   }
   QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool IconView::NavigationKey(QKeyEvent* event) {
+  const bool menuShown = std::exchange(keyboardMenuShown_, false);
+  const int key = event->key();
+  const Qt::KeyboardModifiers modifiers =
+      event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (key == Qt::Key_Menu && !(modifiers & (Qt::AltModifier | Qt::MetaModifier))) {
+    if (!menuShown) ShowPopupFromKeyboard();
+    return true;
+  }
+  if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) return false;
+  const auto& items = model_->Items();
+  if (key == Qt::Key_A && modifiers == Qt::ControlModifier) {
+    if (model_->MultiSelect)
+      for (int i = 0; i < items.Count() && model_; ++i) items[i]->SetSelected(true);
+    return true;
+  }
+  if (key == Qt::Key_Space && modifiers == Qt::ControlModifier) {
+    // The release of this Space must not also open the selection, as Space
+    // alone does at the window.
+    if (auto* form = dynamic_cast<FormWindow*>(window())) form->KeyTakenByControl(event);
+    if (TListItem* focused = model_->ItemFocused()) {
+      focused->SetSelected(!focused->Selected());
+      anchor_ = focused;
+    }
+    return true;
+  }
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      if (TListItem* target = KeyTarget(key)) GoTo(target, modifiers);
+      return true;
+    default:
+      return false;
+  }
+}
+
+TListItem* IconView::KeyTarget(int key) const {
+  const auto& items = model_->Items();
+  if (items.Count() == 0) return nullptr;
+  if (key == Qt::Key_Home) return items[0];
+  if (key == Qt::Key_End) return items[items.Count() - 1];
+  TListItem* focused = model_->ItemFocused();
+  // Without a focused icon an arrow key first takes the first selected one,
+  // or the first of all.
+  if (!focused) return model_->Selected() ? model_->Selected() : items[0];
+  std::vector<TPoint> centres;
+  centres.reserve(static_cast<size_t>(items.Count()));
+  for (int i = 0; i < items.Count(); ++i) {
+    const QPoint c = IconRect(*items[i]).center();
+    centres.push_back(TPoint{c.x(), c.y()});
+  }
+  IconDirection direction = IconDirection::Down;
+  switch (key) {
+    case Qt::Key_Left: direction = IconDirection::Left; break;
+    case Qt::Key_Right: direction = IconDirection::Right; break;
+    case Qt::Key_Up: direction = IconDirection::Up; break;
+    default: break;
+  }
+  const int next = NearestIconInDirection(centres, focused->Index(), direction);
+  return next >= 0 ? items[next] : nullptr;
+}
+
+void IconView::GoTo(TListItem* item, Qt::KeyboardModifiers modifiers) {
+  const bool ctrl = model_->MultiSelect && (modifiers & Qt::ControlModifier);
+  const bool shift = model_->MultiSelect && (modifiers & Qt::ShiftModifier);
+  if (shift) {
+    TListItem* from = anchor_ ? anchor_ : model_->ItemFocused();
+    if (!from) from = item;
+    if (!ctrl) SelectOnly(nullptr);
+    SelectRange(from, item);
+    anchor_ = from;
+  } else if (!ctrl) {
+    SelectOnly(item);
+    anchor_ = item;
+  }
+  item->SetFocused(true);
+  EnsureVisible(*item);
+}
+
+void IconView::EnsureVisible(const TListItem& item) {
+  if (extentDirty_) UpdateExtent();
+  const QRect box = BoxRect(item);
+  const QSize size = viewport()->size();
+  QScrollBar* h = horizontalScrollBar();
+  QScrollBar* v = verticalScrollBar();
+  if (box.left() < h->value()) h->setValue(box.left());
+  else if (box.right() + 1 > h->value() + size.width()) h->setValue(box.right() + 1 - size.width());
+  if (box.top() < v->value()) v->setValue(box.top());
+  else if (box.bottom() + 1 > v->value() + size.height()) v->setValue(box.bottom() + 1 - size.height());
 }
 
 void IconView::focusInEvent(QFocusEvent* event) {

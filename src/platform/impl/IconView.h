@@ -65,6 +65,7 @@ class IconView : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +90,19 @@ class IconView : public QAbstractScrollArea {
   void CancelDrag();
   void RaiseMouseDown(QMouseEvent* event);
   void ShowPopup(QPoint viewportPos);
+  // The context menu from the keyboard: at the focused icon, or at the
+  // view's top-left corner when no icon has the focus.
+  void ShowPopupFromKeyboard();
+
+  // The keyboard of an icon view; false for a key it does not take.
+  bool NavigationKey(QKeyEvent* event);
+  // The item an arrow, Home or End key goes to, or null.
+  TListItem* KeyTarget(int key) const;
+  // Moves the focus to item as a key with these modifiers does: alone it
+  // selects only item, with Shift it selects from the anchor to item, with
+  // Ctrl it moves the focus only.
+  void GoTo(TListItem* item, Qt::KeyboardModifiers modifiers);
+  void EnsureVisible(const TListItem& item);
 
   void StartPendingEdit();
   void PlaceEditor();
@@ -105,7 +119,10 @@ class IconView : public QAbstractScrollArea {
   QPoint pressPos_;          // viewport coordinates
   QPoint bandOrigin_;        // content coordinates
   TListItem* pressItem_ = nullptr;
-  TListItem* anchor_ = nullptr;  // where a Shift+click range starts
+  TListItem* anchor_ = nullptr;  // where a Shift+click or Shift+arrow range starts
+  // A keyboard context-menu event opened the menu; the Menu key's own press,
+  // which the window system sends after it, then opens nothing more.
+  bool keyboardMenuShown_ = false;
   bool selectOnRelease_ = false;  // a plain press on a selected item
   bool editOnRelease_ = false;    // ... on its caption, while it had the focus
   bool dropAccepted_ = false;

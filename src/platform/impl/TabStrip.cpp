@@ -1,5 +1,6 @@
 #include "TabStrip.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -23,9 +24,9 @@ constexpr int kFrame = 2;
 }  // namespace
 
 TabStrip::TabStrip(TTabControl* control) : control_(control), client_(new QWidget(this)) {
-  // Clicking a tab must not take the keyboard from the page's list view: the
-  // strip has no keyboard handling of its own.
-  setFocusPolicy(Qt::NoFocus);
+  // Clicking a tab must not take the keyboard from the page's list view; Tab
+  // brings the keyboard here.
+  setFocusPolicy(Qt::TabFocus);
   setMouseTracking(true);
   Relayout();
 }
@@ -270,6 +271,43 @@ void TabStrip::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+void TabStrip::Step(int steps, Wrap wrap) {
+  const int count = Count();
+  if (!control_ || count == 0) return;
+  const int current = control_->TabIndex();
+  int index = current < 0 ? (steps > 0 ? 0 : count - 1) : current + steps;
+  if (wrap == Wrap::Around) index = ((index % count) + count) % count;
+  if (index < 0 || index >= count) return;
+  control_->UserSelect(index);
+}
+
+void TabStrip::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers =
+      event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const int key = event->key();
+  if (modifiers == Qt::ControlModifier && (key == Qt::Key_Tab || key == Qt::Key_PageDown)) {
+    Step(1, Wrap::Around);
+  } else if ((modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && (key == Qt::Key_Backtab || key == Qt::Key_Tab)) ||
+             (modifiers == Qt::ControlModifier && key == Qt::Key_PageUp)) {
+    Step(-1, Wrap::Around);
+  } else if (hasFocus() && modifiers == Qt::NoModifier && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+    Step(key == Qt::Key_Left ? -1 : 1, Wrap::AtEnds);
+  } else {
+    return QWidget::keyPressEvent(event);
+  }
+  event->accept();
+}
+
+void TabStrip::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void TabStrip::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
 void TabStrip::paintEvent(QPaintEvent*) {
   if (!control_) return;
   QPainter p(this);
@@ -333,6 +371,14 @@ void TabStrip::PaintTab(QPainter& p, int i, const QRect& box) const {
   const int room = text.width() - 2 * kPadding + 2;
   if (CaptionWidth(caption) >= room) caption = fontMetrics().elidedText(caption, Qt::ElideRight, room);
   p.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, caption);
+  if (current && hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.state |= QStyle::State_KeyboardFocusChange;  // shown however the focus came
+    focus.rect = text.adjusted(3, 3, -3, -3);
+    focus.backgroundColor = palette().color(QPalette::Button);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+  }
 }
 
 void TabStrip::PaintClassicTab(QPainter& p, const QRect& r) const {

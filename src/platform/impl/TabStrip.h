@@ -10,8 +10,16 @@
 // brings them in. Without MultiLine all tabs share one row; when they do not
 // fit, two arrow buttons at the row's right end scroll it.
 //
+// The keyboard: Ctrl+Tab and Ctrl+Page Down go to the next tab, Ctrl+Shift+Tab
+// and Ctrl+Page Up to the previous one, wrapping around, while the focus is
+// anywhere in the tab control (they come up from the child that has it).
+// The strip itself takes the focus only by Tab, not by a click, so that a
+// click on a tab leaves the keyboard with the page; focused, it marks the
+// current tab and Left and Right pick the neighbouring tab. Each pick goes
+// the way of a click.
+//
 // Not supported: tabs on the left or right, images on tabs, owner drawing,
-// keyboard navigation between tabs.
+// Up, Down, Home and End on the focused strip.
 #pragma once
 
 #include "Internal.h"
@@ -69,6 +77,9 @@ class TabStrip : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // Recomputes where every tab lies and places the client widget; runs on
@@ -100,6 +111,10 @@ class TabStrip : public QWidget {
   void PaintClassicTab(QPainter& p, const QRect& r) const;
   void PaintSeparators(QPainter& p) const;
   void PaintArrows(QPainter& p) const;
+  // Picks the tab steps away from the current one as a click would;
+  // wrapping goes around the ends, otherwise the ends stop it.
+  enum class Wrap { Around, AtEnds };
+  void Step(int steps, Wrap wrap);
 
   TTabControl* control_;
   QWidget* client_;
