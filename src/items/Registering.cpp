@@ -42,11 +42,16 @@ std::string ShownOnOneLine(const std::string& path) {
 
 }  // namespace
 
-// Asks the item's name (Cancel keeps the default) and appends its row.
+// Asks the item's name (Cancel keeps the default) and appends its row. The
+// new row becomes the one selected and focused, so that the keyboard (and a
+// screen reader) goes on from the icon just registered.
 TListItem* TfrmMain::AddRegisteredRow(const std::string& defaultName) {
   std::string name = InputBox(NameCaption, NamePrompt, defaultName);
   TListItem* row = ListView1->Items().Add();
   row->SetCaption(name);
+  ListView1->ClearSelection();
+  row->SetSelected(true);
+  row->SetFocused(true);
   return row;
 }
 

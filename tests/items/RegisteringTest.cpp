@@ -80,6 +80,9 @@ TEST_F(RegisteringTest, ChosenFilesAreNamedAndAddedInOrder) {
         << i;
   }
   EXPECT_NE(Pos(0), Pos(1)) << "each new row takes the next free place";
+  // The last icon registered is the one selected, and it has the focus.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(form->ListView1->Items()[i]->Selected(), i == 2) << i;
+  EXPECT_EQ(form->ListView1->ItemFocused(), form->ListView1->Items()[2]);
   EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), "3");
   EXPECT_EQ(KeyGuard, 2);
 }
