@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <functional>
+#include <QTimer>
 
 #include "Dialogs.h"
 #include "MainWindowFixture.h"
@@ -171,6 +172,99 @@ TEST_F(MainWindowTest, AKeyThatClosedAMenuOrABoxIsNoCommandWhenItComesUp) {
   }
   QTest::keyClick(view, Qt::Key_N);
   EXPECT_EQ(form->TabControl1->TabIndex(), 1) << "a key pressed and released in the window acts";
+
+// Page keys from the icon view go the way of a click on a tab: the page
+// left is stored, the page entered unfolded; with Shift held (Ctrl+Shift+Tab)
+// the pick is a page move, as a Shift+click is.
+TEST_F(MainWindowTest, CtrlTabAndCtrlPageSwitchPagesAsAClickDoes) {
+  AddPages(2);
+  form->Show();
+  QWidget* view = WidgetOf(form->ListView1);
+  view->setFocus();
+  TListItem* added = form->ListView1->Items().Add();
+  added->SetCaption("added");
+  added->SetSubItemsText("/added\r\n0\r\n1\r\n2\r\n0");
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool shiftDown;
+    std::vector<std::string> tabs;
+    int current;
+    std::vector<std::string> view;
+  };
+  const std::string first = "よく使うフォルダ";
+  const Step steps[] = {
+      {Qt::Key_Tab, ctrl, false, {first, "P1", "P2"}, 1, {"I1"}},
+      {Qt::Key_PageDown, ctrl, false, {first, "P1", "P2"}, 2, {"I2"}},
+      {Qt::Key_Tab, ctrl, false, {first, "P1", "P2"}, 0, {"added"}},  // stored when left
+      {Qt::Key_PageUp, ctrl, false, {first, "P1", "P2"}, 2, {"I2"}},
+      {Qt::Key_Backtab, ctrlShift, false, {first, "P1", "P2"}, 1, {"I1"}},
+      {Qt::Key_Backtab, ctrlShift, true, {"P1", first, "P2"}, 0, {"I1"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(QKeySequence(step.key | step.modifiers).toString().toStdString() + (step.shiftDown ? " held" : ""));
+    seams::SetShiftDown(step.shiftDown);
+    QTest::keyClick(view, step.key, step.modifiers);
+    EXPECT_EQ(TabCaptions(), step.tabs);
+    EXPECT_EQ(form->TabControl1->TabIndex(), step.current);
+    EXPECT_EQ(ViewCaptions(), step.view);
+  }
+  seams::SetShiftDown(std::nullopt);
+}
+
+// Keys that move between icons are no commands of the window: the design's
+// key-ups still act on what the keys chose.
+TEST_F(MainWindowTest, TheDesignsKeysActAfterMovingWithTheKeyboard) {
+  AddPages(1);
+  SetLines(0, Records({{"a", "/a", "0", 0, 0, 0}, {"b", "/b", "0", 75, 0, 0}, {"c", "/c", "0", 150, 0, 0}}));
+  form->LoadPageToView(0);
+  form->Show();
+  QWidget* view = WidgetOf(form->ListView1);
+  view->setFocus();
+  KeyGuard = 0;
+  for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_End, Qt::Key_Left}) QTest::keyClick(view, key);
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Home);
+  QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(form->ListView1->SelCount(), 2);
+  seams::ScriptAnswer({true, IDOK, "", {}});
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"messagebox|本当に削除してよろしいですね？"});
+  EXPECT_EQ(ViewCaptions(), std::vector<std::string>{"c"});
+  QTest::keyClick(view, Qt::Key_N);
+  EXPECT_EQ(form->TabControl1->TabIndex(), 1);
+  QTest::keyClick(view, Qt::Key_B);
+  EXPECT_EQ(form->TabControl1->TabIndex(), 0);
+  EXPECT_EQ(ViewCaptions(), std::vector<std::string>{"c"});
+}
+
+// The Menu key opens the icons' context menu, whose handler sets its entries
+// for the selection as it does for a right click.
+TEST_F(MainWindowTest, TheMenuKeyOpensTheIconMenuWithItsHandler) {
+  SetLines(0, Records({{"a", "/a", "0", 0, 0, 0}, {"b", "/b", "0", 75, 0, 0}, {"c", "/c", "0", 150, 0, 0}}));
+  form->LoadPageToView(0);
+  form->Show();
+  QWidget* view = WidgetOf(form->ListView1);
+  std::vector<std::string> opened;
+  auto closeMenu = [&] {
+    QTimer::singleShot(0, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        opened.push_back(popup == MenuWidgets::SubMenuOf(form->PopupMenu1->Items()) ? "icon menu" : "other menu");
+        popup->close();
+      }
+    });
+  };
+  QTest::keyClick(view, Qt::Key_Home);
+  closeMenu();
+  QTest::keyClick(view, Qt::Key_Menu);
+  EXPECT_FALSE(form->fixed->Enabled()) << "one icon selected";
+  QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+  closeMenu();
+  QTest::keyClick(view, Qt::Key_Menu);
+  EXPECT_TRUE(form->fixed->Enabled());
+  EXPECT_TRUE(form->LR_Even->Enabled()) << "three icons selected";
+  EXPECT_EQ(opened, (std::vector<std::string>{"icon menu", "icon menu"}));
 }
 
 TEST_F(MainWindowTest, HelpOpensTheHelpFileOrSaysItIsMissing) {
