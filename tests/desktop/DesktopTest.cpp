@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <climits>
 #include <cstdlib>
 
@@ -11,6 +15,7 @@
 #include "SysUtils.h"
 #include "Widgets.h"
 #include "desktop/ClickPoint.h"
+#include "impl/MenuWidgets.h"
 
 namespace {
 
@@ -267,6 +272,26 @@ TEST_F(DesktopTest, ShowingThePageAddsItsTabUpTo254) {
   EXPECT_EQ(Dialogs(), std::vector<std::string>{std::string("message|") + PageOverflow});
   EXPECT_EQ(form->TabControl1->Tabs().Count(), 254);
   EXPECT_FALSE(form->Show1->Checked());
+}
+
+// The desktop page's icons reach their own context menu from the keyboard.
+TEST_F(DesktopTest, TheMenuKeyOpensTheDesktopPagesMenu) {
+  Mirror()->Items().Add()->SetCaption("ごみ箱");
+  Mirror()->Items().Add()->SetCaption("メモ");
+  form->Show1->Click();
+  form->Show();
+  QWidget* view = WidgetOf(Mirror());
+  QTest::keyClick(view, Qt::Key_End);
+  EXPECT_EQ(Mirror()->ItemFocused(), Mirror()->Items()[1]);
+  std::vector<std::string> opened;
+  form->PopupMenu2->OnPopup = [&](TObject* sender) {
+    opened.push_back(sender == form->PopupMenu2 ? "desktop menu" : "other menu");
+    QTimer::singleShot(0, [] {
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+  };
+  QTest::keyClick(view, Qt::Key_Menu);
+  EXPECT_EQ(opened, std::vector<std::string>{"desktop menu"});
 }
 
 TEST_F(DesktopTest, HidingThePageMovesTheLaterPagesDownWithTheirItems) {
