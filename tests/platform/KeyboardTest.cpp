@@ -168,8 +168,9 @@ TEST_F(KeyboardTest, TheFormSeesNoSpaceKeyUpFromCtrlSpace) {
   // The modifier keys' own key-ups come too; they are no command.
   keyUps.erase(std::remove_if(keyUps.begin(), keyUps.end(), [](WORD k) { return k == VK_CONTROL || k == VK_SHIFT; }),
                keyUps.end());
-  const WORD right = 39;
-  EXPECT_EQ(keyUps, (std::vector<WORD>{right, VK_SPACE, 'N'}));
+  // The release of the Space that the view took comes as a key-up of no key.
+  const WORD right = 39, none = 0;
+  EXPECT_EQ(keyUps, (std::vector<WORD>{right, none, VK_SPACE, 'N'}));
 }
 
 TEST_F(KeyboardTest, TheMenuKeyOpensThePopupAtTheFocusedIconOrTheCorner) {
@@ -182,11 +183,11 @@ TEST_F(KeyboardTest, TheMenuKeyOpensThePopupAtTheFocusedIconOrTheCorner) {
   QTest::keyClick(View(), Qt::Key_Menu);
   // The window system's context-menu event from the keyboard opens it once,
   // though the Menu key's press follows it.
-  QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(300, 300));
+  QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(300, 300), QPoint(300, 300));
   QApplication::sendEvent(View(), &fromKeyboard);
   QTest::keyClick(View(), Qt::Key_Menu);
   // From the mouse it is the right click's release that opens it.
-  QContextMenuEvent fromMouse(QContextMenuEvent::Mouse, QPoint(10, 10));
+  QContextMenuEvent fromMouse(QContextMenuEvent::Mouse, QPoint(10, 10), QPoint(10, 10));
   QApplication::sendEvent(View()->viewport(), &fromMouse);
   Pump();
   EXPECT_EQ(popups, (std::vector<std::string>{"popup, 0 selected", "popup, 0 selected", "popup, 0 selected"}));

@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <functional>
 #include <QTimer>
+#include <functional>
 
 #include "Dialogs.h"
 #include "MainWindowFixture.h"
@@ -172,6 +172,7 @@ TEST_F(MainWindowTest, AKeyThatClosedAMenuOrABoxIsNoCommandWhenItComesUp) {
   }
   QTest::keyClick(view, Qt::Key_N);
   EXPECT_EQ(form->TabControl1->TabIndex(), 1) << "a key pressed and released in the window acts";
+}
 
 // Page keys from the icon view go the way of a click on a tab: the page
 // left is stored, the page entered unfolded; with Shift held (Ctrl+Shift+Tab)
