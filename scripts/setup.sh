@@ -7,7 +7,8 @@ PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick openbox dbus-daemon dbus-x11
   desktop-file-utils appstream dpkg-dev lintian
   qt6-wayland weston xdg-desktop-portal kwin-wayland
-  libwayland-dev wayland-protocols qt6-base-private-dev)
+  libwayland-dev wayland-protocols qt6-base-private-dev
+  at-spi2-core python3-pyatspi)
 # What the fuzz targets add (fuzz/run): clang, and libFuzzer with the
 # sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -4,10 +4,15 @@
 
 #include "Internal.h"
 
+#include <memory>
 #include <optional>
+#include <string>
+
+#include "Dialogs.h"
 
 #include "TestSeams.h"
 
+class QDialog;
 class QWidget;
 
 namespace dialogs {
@@ -20,5 +25,10 @@ std::optional<seams::DialogAnswer> Intercept(const seams::DialogRecord& record, 
 // The window a dialog belongs to: the active window, else the main form's.
 // A dialog of the main form's creation sequence shows the main form first.
 QWidget* DialogParent();
+
+// The dialog of InputQuery and InputBox, not yet shown: the prompt, one line
+// of text (the dialog's only QLineEdit, named by the prompt), OK and Cancel.
+std::unique_ptr<QDialog> MakeInputDialog(const std::string& caption, const std::string& prompt,
+                                         const std::string& value, TInputEcho echo);
 
 }  // namespace dialogs

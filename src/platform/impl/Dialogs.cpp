@@ -34,35 +34,41 @@ QString Caption(const std::string& caption) {
   return qs(caption.empty() ? Application->Title : caption);
 }
 
-// The input dialog of InputQuery and InputBox: a prompt, one line of text,
-// OK and Cancel.
 bool RunInputDialog(const std::string& caption, const std::string& prompt, std::string& value, TInputEcho echo) {
-  QDialog dialog(dialogs::DialogParent());
-  dialog.setWindowTitle(Caption(caption));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* label = new QLabel(qs(prompt), &dialog);
-  label->setWordWrap(true);
-  auto* edit = new SingleLineEdit(qs(value), &dialog);
-  edit->setMaxLength(255);
-  if (echo == iePassword) edit->setEchoMode(QLineEdit::Password);
-  edit->selectAll();
-  auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton(QString::fromUtf8("キャンセル"), QDialogButtonBox::RejectRole);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(label);
-  layout->addWidget(edit);
-  layout->addWidget(buttons);
-  dialog.setMinimumWidth(320);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  value = ss(SingleLine(edit->text()));
+  std::unique_ptr<QDialog> dialog = dialogs::MakeInputDialog(caption, prompt, value, echo);
+  if (dialog->exec() != QDialog::Accepted) return false;
+  value = ss(SingleLine(dialog->findChild<QLineEdit*>()->text()));
   return true;
 }
 
 }  // namespace
 
 namespace dialogs {
+
+std::unique_ptr<QDialog> MakeInputDialog(const std::string& caption, const std::string& prompt,
+                                         const std::string& value, TInputEcho echo) {
+  auto dialog = std::make_unique<QDialog>(dialogs::DialogParent());
+  dialog->setWindowTitle(Caption(caption));
+  auto* layout = new QVBoxLayout(dialog.get());
+  auto* label = new QLabel(qs(prompt), dialog.get());
+  label->setWordWrap(true);
+  auto* edit = new SingleLineEdit(qs(value), dialog.get());
+  edit->setMaxLength(255);
+  if (echo == iePassword) edit->setEchoMode(QLineEdit::Password);
+  // A screen reader names the entry by its prompt.
+  label->setBuddy(edit);
+  edit->selectAll();
+  auto* buttons = new QDialogButtonBox(dialog.get());
+  buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton(QString::fromUtf8("キャンセル"), QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+  layout->addWidget(label);
+  layout->addWidget(edit);
+  layout->addWidget(buttons);
+  dialog->setMinimumWidth(320);
+  return dialog;
+}
 
 std::optional<seams::DialogAnswer> Intercept(const seams::DialogRecord& record, bool needsAnswer) {
   Script& s = TheScript();

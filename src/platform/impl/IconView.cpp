@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Accessibility.h"
 #include "FormWindow.h"
 #include "Forms.h"
 #include "IconNavigation.h"
@@ -92,6 +93,7 @@ TShiftState ShiftOf(const QMouseEvent* event) {
 }  // namespace
 
 IconView::IconView(TListView* model) : model_(model) {
+  accessibility::Install();
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
   horizontalScrollBar()->setSingleStep(TListView::GridWidth / 3);
@@ -128,6 +130,7 @@ void IconView::ModelChanged() {
 }
 
 void IconView::ItemRemoved(TListItem* item) {
+  accessibility::ItemRemoving(this, item);
   if (editItem_ == item) CancelEdit();
   if (pendingEdit_ == item) {
     pendingEdit_ = nullptr;
@@ -141,6 +144,7 @@ void IconView::ItemRemoved(TListItem* item) {
 }
 
 void IconView::AllItemsRemoved() {
+  accessibility::AllItemsRemoving(this);
   CancelEdit();
   editTimer_.stop();
   pendingEdit_ = finishing_ = pressItem_ = anchor_ = nullptr;
@@ -540,6 +544,39 @@ void IconView::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
   keyboardMenuShown_ = true;
   ShowPopupFromKeyboard();
+}
+
+QRect IconView::GlobalRect(const TListItem& item) const {
+  const QRect box = BoxRect(item).translated(-Offset());
+  return QRect(viewport()->mapToGlobal(box.topLeft()), box.size());
+}
+
+TListItem* IconView::ItemAtGlobal(QPoint global) const {
+  if (!model_) return nullptr;
+  const QPoint local = viewport()->mapFromGlobal(global);
+  if (!viewport()->rect().contains(local)) return nullptr;
+  return ItemAt(local + Offset());
+}
+
+void IconView::Open(TListItem* item) {
+  if (!model_ || !item || !isEnabled()) return;
+  // A double click first presses the item: an unselected one becomes the
+  // only selected item, a selected one keeps the selection it is part of.
+  if (!item->Selected()) SelectOnly(item);
+  item->SetFocused(true);
+  anchor_ = item;
+  Raise(model_->OnDblClick, model_);
+}
+
+void IconView::Focus(TListItem* item) {
+  if (!model_ || !item || !isEnabled()) return;
+  setFocus(Qt::OtherFocusReason);
+  item->SetFocused(true);
+}
+
+void IconView::ShowMenu(TListItem* item) {
+  if (!model_ || !item || !isEnabled()) return;
+  ShowPopup(IconRect(*item).center() - Offset());
 }
 
 void IconView::keyPressEvent(QKeyEvent* event) {

@@ -56,6 +56,18 @@ class IconView : public QAbstractScrollArea {
   // onCaption tells which of the two it was.
   TListItem* ItemAt(QPoint content, bool* onCaption = nullptr) const;
 
+  // For assistive technology: the model (null once detached), an item's box
+  // in global screen coordinates, the item at a global point, and the three
+  // things a user can do to one item. Open acts as a double click on it
+  // does, Focus gives it and the view the focus, ShowMenu opens the context
+  // menu at its icon.
+  TListView* Model() const { return model_; }
+  QRect GlobalRect(const TListItem& item) const;
+  TListItem* ItemAtGlobal(QPoint global) const;
+  void Open(TListItem* item);
+  void Focus(TListItem* item);
+  void ShowMenu(TListItem* item);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

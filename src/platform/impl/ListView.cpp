@@ -8,6 +8,7 @@
 // (every style draws icons), small images, and columns (kept, never drawn).
 #include <algorithm>
 
+#include "Accessibility.h"
 #include "ComCtrls.h"
 #include "IconGrid.h"
 #include "IconView.h"
@@ -18,6 +19,7 @@ int TListItem::Top() const { return top_; }
 void TListItem::SetCaption(const std::string& caption) {
   caption_ = caption;
   owner_->Changed();
+  if (owner_->view_) accessibility::ItemRenamed(owner_->view_, this);
 }
 
 void TListItem::SetLeft(int x) { SetPosition(x, top_); }
@@ -53,6 +55,7 @@ void TListItem::SetFocused(bool focused) {
     current = nullptr;
   }
   owner_->Changed();
+  if (focused && owner_->view_) accessibility::ItemFocusChanged(owner_->view_, this);
 }
 
 TListItem* TListItems::Add() {
@@ -64,6 +67,7 @@ TListItem* TListItems::Add() {
   owner_->grid_->Occupy(cell.x, cell.y, +1);
   items_.push_back(std::move(item));
   owner_->Changed();
+  if (owner_->view_) accessibility::ItemAdded(owner_->view_, items_.back().get());
   return items_.back().get();
 }
 
@@ -120,9 +124,15 @@ int TListView::SelCount() const { return selCount_; }
 
 void TListView::ClearSelection() {
   if (selCount_ == 0) return;
-  for (const auto& item : items_.items_) item->selected_ = false;
+  std::vector<TListItem*> deselected;
+  for (const auto& item : items_.items_) {
+    if (item->selected_) deselected.push_back(item.get());
+    item->selected_ = false;
+  }
   selCount_ = 0;
   Changed();
+  if (view_)
+    for (TListItem* item : deselected) accessibility::ItemSelectionChanged(view_, item);
 }
 
 TListItem* TListView::ItemFocused() const { return focusedItem_; }
@@ -193,12 +203,16 @@ void TListView::ItemMoved(TListItem* item, int oldLeft, int oldTop) {
 }
 
 void TListView::SelectionChanged(TListItem* item) {
+  TListItem* dropped = nullptr;
   if (item->selected_) {
     ++selCount_;
     // A single-selection view keeps one selected item: the newest.
     if (!MultiSelect && selCount_ > 1) {
       for (const auto& other : items_.items_) {
-        if (other.get() != item && other->selected_) other->selected_ = false;
+        if (other.get() != item && other->selected_) {
+          other->selected_ = false;
+          dropped = other.get();
+        }
       }
       selCount_ = 1;
     }
@@ -206,6 +220,9 @@ void TListView::SelectionChanged(TListItem* item) {
     --selCount_;
   }
   Changed();
+  if (!view_) return;
+  if (dropped) accessibility::ItemSelectionChanged(view_, dropped);
+  accessibility::ItemSelectionChanged(view_, item);
 }
 
 void TListView::Changed() {

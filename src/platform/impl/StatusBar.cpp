@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Accessibility.h"
 #include "ComCtrls.h"
 #include "QtText.h"
 #include "StatusBarWidget.h"
@@ -18,8 +19,12 @@ constexpr int kTopMargin = 2;
 }  // namespace
 
 void TStatusPanel::SetText(const std::string& text) {
+  if (text == text_) return;
   text_ = text;
   owner_->Changed();
+  if (!owner_->bar_) return;
+  for (int i = 0; i < owner_->PanelCount(); ++i)
+    if (owner_->Panel(i) == this) accessibility::PanelTextChanged(owner_->bar_, i);
 }
 
 void TStatusPanel::SetWidth(int width) {
@@ -54,6 +59,7 @@ void TStatusBar::Changed() {
 }
 
 StatusBarWidget::StatusBarWidget(TStatusBar* bar) : bar_(bar) {
+  accessibility::Install();
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -20,6 +20,8 @@ class StatusBarWidget : public QWidget {
   QRect PanelRect(int i) const;
   // The bar is going away; the widget stops reading its panels.
   void Detach() { bar_ = nullptr; }
+  // The bar whose panels the widget shows, or null once detached.
+  TStatusBar* Bar() const { return bar_; }
 
   // The height follows the font: a line of text in a sunken frame.
   QSize sizeHint() const override;

@@ -9,6 +9,7 @@
 #include <qdrawutil.h>
 #include <algorithm>
 
+#include "Accessibility.h"
 #include "ComCtrls.h"
 #include "QtText.h"
 
@@ -29,6 +30,7 @@ TabStrip::TabStrip(TTabControl* control) : control_(control), client_(new QWidge
   setFocusPolicy(Qt::TabFocus);
   setMouseTracking(true);
   Relayout();
+  accessibility::Install();
 }
 
 int TabStrip::Count() const { return control_ ? control_->Tabs().Count() : 0; }
@@ -83,6 +85,7 @@ void TabStrip::Relayout() {
 void TabStrip::TabsChanged() {
   hot_ = -1;
   Relayout();
+  accessibility::TabsChanged(this);
 }
 
 void TabStrip::SettingsChanged() {
@@ -96,6 +99,7 @@ void TabStrip::CurrentChanged() {
   rowOffset_ = 0;
   EnsureCurrentVisible();
   update();
+  accessibility::CurrentTabChanged(this, Current());
 }
 
 int TabStrip::RowCount() const { return rows_.rowCount; }

@@ -65,6 +65,8 @@ class TabStrip : public QWidget {
   void CurrentChanged();
   // The control is going away; the strip stops calling it.
   void Detach() { control_ = nullptr; }
+  // The control the strip draws, or null once detached.
+  TTabControl* Control() const { return control_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

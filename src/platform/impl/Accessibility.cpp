@@ -1,0 +1,470 @@
+// Accessible interfaces of the widgets that paint themselves.
+//
+// What it copies of the system controls it stands in for, as a screen
+// reader meets them: the tab control is a page tab list with one page tab
+// per tab, named by its caption, the current one selected, and pressing a
+// tab picks it as a click does (OnChanging, then OnChange). The list view
+// is a list with one list item per item, named by its caption, described by
+// its path (sub item 0), placed at its box, with its selected and focused
+// states, and the actions open (as a double click), SetFocus and ShowMenu;
+// selection, focus, renames, new and removed items are told as they happen.
+// The status bar is a status bar whose panels are static texts named by
+// their texts; a panel's new text is told as a name change. The main
+// window is a window.
+//
+// Left out: a selection interface (Qt 6.4 has none: selection is told
+// through the items' states), the column texts beyond the path, the
+// desktop view's own item states, and the arrows that scroll a single row
+// of tabs.
+//
+// Actions run from the event loop, not inside the call that asks for them:
+// an assistive technology asks over D-Bus and waits for the answer, while
+// a launch or a context menu may open a modal loop of its own.
+#include "Accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "ComCtrls.h"
+#include "FormWindow.h"
+#include "IconView.h"
+#include "QtText.h"
+#include "StatusBarWidget.h"
+#include "TabStrip.h"
+
+namespace {
+
+// Runs work on the next turn of the event loop while widget lives.
+void Later(QWidget* widget, std::function<void()> work) {
+  QPointer<QWidget> guard(widget);
+  QTimer::singleShot(0, widget, [guard, work = std::move(work)] {
+    if (guard) work();
+  });
+}
+
+// A child that has no object of its own: a tab, an icon, a panel. It lives
+// as long as its parent's interface keeps it registered.
+class ChildAccessible : public QAccessibleInterface {
+ public:
+  explicit ChildAccessible(QWidget* parent) : parent_(parent) {}
+
+  bool isValid() const override { return parent_ && Alive(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return parent_ ? parent_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(parent_.data()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  void setText(QAccessible::Text, const QString&) override {}
+
+ protected:
+  virtual bool Alive() const = 0;
+  QPointer<QWidget> parent_;
+};
+
+// Interfaces of children, registered with Qt so that the accessibility bus
+// can name them, and unregistered when their thing goes.
+template <typename Key>
+class ChildRegistry {
+ public:
+  ~ChildRegistry() { Clear(); }
+  QAccessibleInterface* Find(Key key) const {
+    auto it = ids_.find(key);
+    return it == ids_.end() ? nullptr : QAccessible::accessibleInterface(it->second);
+  }
+  QAccessibleInterface* Get(Key key, const std::function<QAccessibleInterface*()>& make) {
+    if (QAccessibleInterface* known = Find(key)) return known;
+    QAccessibleInterface* made = make();
+    ids_[key] = QAccessible::registerAccessibleInterface(made);
+    return made;
+  }
+  void Forget(Key key) {
+    auto it = ids_.find(key);
+    if (it == ids_.end()) return;
+    QAccessible::deleteAccessibleInterface(it->second);
+    ids_.erase(it);
+  }
+  template <typename Keep>
+  void ForgetUnless(Keep keep) {
+    std::vector<Key> gone;
+    for (const auto& [key, id] : ids_)
+      if (!keep(key)) gone.push_back(key);
+    for (Key key : gone) Forget(key);
+  }
+  void Clear() {
+    for (const auto& [key, id] : ids_) QAccessible::deleteAccessibleInterface(id);
+    ids_.clear();
+  }
+
+ private:
+  std::map<Key, QAccessible::Id> ids_;
+};
+
+void Send(QAccessibleInterface* iface, QAccessible::Event type) {
+  if (!iface) return;
+  QAccessibleEvent event(iface, type);
+  QAccessible::updateAccessibility(&event);
+}
+
+// ---- The tab strip ----
+
+class TabAccessible : public ChildAccessible, public QAccessibleActionInterface {
+ public:
+  TabAccessible(TabStrip* strip, int index) : ChildAccessible(strip), index_(index) {}
+
+  QAccessible::Role role() const override { return QAccessible::PageTab; }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !isValid()) return QString();
+    return qs(Control()->Tabs().Get(index_));
+  }
+  QRect rect() const override {
+    if (!isValid()) return QRect();
+    const QRect r = Strip()->TabRect(index_);
+    if (r.isEmpty()) return QRect();
+    return QRect(Strip()->mapToGlobal(r.topLeft()), r.size());
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    s.selectable = true;
+    s.selected = Control()->TabIndex() == index_;
+    s.invisible = Strip()->TabRect(index_).isEmpty();
+    s.offscreen = s.invisible;
+    s.disabled = !Strip()->isEnabled();
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name != pressAction() || !isValid() || !Strip()->isEnabled()) return;
+    const int index = index_;
+    // The same path as a click on the tab.
+    Later(Strip(), [strip = Strip(), index] {
+      if (strip->Control()) strip->Control()->UserSelect(index);
+    });
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  int Index() const { return index_; }
+
+ private:
+  bool Alive() const override { return Control() && index_ < Control()->Tabs().Count(); }
+  TabStrip* Strip() const { return static_cast<TabStrip*>(parent_.data()); }
+  TTabControl* Control() const { return parent_ ? Strip()->Control() : nullptr; }
+  int index_;
+};
+
+class TabStripAccessible : public QAccessibleWidget {
+ public:
+  explicit TabStripAccessible(TabStrip* strip) : QAccessibleWidget(strip, QAccessible::PageTabList) {}
+
+  int childCount() const override { return Control() ? Control()->Tabs().Count() : 0; }
+  QAccessibleInterface* child(int i) const override {
+    if (i < 0 || i >= childCount()) return nullptr;
+    return tabs_.Get(i, [&] { return new TabAccessible(Strip(), i); });
+  }
+  int indexOfChild(const QAccessibleInterface* c) const override {
+    auto* tab = dynamic_cast<const TabAccessible*>(c);
+    return tab && tab->isValid() && tab->parent() == this ? tab->Index() : -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const int i = Strip()->TabAt(Strip()->mapFromGlobal(QPoint(x, y)));
+    return i >= 0 ? child(i) : nullptr;
+  }
+  // Tabs beyond the last one lose their interfaces; the others stay, since
+  // a tab's interface stands for its place.
+  void Trim() {
+    const int count = childCount();
+    tabs_.ForgetUnless([count](int i) { return i < count; });
+  }
+
+ private:
+  TabStrip* Strip() const { return static_cast<TabStrip*>(widget()); }
+  TTabControl* Control() const { return Strip()->Control(); }
+  mutable ChildRegistry<int> tabs_;
+};
+
+// ---- The icon view ----
+
+class IconItemAccessible : public ChildAccessible, public QAccessibleActionInterface {
+ public:
+  static constexpr const char* OpenAction = "open";
+
+  IconItemAccessible(IconView* view, TListItem* item) : ChildAccessible(view), item_(item) {}
+
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QString text(QAccessible::Text t) const override {
+    if (!isValid()) return QString();
+    if (t == QAccessible::Name) return qs(item_->Caption());
+    // The path the item opens.
+    if (t == QAccessible::Description && item_->SubItems().Count() > 0) return qs(item_->SubItems().Get(0));
+    return QString();
+  }
+  QRect rect() const override { return isValid() ? View()->GlobalRect(*item_) : QRect(); }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    s.selectable = true;
+    s.focusable = true;
+    s.multiSelectable = item_->ListView()->MultiSelect;
+    s.selected = item_->Selected();
+    s.focused = item_->Focused() && View()->hasFocus();
+    s.disabled = !View()->isEnabled();
+    const QRect shown(View()->viewport()->mapToGlobal(QPoint(0, 0)), View()->viewport()->size());
+    s.offscreen = !shown.intersects(rect());
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+
+  QStringList actionNames() const override { return {OpenAction, setFocusAction(), showMenuAction()}; }
+  void doAction(const QString& name) override {
+    if (!isValid()) return;
+    void (IconView::*act)(TListItem*) = nullptr;
+    if (name == OpenAction) act = &IconView::Open;
+    if (name == setFocusAction()) act = &IconView::Focus;
+    if (name == showMenuAction()) act = &IconView::ShowMenu;
+    if (!act) return;
+    // The item may be gone by the time the loop comes round: look it up.
+    Later(View(), [view = View(), item = item_, act] {
+      TListView* model = view->Model();
+      if (!model) return;
+      for (int i = 0; i < model->Items().Count(); ++i)
+        if (model->Items()[i] == item) return (view->*act)(item);
+    });
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    if (name == OpenAction) return {QStringLiteral("Space")};
+    return {};
+  }
+
+  TListItem* Item() const { return item_; }
+
+ private:
+  // The view forgets the item's interface before the item goes.
+  bool Alive() const override { return View()->Model() != nullptr; }
+  IconView* View() const { return static_cast<IconView*>(parent_.data()); }
+  TListItem* item_;
+};
+
+class IconViewAccessible;
+QHash<const IconView*, IconViewAccessible*>& IconViews() {
+  static QHash<const IconView*, IconViewAccessible*> views;
+  return views;
+}
+
+class IconViewAccessible : public QAccessibleWidget {
+ public:
+  explicit IconViewAccessible(IconView* view) : QAccessibleWidget(view, QAccessible::List) { IconViews()[view] = this; }
+  ~IconViewAccessible() override { IconViews().remove(static_cast<const IconView*>(widget())); }
+
+  int childCount() const override { return Model() ? Model()->Items().Count() : 0; }
+  QAccessibleInterface* child(int i) const override {
+    if (i < 0 || i >= childCount()) return nullptr;
+    return ItemInterface(Model()->Items()[i]);
+  }
+  int indexOfChild(const QAccessibleInterface* c) const override {
+    auto* item = dynamic_cast<const IconItemAccessible*>(c);
+    return item && item->isValid() && item->parent() == this ? item->Item()->Index() : -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    TListItem* item = View()->ItemAtGlobal(QPoint(x, y));
+    return item ? ItemInterface(item) : nullptr;
+  }
+  // A screen reader asks which item has the focus when the view takes it.
+  QAccessibleInterface* focusChild() const override {
+    TListItem* item = Model() ? Model()->ItemFocused() : nullptr;
+    return item && View()->hasFocus() ? ItemInterface(item) : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    QString own = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && own.isEmpty()) return widget()->accessibleName();
+    return own;
+  }
+
+  QAccessibleInterface* ItemInterface(TListItem* item) const {
+    return items_.Get(item, [&] { return new IconItemAccessible(View(), item); });
+  }
+  QAccessibleInterface* KnownInterface(TListItem* item) const { return items_.Find(item); }
+  void Forget(TListItem* item) { items_.Forget(item); }
+  void ForgetAll() { items_.Clear(); }
+
+ private:
+  IconView* View() const { return static_cast<IconView*>(widget()); }
+  TListView* Model() const { return View()->Model(); }
+  mutable ChildRegistry<TListItem*> items_;
+};
+
+// The view's interface when someone listens (made on demand), else the one
+// that exists already, if any.
+IconViewAccessible* ViewInterface(IconView* view, bool listening) {
+  if (listening) return dynamic_cast<IconViewAccessible*>(QAccessible::queryAccessibleInterface(view));
+  return IconViews().value(view, nullptr);
+}
+
+// ---- The status bar ----
+
+class PanelAccessible : public ChildAccessible {
+ public:
+  PanelAccessible(StatusBarWidget* bar, int index) : ChildAccessible(bar), index_(index) {}
+  QAccessible::Role role() const override { return QAccessible::StaticText; }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !isValid()) return QString();
+    return qs(Bar()->Bar()->Panel(index_)->Text());
+  }
+  QRect rect() const override {
+    if (!isValid()) return QRect();
+    const QRect r = Bar()->PanelRect(index_);
+    return QRect(Bar()->mapToGlobal(r.topLeft()), r.size());
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.invalid = !isValid();
+    s.readOnly = true;
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType) override { return nullptr; }
+  int Index() const { return index_; }
+
+ private:
+  bool Alive() const override { return Bar()->Bar() && index_ < Bar()->Bar()->PanelCount(); }
+  StatusBarWidget* Bar() const { return static_cast<StatusBarWidget*>(parent_.data()); }
+  int index_;
+};
+
+class StatusBarAccessible : public QAccessibleWidget {
+ public:
+  explicit StatusBarAccessible(StatusBarWidget* bar) : QAccessibleWidget(bar, QAccessible::StatusBar) {}
+
+  int childCount() const override { return Bar()->Bar() ? Bar()->Bar()->PanelCount() : 0; }
+  QAccessibleInterface* child(int i) const override {
+    if (i < 0 || i >= childCount()) return nullptr;
+    return panels_.Get(i, [&] { return new PanelAccessible(Bar(), i); });
+  }
+  int indexOfChild(const QAccessibleInterface* c) const override {
+    auto* panel = dynamic_cast<const PanelAccessible*>(c);
+    return panel && panel->isValid() && panel->parent() == this ? panel->Index() : -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QPoint local = Bar()->mapFromGlobal(QPoint(x, y));
+    for (int i = 0; i < childCount(); ++i)
+      if (Bar()->PanelRect(i).contains(local)) return child(i);
+    return nullptr;
+  }
+  // The whole bar read at once, its panels' texts in order.
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !Bar()->Bar()) return QAccessibleWidget::text(t);
+    QStringList texts;
+    for (int i = 0; i < childCount(); ++i) {
+      const QString panel = qs(Bar()->Bar()->Panel(i)->Text()).trimmed();
+      if (!panel.isEmpty()) texts << panel;
+    }
+    return texts.join(QLatin1Char(' '));
+  }
+
+ private:
+  StatusBarWidget* Bar() const { return static_cast<StatusBarWidget*>(widget()); }
+  mutable ChildRegistry<int> panels_;
+};
+
+QAccessibleInterface* Factory(const QString&, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
+  if (auto* strip = dynamic_cast<TabStrip*>(widget)) return new TabStripAccessible(strip);
+  if (auto* view = dynamic_cast<IconView*>(widget)) return new IconViewAccessible(view);
+  if (auto* bar = dynamic_cast<StatusBarWidget*>(widget)) return new StatusBarAccessible(bar);
+  if (dynamic_cast<FormWindow*>(widget)) return new QAccessibleWidget(widget, QAccessible::Window);
+  return nullptr;
+}
+
+}  // namespace
+
+namespace accessibility {
+
+void Install() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(Factory);
+}
+
+void ItemAdded(IconView* view, TListItem* item) {
+  if (!QAccessible::isActive()) return;
+  if (IconViewAccessible* iface = ViewInterface(view, true)) Send(iface->ItemInterface(item), QAccessible::ObjectCreated);
+}
+
+void ItemRemoving(IconView* view, TListItem* item) {
+  IconViewAccessible* iface = ViewInterface(view, QAccessible::isActive());
+  if (!iface) return;
+  if (QAccessible::isActive()) Send(iface->ItemInterface(item), QAccessible::ObjectDestroyed);
+  iface->Forget(item);
+}
+
+void AllItemsRemoving(IconView* view) {
+  IconViewAccessible* iface = ViewInterface(view, QAccessible::isActive());
+  if (!iface) return;
+  if (QAccessible::isActive()) {
+    for (int i = 0; i < iface->childCount(); ++i) Send(iface->child(i), QAccessible::ObjectDestroyed);
+  }
+  iface->ForgetAll();
+}
+
+void ItemSelectionChanged(IconView* view, TListItem* item) {
+  if (!QAccessible::isActive()) return;
+  if (IconViewAccessible* iface = ViewInterface(view, true)) Send(iface->ItemInterface(item), QAccessible::Selection);
+}
+
+void ItemFocusChanged(IconView* view, TListItem* item) {
+  // Only the widget that has the keyboard tells where the focus is; an item
+  // focused in a view that does not have it is read from its state.
+  if (!QAccessible::isActive() || !view->hasFocus()) return;
+  if (IconViewAccessible* iface = ViewInterface(view, true)) Send(iface->ItemInterface(item), QAccessible::Focus);
+}
+
+void ItemRenamed(IconView* view, TListItem* item) {
+  if (!QAccessible::isActive()) return;
+  if (IconViewAccessible* iface = ViewInterface(view, true)) Send(iface->ItemInterface(item), QAccessible::NameChanged);
+}
+
+void TabsChanged(TabStrip* strip) {
+  // A tab's interface checks its place against the count when asked, so
+  // nothing goes stale while no one listens.
+  if (!QAccessible::isActive()) return;
+  auto* iface = dynamic_cast<TabStripAccessible*>(QAccessible::queryAccessibleInterface(strip));
+  if (!iface) return;
+  iface->Trim();
+  Send(iface, QAccessible::ObjectReorder);
+}
+
+void CurrentTabChanged(TabStrip* strip, int index) {
+  if (!QAccessible::isActive() || index < 0) return;
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(strip);
+  if (iface) Send(iface->child(index), QAccessible::Selection);
+}
+
+void PanelTextChanged(StatusBarWidget* bar, int index) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+  if (!iface) return;
+  Send(iface->child(index), QAccessible::NameChanged);
+  Send(iface, QAccessible::NameChanged);
+}
+
+}  // namespace accessibility

@@ -1,0 +1,43 @@
+// What a screen reader sees of the widgets that paint themselves: the tab
+// strip, the icon view and the status bar, and the main window's role.
+// Platform-internal.
+//
+// The widgets call the functions below from their models' central setters,
+// so a change is told whatever caused it (a click, a key, a command of the
+// program). Each call costs nothing while no assistive technology listens,
+// except that an item's interface is dropped when its item goes.
+#pragma once
+
+#include "Internal.h"
+
+class IconView;
+class QWidget;
+class StatusBarWidget;
+class TabStrip;
+class TListItem;
+
+namespace accessibility {
+
+// Teaches Qt our interfaces. Safe to call any number of times; the widgets
+// call it when they are made, so tests get the same interfaces as the
+// program.
+void Install();
+
+// The icon view. ItemRemoving runs before the item goes (its interface must
+// still answer while the removal is told); AllItemsRemoving before a clear.
+void ItemAdded(IconView* view, TListItem* item);
+void ItemRemoving(IconView* view, TListItem* item);
+void AllItemsRemoving(IconView* view);
+void ItemSelectionChanged(IconView* view, TListItem* item);
+void ItemFocusChanged(IconView* view, TListItem* item);
+void ItemRenamed(IconView* view, TListItem* item);
+
+// The tab strip: the set of tabs or a caption changed, or another tab is
+// current.
+void TabsChanged(TabStrip* strip);
+void CurrentTabChanged(TabStrip* strip, int index);
+
+// The status bar: panel index shows another text.
+void PanelTextChanged(StatusBarWidget* bar, int index);
+
+}  // namespace accessibility

@@ -1,0 +1,237 @@
+// What a screen reader finds in the main window: the tree, names, roles,
+// states and actions of the widgets that paint themselves, and the events
+// that tell it of changes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+
+#include "AccessibleEvents.h"
+#include "MainWindowFixture.h"
+#include "SysUtils.h"
+#include "Widgets.h"
+#include "impl/DialogHost.h"
+#include "impl/IconView.h"
+
+namespace {
+
+QAccessibleInterface* Of(TControl* control) { return QAccessible::queryAccessibleInterface(WidgetOf(control)); }
+
+std::string Name(QAccessibleInterface* iface) { return iface ? iface->text(QAccessible::Name).toStdString() : "<none>"; }
+
+std::vector<std::string> ChildNames(QAccessibleInterface* iface) {
+  std::vector<std::string> names;
+  for (int i = 0; i < iface->childCount(); ++i) names.push_back(Name(iface->child(i)));
+  return names;
+}
+
+// Runs the named action of iface and lets the event loop carry it out.
+void Act(QAccessibleInterface* iface, const QString& action) {
+  ASSERT_NE(iface->actionInterface(), nullptr);
+  ASSERT_TRUE(iface->actionInterface()->actionNames().contains(action)) << action.toStdString();
+  iface->actionInterface()->doAction(action);
+  Pump();
+}
+
+class AccessibilityTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    form->Show();
+    AddPages(2);
+    SetLines(0, Records({{"Alpha", dir + "alpha.sh", "1", 0, 0, 0},
+                         {"Beta", "/b/beta", "1", 80, 0, 0},
+                         {"Gamma", "/c/gamma", "1", 160, 0, 0}}));
+    form->TabControl1Change(form->TabControl1);
+    // Showing a page selects its first icon; the cases start from none.
+    form->ListView1->ClearSelection();
+    Pump();
+  }
+  QAccessibleInterface* Item(int i) { return Of(form->ListView1)->child(i); }
+};
+
+TEST_F(AccessibilityTest, TheWindowItsTabsIconsAndPanelsHaveRolesAndNames) {
+  QAccessibleInterface* window = Of(form);
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  EXPECT_EQ(Name(window), "Pelomira");
+
+  QAccessibleInterface* tabs = Of(form->TabControl1);
+  EXPECT_EQ(tabs->role(), QAccessible::PageTabList);
+  EXPECT_EQ(ChildNames(tabs), (std::vector<std::string>{"よく使うフォルダ", "P1", "P2"}));
+
+  QAccessibleInterface* view = Of(form->ListView1);
+  EXPECT_EQ(view->role(), QAccessible::List);
+  EXPECT_EQ(ChildNames(view), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+
+  QAccessibleInterface* bar = Of(form->StatusBar1);
+  EXPECT_EQ(bar->role(), QAccessible::StatusBar);
+  ASSERT_EQ(bar->childCount(), 9);
+  EXPECT_EQ(Name(bar->child(0)), "表示ｱｲｺﾝ数　=>");
+  EXPECT_EQ(Name(bar->child(1)), "3");
+  EXPECT_EQ(Name(bar->child(4)), "隠れﾍﾟｰｼﾞ数=>");
+
+  // Every child knows its parent and its place, as the bus walks both ways.
+  for (QAccessibleInterface* parent : {tabs, view, bar}) {
+    for (int i = 0; i < parent->childCount(); ++i) {
+      QAccessibleInterface* child = parent->child(i);
+      EXPECT_EQ(child->parent(), parent) << Name(child);
+      EXPECT_EQ(parent->indexOfChild(child), i) << Name(child);
+      EXPECT_EQ(parent->child(i), child) << "one interface per child";
+    }
+  }
+}
+
+TEST_F(AccessibilityTest, ItemsTellRoleDescriptionPlaceAndStates) {
+  form->ListView1->Items()[1]->SetSelected(true);
+  form->ListView1->Items()[2]->SetSelected(true);
+  form->ListView1->Items()[2]->SetFocused(true);
+  WidgetOf(form->ListView1)->setFocus();
+  Pump();
+  struct Case {
+    int index;
+    std::string description;
+    bool selected, focused;
+  };
+  const Case cases[] = {
+      {0, dir + "alpha.sh", false, false},
+      {1, "/b/beta", true, false},
+      {2, "/c/gamma", true, true},
+  };
+  auto* widget = static_cast<IconView*>(WidgetOf(form->ListView1));
+  for (const Case& c : cases) {
+    QAccessibleInterface* item = Item(c.index);
+    TListItem* model = form->ListView1->Items()[c.index];
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Description).toStdString(), c.description);
+    EXPECT_EQ(item->rect(), widget->GlobalRect(*model));
+    EXPECT_EQ(Of(form->ListView1)->childAt(item->rect().center().x(), item->rect().center().y()), item);
+    const QAccessible::State s = item->state();
+    EXPECT_TRUE(s.selectable && s.focusable) << c.index;
+    EXPECT_EQ(bool(s.selected), c.selected) << c.index;
+    EXPECT_EQ(bool(s.focused), c.focused) << c.index;
+  }
+  EXPECT_EQ(Of(form->ListView1)->focusChild(), Item(2));
+
+  QAccessibleInterface* tabs = Of(form->TabControl1);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(tabs->child(i)->role(), QAccessible::PageTab);
+    EXPECT_EQ(bool(tabs->child(i)->state().selected), i == 0) << i;
+    EXPECT_FALSE(tabs->child(i)->rect().isEmpty()) << i;
+  }
+}
+
+TEST_F(AccessibilityTest, PressingATabSwitchesPagesAsAClickDoes) {
+  // The page being left is stored (TabControl1Changing) and the new one is
+  // shown (TabControl1Change); the view's items follow.
+  form->ListView1->Items()[0]->SetCaption("Renamed");
+  Act(Of(form->TabControl1)->child(2), QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(form->TabControl1->TabIndex(), 2);
+  EXPECT_EQ(ViewCaptions(), std::vector<std::string>{"I2"});
+  EXPECT_EQ(ChildNames(Of(form->ListView1)), std::vector<std::string>{"I2"});
+  EXPECT_TRUE(Of(form->TabControl1)->child(2)->state().selected);
+  EXPECT_EQ(Lines(0)[0], "Renamed");
+}
+
+TEST_F(AccessibilityTest, ItemActionsFocusOpenAndShowTheMenu) {
+  QAccessibleInterface* beta = Item(1);
+  Act(beta, QAccessibleActionInterface::setFocusAction());
+  EXPECT_TRUE(form->ListView1->Items()[1]->Focused());
+  EXPECT_TRUE(beta->state().focused);
+
+  // Opening an unselected icon selects it alone and starts it, as a double
+  // click does.
+  const std::string marker = dir + "opened";
+  WriteFile(dir + "alpha.sh", "#!/bin/sh\ntouch '" + marker + "'\n");
+  chmod((dir + "alpha.sh").c_str(), 0755);
+  form->ListView1->Items()[1]->SetSelected(true);
+  Act(Item(0), "open");
+  EXPECT_TRUE(form->ListView1->Items()[0]->Selected());
+  EXPECT_FALSE(form->ListView1->Items()[1]->Selected());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FileExists(marker); }, 20000)) << "the icon's program ran";
+
+  // The context menu opens at the icon; it is closed again from inside
+  // its own loop.
+  QPoint shownAt;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      shownAt = popup->pos();
+      popup->close();
+      closer.stop();
+    }
+  });
+  closer.start(10);
+  Act(Item(2), QAccessibleActionInterface::showMenuAction());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !closer.isActive(); }, 20000));
+  EXPECT_TRUE(Item(2)->rect().contains(shownAt)) << shownAt.x() << "," << shownAt.y();
+}
+
+TEST_F(AccessibilityTest, ChangesAreToldWhateverCausesThem) {
+  AccessibleEvents events;
+  TListItems& items = form->ListView1->Items();
+  WidgetOf(form->ListView1)->setFocus();
+  Pump();
+  events.Take();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"select", [&] { items[1]->SetSelected(true); }, {"Selection:Beta"}},
+      {"deselect all", [&] { form->ListView1->ClearSelection(); }, {"Selection:Beta"}},
+      {"focus", [&] { items[2]->SetFocused(true); }, {"Focus:Gamma"}},
+      {"rename", [&] { items[0]->SetCaption("Delta"); }, {"NameChanged:Delta"}},
+      {"add", [&] { items.Add()->SetCaption("Epsilon"); }, {"ObjectCreated:", "NameChanged:Epsilon"}},
+      {"remove", [&] { items.Delete(1); }, {"ObjectDestroyed:Beta"}},
+      {"count", [&] { form->StatusBar1->Panel(1)->SetText("7"); }, {"NameChanged:7", "NameChanged:表示ｱｲｺﾝ数　=> 7 隠れﾍﾟｰｼﾞ数=> 0"}},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(events.Take(), c.told) << c.what;
+  }
+  EXPECT_EQ(ChildNames(Of(form->ListView1)), (std::vector<std::string>{"Delta", "Gamma", "Epsilon"}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Of(form->ListView1)->indexOfChild(Item(i)), i);
+
+  // A page switch replaces every item.
+  form->TabControl1->SetTabIndex(1);
+  form->TabControl1Change(form->TabControl1);
+  std::vector<std::string> told = events.Take();
+  for (const char* gone : {"ObjectDestroyed:Delta", "ObjectDestroyed:Gamma", "ObjectDestroyed:Epsilon", "ObjectCreated:"})
+    EXPECT_NE(std::find(told.begin(), told.end(), gone), told.end()) << gone;
+  EXPECT_EQ(ChildNames(Of(form->ListView1)), std::vector<std::string>{"I1"});
+}
+
+TEST(InputDialogAccessibility, TheEntryIsNamedByItsPromptAndAPasswordStaysUnsaid) {
+  for (TInputEcho echo : {ieNormal, iePassword}) {
+    std::unique_ptr<QDialog> dialog = dialogs::MakeInputDialog("Lock", "Password?", "", echo);
+    dialog->show();
+    auto* edit = dialog->findChild<QLineEdit*>();
+    AccessibleEvents events;
+    QTest::keyClicks(edit, "secret");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
+    EXPECT_EQ(Name(iface), "Password?");
+    const bool password = echo == iePassword;
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    EXPECT_EQ(bool(iface->state().passwordEdit), password);
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString said = text->text(0, text->characterCount()) + iface->text(QAccessible::Value);
+    EXPECT_EQ(said.contains("secret"), !password) << said.toStdString();
+    EXPECT_EQ(said.contains('s'), !password) << said.toStdString();
+    // What the events carried, typed letter by letter.
+    std::string typed;
+    for (const std::string& told : events.Take())
+      if (told.rfind("Text", 0) == 0) typed += told.substr(told.find(':') + 1);
+    if (!password) EXPECT_EQ(typed, "secret");
+  }
+}
+
+}  // namespace
