@@ -64,7 +64,10 @@ TEST_F(AccessibilityTest, TheWindowItsTabsIconsAndPanelsHaveRolesAndNames) {
 
   QAccessibleInterface* tabs = Of(form->TabControl1);
   EXPECT_EQ(tabs->role(), QAccessible::PageTabList);
-  EXPECT_EQ(ChildNames(tabs), (std::vector<std::string>{"よく使うフォルダ", "P1", "P2"}));
+  std::vector<std::string> tabNames;
+  for (int i = 0; i < tabs->childCount(); ++i)
+    if (tabs->child(i)->role() == QAccessible::PageTab) tabNames.push_back(Name(tabs->child(i)));
+  EXPECT_EQ(tabNames, (std::vector<std::string>{"よく使うフォルダ", "P1", "P2"}));
 
   QAccessibleInterface* view = Of(form->ListView1);
   EXPECT_EQ(view->role(), QAccessible::List);
@@ -76,6 +79,16 @@ TEST_F(AccessibilityTest, TheWindowItsTabsIconsAndPanelsHaveRolesAndNames) {
   EXPECT_EQ(Name(bar->child(0)), "表示ｱｲｺﾝ数　=>");
   EXPECT_EQ(Name(bar->child(1)), "3");
   EXPECT_EQ(Name(bar->child(4)), "隠れﾍﾟｰｼﾞ数=>");
+
+  // The views lie below the tabs: a walk down from the window reaches them.
+  std::vector<QAccessibleInterface*> reached;
+  std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* at) {
+    reached.push_back(at);
+    for (int i = 0; i < at->childCount(); ++i) walk(at->child(i));
+  };
+  walk(window);
+  for (QAccessibleInterface* wanted : {tabs, view, bar, view->child(2)})
+    EXPECT_NE(std::find(reached.begin(), reached.end(), wanted), reached.end()) << Name(wanted);
 
   // Every child knows its parent and its place, as the bus walks both ways.
   for (QAccessibleInterface* parent : {tabs, view, bar}) {

@@ -171,29 +171,35 @@ class TabStripAccessible : public QAccessibleWidget {
  public:
   explicit TabStripAccessible(TabStrip* strip) : QAccessibleWidget(strip, QAccessible::PageTabList) {}
 
-  int childCount() const override { return Control() ? Control()->Tabs().Count() : 0; }
+  // The tabs first, then the widget of the page below them, which holds
+  // the views.
+  int childCount() const override { return TabCount() + QAccessibleWidget::childCount(); }
   QAccessibleInterface* child(int i) const override {
     if (i < 0 || i >= childCount()) return nullptr;
+    if (i >= TabCount()) return QAccessibleWidget::child(i - TabCount());
     return tabs_.Get(i, [&] { return new TabAccessible(Strip(), i); });
   }
   int indexOfChild(const QAccessibleInterface* c) const override {
-    auto* tab = dynamic_cast<const TabAccessible*>(c);
-    return tab && tab->isValid() && tab->parent() == this ? tab->Index() : -1;
+    if (auto* tab = dynamic_cast<const TabAccessible*>(c))
+      return tab->isValid() && tab->parent() == this ? tab->Index() : -1;
+    const int other = QAccessibleWidget::indexOfChild(c);
+    return other < 0 ? -1 : TabCount() + other;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
     const int i = Strip()->TabAt(Strip()->mapFromGlobal(QPoint(x, y)));
-    return i >= 0 ? child(i) : nullptr;
+    return i >= 0 ? child(i) : QAccessibleWidget::childAt(x, y);
   }
   // Tabs beyond the last one lose their interfaces; the others stay, since
   // a tab's interface stands for its place.
   void Trim() {
-    const int count = childCount();
+    const int count = TabCount();
     tabs_.ForgetUnless([count](int i) { return i < count; });
   }
 
  private:
   TabStrip* Strip() const { return static_cast<TabStrip*>(widget()); }
   TTabControl* Control() const { return Strip()->Control(); }
+  int TabCount() const { return Control() ? Control()->Tabs().Count() : 0; }
   mutable ChildRegistry<int> tabs_;
 };
 
