@@ -1,0 +1,179 @@
+// The program as a screen reader meets it: the real accessibility bus of a
+// desktop (a session bus, the bus launcher and the registry, all the test's
+// own), the program on an X display, and a client written with the screen
+// reader's own library that finds a page tab and an icon by name and opens
+// the icon through its action.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <memory>
+#include <vector>
+
+#include "ProgramRuns.h"
+#include "TestEnv.h"
+
+namespace {
+
+const char* const kLauncher = "/usr/libexec/at-spi-bus-launcher";
+const char* const kRegistry = "/usr/libexec/at-spi2-registryd";
+// The screen reader's library is packaged for Debian's own interpreter.
+const char* const kPython = "/usr/bin/python3";
+
+// Finds, in the application named Pelomira, the page tab and the list item
+// named on the command line; prints what it found and opens the item. It
+// waits for the program to come onto the bus, a bounded number of tries.
+const char* const kClient = R"PY(
+import sys, time
+import pyatspi
+
+tab_name, icon_name = sys.argv[1], sys.argv[2]
+
+def find(root, role, name):
+    return pyatspi.findDescendant(root, lambda a: a is not None and a.getRole() == role and a.name == name)
+
+for attempt in range(600):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "Pelomira":
+            continue
+        tab = find(app, pyatspi.ROLE_PAGE_TAB, tab_name)
+        icon = find(app, pyatspi.ROLE_LIST_ITEM, icon_name)
+        if tab is None or icon is None:
+            continue
+        print("tab", tab.name)
+        print("icon", icon.name, icon.description)
+        action = icon.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        print("actions", " ".join(names))
+        print("opened" if action.doAction(names.index("open")) else "refused")
+        sys.exit(0)
+    time.sleep(0.1)
+print("not found")
+sys.exit(1)
+)PY";
+
+// A process of the test's own, ended by its pid when the test ends,
+// together with the children it started (the bus launcher starts the
+// accessibility bus).
+class Helper {
+ public:
+  Helper(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(program, args);
+    process_.waitForStarted();
+  }
+  ~Helper() {
+    if (process_.state() == QProcess::NotRunning) return;
+    const std::vector<pid_t> children = Children();
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+      process_.kill();
+      process_.waitForFinished();
+    }
+    for (pid_t child : children) kill(child, SIGTERM);
+  }
+  // Reads output until a line holds text; false when the process ends or
+  // stays silent first.
+  bool WaitForLine(const QString& text) {
+    while (true) {
+      while (process_.canReadLine())
+        if (QString::fromUtf8(process_.readLine()).contains(text)) return true;
+      if (process_.state() == QProcess::NotRunning || !process_.waitForReadyRead(30000)) return false;
+    }
+  }
+
+  // What it printed, and how it ended if it did.
+  std::string Output() {
+    process_.waitForFinished(100);
+    std::string out = process_.readAll().toStdString();
+    if (process_.state() == QProcess::NotRunning)
+      out += " (ended: " + std::to_string(process_.exitCode()) + ", " + process_.errorString().toStdString() + ")";
+    return out;
+  }
+
+ private:
+  std::vector<pid_t> Children() const {
+    std::vector<pid_t> out;
+    const qint64 pid = process_.processId();
+    QFile file(QString("/proc/%1/task/%1/children").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& id : file.readAll().split(' '))
+      if (id.trimmed().toInt() > 0) out.push_back(id.trimmed().toInt());
+    return out;
+  }
+  QProcess process_;
+};
+
+bool NameAppears(const QString& address, const QString& name) {
+  QDBusConnection bus = QDBusConnection::connectToBus(address, "screen-reader-test");
+  bool found = false;
+  for (QDeadlineTimer deadline(30000); !found && !deadline.hasExpired(); QThread::msleep(20))
+    found = bus.isConnected() && bus.interface()->isServiceRegistered(name);
+  QDBusConnection::disconnectFromBus("screen-reader-test");
+  return found;
+}
+
+TEST(ScreenReaderTest, FindsATabAndAnIconByNameAndOpensTheIcon) {
+  for (const char* tool : {kLauncher, kRegistry, kPython})
+    if (!QFile::exists(tool)) GTEST_SKIP() << tool << " is not installed (at-spi2-core, python3)";
+  if (QProcess::execute(kPython, {"-c", "import pyatspi"}) != 0) GTEST_SKIP() << "python3-pyatspi is not installed";
+  VirtualDisplay x(VirtualDisplay::Manager::Openbox);
+  if (x.Display().isEmpty()) GTEST_SKIP() << x.Missing();
+  const std::string services = MakeTempDir();
+  SessionBus bus(services);
+  if (bus.Address().isEmpty()) GTEST_SKIP() << "dbus-daemon did not start";
+
+  const std::string dir = MakeTempDir();
+  const std::string marker = dir + "opened";
+  WriteFile(dir + "touch.sh", "#!/bin/sh\ntouch '" + marker + "'\n");
+  chmod((dir + "touch.sh").c_str(), 0755);
+  WriteFile(dir + "F_State.inf", "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
+  WriteFile(dir + "F_Page.inf", "0\r\n90\r\n130\r\n500\r\n300\r\nホーム\r\nその他\r\n//HIDE PAGES//\r\n");
+  WriteFile(dir + "F_Page0.inf", "Touch\r\n" + dir + "touch.sh\r\n1\r\n10\r\n10\r\n0\r\n\r\n");
+  WriteFile(dir + "F_Page1.inf", "");
+  WriteFile(dir + "client.py", kClient);
+
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("AT_SPI_BUS_ADDRESS");
+  // The bus launcher reads its settings through GSettings, whose schemas lie
+  // in the system's data folders (the test process points its own elsewhere).
+  env.remove("GSETTINGS_SCHEMA_DIR");
+  env.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+  env.insert("GSETTINGS_BACKEND", "memory");
+  env.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+  env.insert("DISPLAY", x.Display());
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(RuntimeDir()));
+  Helper launcher(kLauncher, {"--launch-immediately"}, env);
+  ASSERT_TRUE(NameAppears(bus.Address(), "org.a11y.Bus")) << "the accessibility bus launcher came up: " << launcher.Output();
+  Helper registry(kRegistry, {"--use-gnome-session=false"}, env);
+  ASSERT_TRUE(registry.WaitForLine("SpiRegistry daemon is running")) << "the registry came up";
+
+  QProcessEnvironment programEnv;
+  programEnv.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+  programEnv.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  Host host(dir, RuntimeDir(), {}, x.Display(), programEnv);
+  ASSERT_TRUE(host.WaitFor("created"));
+
+  QProcess client;
+  client.setProcessEnvironment(env);
+  client.start(kPython, {QString::fromStdString(dir + "client.py"), "ホーム", "Touch"});
+  ASSERT_TRUE(client.waitForFinished(120000));
+  const QString said = QString::fromUtf8(client.readAllStandardOutput());
+  EXPECT_EQ(said, QString::fromStdString("tab ホーム\nicon Touch " + dir + "touch.sh\nactions open SetFocus ShowMenu\nopened\n"))
+      << client.readAllStandardError().toStdString();
+
+  bool ran = false;
+  for (QDeadlineTimer deadline(30000); !ran && !deadline.hasExpired(); QThread::msleep(20))
+    ran = QFile::exists(QString::fromStdString(marker));
+  EXPECT_TRUE(ran) << "the icon's program ran";
+}
+
+}  // namespace
