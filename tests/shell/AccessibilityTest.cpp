@@ -224,10 +224,13 @@ TEST_F(AccessibilityTest, ChangesAreToldWhateverCausesThem) {
 
 TEST(InputDialogAccessibility, TheEntryIsNamedByItsPromptAndAPasswordStaysUnsaid) {
   for (TInputEcho echo : {ieNormal, iePassword}) {
+    // Listening from the start, as with a screen reader running: the entry
+    // is looked at while it is made, before it knows it holds a password.
+    AccessibleEvents events;
     std::unique_ptr<QDialog> dialog = dialogs::MakeInputDialog("Lock", "Password?", "", echo);
     dialog->show();
     auto* edit = dialog->findChild<QLineEdit*>();
-    AccessibleEvents events;
+    events.Take();
     QTest::keyClicks(edit, "secret");
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
     EXPECT_EQ(Name(iface), "Password?");
@@ -235,15 +238,17 @@ TEST(InputDialogAccessibility, TheEntryIsNamedByItsPromptAndAPasswordStaysUnsaid
     EXPECT_EQ(iface->role(), QAccessible::EditableText);
     EXPECT_EQ(bool(iface->state().passwordEdit), password);
     QAccessibleTextInterface* text = iface->textInterface();
-    ASSERT_NE(text, nullptr);
-    const QString said = text->text(0, text->characterCount()) + iface->text(QAccessible::Value);
+    const QString said = (text ? text->text(0, text->characterCount()) : QString()) + iface->text(QAccessible::Value);
     EXPECT_EQ(said.contains("secret"), !password) << said.toStdString();
     EXPECT_EQ(said.contains('s'), !password) << said.toStdString();
     // What the events carried, typed letter by letter.
     std::string typed;
     for (const std::string& told : events.Take())
       if (told.rfind("Text", 0) == 0) typed += told.substr(told.find(':') + 1);
-    if (!password) EXPECT_EQ(typed, "secret");
+    if (password)
+      EXPECT_EQ(typed.find_first_of("secrt"), std::string::npos) << typed;
+    else
+      EXPECT_EQ(typed, "secret");
   }
 }
 

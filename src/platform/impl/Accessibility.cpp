@@ -10,7 +10,8 @@
 // selection, focus, renames, new and removed items are told as they happen.
 // The status bar is a status bar whose panels are static texts named by
 // their texts; a panel's new text is told as a name change. The main
-// window is a window.
+// window is a window. A password entry is a password text whose content,
+// typed or kept, is never told.
 //
 // Left out: a selection interface (Qt 6.4 has none: selection is told
 // through the items' states), the column texts beyond the path, the
@@ -25,6 +26,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -390,6 +392,29 @@ class StatusBarAccessible : public QAccessibleWidget {
   mutable ChildRegistry<int> panels_;
 };
 
+// ---- Password entries ----
+
+// An entry that says what it is and nothing of its content.
+class PasswordAccessible : public QAccessibleWidget {
+ public:
+  explicit PasswordAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.passwordEdit = true;
+    s.editable = true;
+    s.focusable = true;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name || t == QAccessible::Description ? QAccessibleWidget::text(t) : QString();
+  }
+};
+
+bool IsPasswordEntry(QObject* object) {
+  auto* edit = qobject_cast<QLineEdit*>(object);
+  return edit && edit->echoMode() != QLineEdit::Normal;
+}
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
@@ -397,6 +422,7 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (auto* view = dynamic_cast<IconView*>(widget)) return new IconViewAccessible(view);
   if (auto* bar = dynamic_cast<StatusBarWidget*>(widget)) return new StatusBarAccessible(bar);
   if (dynamic_cast<FormWindow*>(widget)) return new QAccessibleWidget(widget, QAccessible::Window);
+  if (IsPasswordEntry(object)) return new PasswordAccessible(static_cast<QLineEdit*>(widget));
   return nullptr;
 }
 
@@ -409,6 +435,16 @@ void Install() {
   if (installed) return;
   installed = true;
   QAccessible::installFactory(Factory);
+}
+
+void HideTypedText(QLineEdit* edit) {
+  Install();
+  // The entry may have been given the ordinary interface while it was made
+  // (its first text is an event); drop it, the next query asks the factory.
+  if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit)) {
+    if (!dynamic_cast<PasswordAccessible*>(iface))
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+  }
 }
 
 void ItemAdded(IconView* view, TListItem* item) {

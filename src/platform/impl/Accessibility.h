@@ -11,6 +11,7 @@
 #include "Internal.h"
 
 class IconView;
+class QLineEdit;
 class QWidget;
 class StatusBarWidget;
 class TabStrip;
@@ -39,5 +40,12 @@ void CurrentTabChanged(TabStrip* strip, int index);
 
 // The status bar: panel index shows another text.
 void PanelTextChanged(StatusBarWidget* bar, int index);
+
+// A password entry: from now on the entry tells that it is one and offers
+// no text, so that what is typed into it never reaches the bus (the line
+// edit reports every typed character in its text events, and the bus
+// passes on only those of an entry that offers its text). Call it after
+// the entry's echo mode is set.
+void HideTypedText(QLineEdit* edit);
 
 }  // namespace accessibility

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <deque>
 
+#include "Accessibility.h"
 #include "ControlWidgets.h"
 #include "DialogHost.h"
 #include "Forms.h"
@@ -54,7 +55,10 @@ std::unique_ptr<QDialog> MakeInputDialog(const std::string& caption, const std::
   label->setWordWrap(true);
   auto* edit = new SingleLineEdit(qs(value), dialog.get());
   edit->setMaxLength(255);
-  if (echo == iePassword) edit->setEchoMode(QLineEdit::Password);
+  if (echo == iePassword) {
+    edit->setEchoMode(QLineEdit::Password);
+    accessibility::HideTypedText(edit);
+  }
   // A screen reader names the entry by its prompt.
   label->setBuddy(edit);
   edit->selectAll();
