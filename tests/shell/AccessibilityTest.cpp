@@ -205,6 +205,9 @@ TEST_F(AccessibilityTest, ChangesAreToldWhateverCausesThem) {
       {"add", [&] { items.Add()->SetCaption("Epsilon"); }, {"ObjectCreated:", "NameChanged:Epsilon"}},
       {"remove", [&] { items.Delete(1); }, {"ObjectDestroyed:Beta"}},
       {"count", [&] { form->StatusBar1->Panel(1)->SetText("7"); }, {"NameChanged:7", "NameChanged:表示ｱｲｺﾝ数　=> 7 隠れﾍﾟｰｼﾞ数=> 0"}},
+      {"same count", [&] { form->StatusBar1->Panel(1)->SetText("7"); }, {}},
+      {"new tab", [&] { form->TabControl1->Tabs().Add("P3"); }, {"ObjectReorder:"}},
+      {"current tab", [&] { form->TabControl1->SetTabIndex(2); }, {"Selection:P2"}},
   };
   for (const Case& c : cases) {
     c.change();
