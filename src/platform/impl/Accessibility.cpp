@@ -280,8 +280,12 @@ QHash<const IconView*, IconViewAccessible*>& IconViews() {
 
 class IconViewAccessible : public QAccessibleWidget {
  public:
-  explicit IconViewAccessible(IconView* view) : QAccessibleWidget(view, QAccessible::List) { IconViews()[view] = this; }
-  ~IconViewAccessible() override { IconViews().remove(static_cast<const IconView*>(widget())); }
+  explicit IconViewAccessible(IconView* view) : QAccessibleWidget(view, QAccessible::List), key_(view) {
+    IconViews()[view] = this;
+  }
+  // Qt drops the interface when the widget's QObject part is all that is
+  // left of it: the view is known by the address it had, not by a cast.
+  ~IconViewAccessible() override { IconViews().remove(key_); }
 
   int childCount() const override { return Model() ? Model()->Items().Count() : 0; }
   QAccessibleInterface* child(int i) const override {
@@ -317,6 +321,7 @@ class IconViewAccessible : public QAccessibleWidget {
  private:
   IconView* View() const { return static_cast<IconView*>(widget()); }
   TListView* Model() const { return View()->Model(); }
+  const IconView* const key_;
   mutable ChildRegistry<TListItem*> items_;
 };
 
