@@ -27,7 +27,7 @@ void RunOnce(const HeadlessCompositor& wayland, const std::string& dir) {
   EXPECT_EQ(host.Ask("platform"), "wayland");
   host.Signal(SIGTERM);
   EXPECT_EQ(host.Line(), "closed");
-  EXPECT_EQ(host.ExitCode(), 0);
+  EXPECT_EQ(host.ExitCode(), 0) << host.ErrorOutput();
   // No key grab and no portal here: the user is told once.
   const std::string errors = host.ErrorOutput();
   const std::size_t told = errors.find("the global hot key is not available in this session");
@@ -95,7 +95,7 @@ TEST(Wayland, AStartedProgramGetsAnActivationToken) {
     EXPECT_NE(token.rfind("not-granted", 0), 0u) << token;
     EXPECT_EQ(seen, token + "|" + token) << item;
     host.Signal(SIGTERM);
-    EXPECT_EQ(host.ExitCode(), 0);
+    EXPECT_EQ(host.ExitCode(), 0) << host.ErrorOutput();
   }
 }
 
@@ -135,7 +135,7 @@ TEST(Wayland, TheHotKeyComesThroughThePortal) {
   desktop.Tell("activate show-window token-from-the-desktop");
   EXPECT_EQ(host.Line(), "raise token-from-the-desktop");
   host.Signal(SIGTERM);
-  EXPECT_EQ(host.ExitCode(), 0);
+  EXPECT_EQ(host.ExitCode(), 0) << host.ErrorOutput();
   EXPECT_EQ(host.ErrorOutput().find("not available"), std::string::npos) << host.ErrorOutput();
 }
 
