@@ -1,4 +1,5 @@
-# Shared by ./run and ./test: installs what is missing and configures a build.
+# Shared by ./run and ./test: the packages that the build and the tests need,
+# a function that installs the missing ones, and the number of build jobs.
 # Sourced, not run.
 
 PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev
@@ -29,4 +30,5 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# How many compilers and tests run at once: one for each processor.
+build_jobs() { nproc 2>/dev/null || echo 2; }
