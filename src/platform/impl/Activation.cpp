@@ -17,11 +17,7 @@ std::function<void(const std::string&)> gRaiseObserver;
 constexpr std::size_t kLongest = 4096;
 
 bool IsPlainText(const std::string& text) {
-  if (text.empty() || text.size() > kLongest) return false;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c > 0x7e) return false;
-  }
-  return true;
+  return !text.empty() && text.size() <= kLongest && activation::IsPrintableAscii(text);
 }
 
 // The X server time that a startup id carries after its last "_TIME", 0 when
@@ -53,6 +49,13 @@ void RequestActiveWindow(xcb_connection_t* c, xcb_window_t window, uint32_t time
 }  // namespace
 
 namespace activation {
+
+bool IsPrintableAscii(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c > 0x7e) return false;
+  }
+  return true;
+}
 
 void Offer(const std::string& tokenOrStartupId) {
   if (IsPlainText(tokenOrStartupId)) gPending = tokenOrStartupId;

@@ -22,6 +22,10 @@ namespace activation {
 // taken, since it goes to the display server as it is.
 void Offer(const std::string& tokenOrStartupId);
 
+// Whether text holds only printable ASCII (0x20 to 0x7e), as tokens and
+// startup ids do; the empty text does.
+bool IsPrintableAscii(const std::string& text);
+
 // What was offered and is still unused, empty when nothing is.
 const std::string& Pending();
 

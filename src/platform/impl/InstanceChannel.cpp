@@ -45,13 +45,6 @@ constexpr int kMostOpenRequests = 8;
 constexpr int kIncompleteRequestMs = 3000;
 constexpr int kClientPatienceMs = 500;
 
-bool IsPrintable(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 || c > 0x7e) return false;
-  }
-  return true;
-}
-
 // Ends an object of Qt's that may be the one whose signal is running now.
 void Dispose(QObject* object) {
   if (QCoreApplication::instance()) {
@@ -88,7 +81,7 @@ void Perform(const std::string& line) {
 }  // namespace
 
 std::optional<ShowRequest> ParseRequest(const std::string& line) {
-  if (!IsPrintable(line)) return std::nullopt;
+  if (!activation::IsPrintableAscii(line)) return std::nullopt;
   std::size_t at = line.find(' ');
   if (line.substr(0, at) != "show") return std::nullopt;
   ShowRequest request;
@@ -257,7 +250,7 @@ DWORD AskToShow(const std::string& path, const std::string& startupId, const std
   const std::pair<std::string, std::string> fields[] = {{"startup-id=", startupId},
                                                         {"activation-token=", activationToken}};
   for (const auto& [key, value] : fields) {
-    if (value.empty() || !IsPrintable(value) || value.find(' ') != std::string::npos) continue;
+    if (value.empty() || !activation::IsPrintableAscii(value) || value.find(' ') != std::string::npos) continue;
     if (line.size() + 1 + key.size() + value.size() + 1 > kLongestLine) continue;
     line += " " + key + value;
   }
