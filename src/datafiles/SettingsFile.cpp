@@ -138,9 +138,9 @@ void TfrmMain::LoadSavedData() {
     }
 
     if (TabsOnTop) {
-      TabControl1->SetStyle(TabStyle == TabStyleButtons       ? tsButtons
-                            : TabStyle == TabStyleFlatButtons ? tsFlatButtons
-                                                              : tsTabs);
+      TabControl1->SetStyle(TabStyle == tsButtons         ? tsButtons
+                            : TabStyle == tsFlatButtons ? tsFlatButtons
+                                                                : tsTabs);
     } else {
       TabControl1->SetTabPosition(tpBottom);
       TabControl1->SetStyle(tsTabs);
@@ -175,8 +175,7 @@ void TfrmMain::LoadSavedData() {
     ShowMessage(message);
   }
   Kept.LoadIconMemo.clear();
-  MoveSourcePage = -1;
-  TabControl1Change(this);
+  ShowCurrentPage();
 }
 
 void TfrmMain::StagePageList(TAtomicSaveBatch& batch) {

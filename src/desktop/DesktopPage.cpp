@@ -29,7 +29,7 @@ void TfrmMain::Show1Click(TObject*) {
   ListView2->Show();
   ListView1->Hide();
   StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView2->Items().Count()));
-  KeyGuard = SwallowNextKeyUp;
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
 }
 
 // The close sequence calls this with the main window as the sender (Tag 1):
@@ -52,13 +52,13 @@ void TfrmMain::UnShow1Click(TObject* Sender) {
     TabControl1->SetTabIndex(0);
     ShowCurrentPage();
   }
-  KeyGuard = SwallowNextKeyUp;
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
 }
 
 void TfrmMain::N5Click(TObject* Sender) {
   FirstRefresh = false;
   Refresh1Click(Sender);
-  KeyGuard = SwallowNextKeyUp;
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
 }
 
 // N3 (Tag 0) gives the selected desktop icon its standard image back, N11
@@ -67,7 +67,7 @@ void TfrmMain::DeskImageChangeClick(TObject* Sender) {
   const TListItem* selected = ListView2->Selected();
   if (!selected) return;
   const int row = selected->Index();
-  KeyGuard = KeyUpsIgnored;
+  const TDialogKeyScope dialog;
   if (Sender && Sender->Tag == 1) {
     OpenDialog2->InitialDir = ProgramDir;
     if (OpenDialog2->Execute() && StorablePath(OpenDialog2->FileName)) {
@@ -78,7 +78,6 @@ void TfrmMain::DeskImageChangeClick(TObject* Sender) {
     const std::string recorded = SetDesktopIconImage(DefaultImage, row);
     ListView2->Items()[row]->SubItems().Put(TItemRecord::IconPath, recorded);
   }
-  KeyGuard = SwallowNextKeyUp;
 }
 
 // Two button-down and double-click pairs at the click point open the

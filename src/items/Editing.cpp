@@ -19,7 +19,7 @@ void TfrmMain::IconChangeClick(TObject*) {
     ShowMessage("イメチェンするアイコンを選択して下さい。");
     return;
   }
-  KeyGuard = KeyUpsIgnored;
+  const TDialogKeyScope dialog;
   OpenDialog2->InitialDir = ExtractFilePath(Application->ExeName());
   const bool chosen = OpenDialog2->Execute();
   const std::string file = OpenDialog2->FileName;
@@ -35,16 +35,15 @@ void TfrmMain::IconChangeClick(TObject*) {
       icon.SetHandle(ExtractIconA(HInstance, cut.c_str(), 0));
       if (images && images->AddIcon(&icon) != -1) return cut;
       TIcon question;
-      ImageList1->GetIcon(1, &question);
+      ImageList1->GetIcon(QuestionImage, &question);
       if (images) images->AddIcon(&question);
-      return std::string(1, '1');
+      return QuestionIconPath;
     }();
     int image = images ? images->Count() - 1 : -1;
     selected->SubItems().Put(TItemRecord::IconPath, iconPath);
     selected->SetImageIndex(image);
     selected->SubItems().Put(TItemRecord::ImageIndex, IntToStr(image));
   }
-  KeyGuard = SwallowNextKeyUp;
 }
 
 void TfrmMain::Edit1Click(TObject*) {
@@ -53,23 +52,22 @@ void TfrmMain::Edit1Click(TObject*) {
     ShowMessage("名前を変更するアイコンを選択して下さい。");
     return;
   }
-  KeyGuard = KeyUpsIgnored;
+  const TDialogKeyScope dialog;
   std::string name;
   if (InputQuery("登録名を入力", "吹き出しメニューに表示される名前を入力して下さい。", name))
     selected->SetCaption(name);
-  KeyGuard = SwallowNextKeyUp;
 }
 
 void TfrmMain::ListView1Editing(TObject*, TListItem*, bool& AllowEdit) {
-  KeyGuard = KeyUpsIgnored;
+  KeyGuard = TKeyGuard::KeyUpsIgnored;
   AllowEdit = true;
 }
 
-void TfrmMain::ListView1Edited(TObject*, TListItem*, std::string&) { KeyGuard = SwallowNextKeyUp; }
+void TfrmMain::ListView1Edited(TObject*, TListItem*, std::string&) { KeyGuard = TKeyGuard::SwallowNextKeyUp; }
 
 // The Escape that cancelled the edit must neither minimise the window nor
 // leave the shortcuts dead.
-void TfrmMain::ListView1CancelEdit(TObject*) { KeyGuard = SwallowNextKeyUp; }
+void TfrmMain::ListView1CancelEdit(TObject*) { KeyGuard = TKeyGuard::SwallowNextKeyUp; }
 
 void TfrmMain::IconDelClick(TObject*) {
   if (!ListView1->Selected()) {

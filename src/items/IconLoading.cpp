@@ -2,7 +2,7 @@
 //
 // Every call appends exactly one image to a page's image list, whatever the
 // outcome, so the k-th item loaded into an empty list gets image k. The
-// weakest outcome is the built-in question mark with the icon path "1"; an
+// weakest outcome is the built-in question mark (QuestionIconPath); an
 // unusable icon source is never an error.
 #include "ItemRecord.h"
 #include "MainUnit.h"
@@ -10,7 +10,6 @@
 #include "SysUtils.h"
 
 namespace {
-
 
 // Only a file that starts with "BM" and whose name holds ".BMP" is taken, and
 // only at exactly 32 x 32: the list refuses smaller pictures, larger ones are
@@ -72,12 +71,12 @@ std::string TfrmMain::ResolveItemIcon(const std::string& iconPath, TImageList* i
     if (images) images->AddIcon(&icon);
   };
 
-  if (!c.empty() && c[0] == '0') {
-    addBuiltIn(0);
+  if (c.starts_with(FolderIconPath)) {
+    addBuiltIn(FolderImage);
     return c;
   }
-  if (!c.empty() && c[0] == '1') {
-    addBuiltIn(1);
+  if (c.starts_with(QuestionIconPath)) {
+    addBuiltIn(QuestionImage);
     return c;
   }
   if (bitmapStep(p) != NotBmpFile) return c;
@@ -85,12 +84,12 @@ std::string TfrmMain::ResolveItemIcon(const std::string& iconPath, TImageList* i
 
   DWORD attributes = GetFileAttributesA(p.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    addBuiltIn(0);
-    return "0";
+    addBuiltIn(FolderImage);
+    return FolderIconPath;
   }
   char program[MAX_PATH] = "";
   FindExecutableA(p.c_str(), nullptr, program);
   if (AddFileIcon(images, program)) return program;
-  addBuiltIn(1);
-  return "1";
+  addBuiltIn(QuestionImage);
+  return QuestionIconPath;
 }

@@ -82,23 +82,24 @@ void TfrmMain::AddFilesClick(TObject*) {
     ShowMessage("このページへのファイル追加は出来ません");
     return;
   }
-  KeyGuard = KeyUpsIgnored;
-  if (OpenDialog1->Execute()) {
-    TStringList& files = OpenDialog1->Files();
-    for (int i = 0; i < files.Count(); ++i) RegisterFile(files[i]);
+  {
+    const TDialogKeyScope dialog;
+    if (OpenDialog1->Execute()) {
+      TStringList& files = OpenDialog1->Files();
+      for (int i = 0; i < files.Count(); ++i) RegisterFile(files[i]);
+    }
   }
-  KeyGuard = SwallowNextKeyUp;
   StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView1->Items().Count()));
 }
 
 void TfrmMain::RegisterFolder(const std::string& path, const std::string& name) {
   TListItem* row = AddRegisteredRow(name);
   TIcon icon;
-  ImageList1->GetIcon(0, &icon);
+  ImageList1->GetIcon(FolderImage, &icon);
   TImageList* images = CurrentPageImages();
   int image = images ? (images->AddIcon(&icon), images->Count() - 1) : -1;
   row->SetImageIndex(image);
-  SetSubitems(row, path, "0", image);
+  SetSubitems(row, path, FolderIconPath, image);
 }
 
 void TfrmMain::AddForldersClick(TObject*) {
@@ -106,7 +107,7 @@ void TfrmMain::AddForldersClick(TObject*) {
     ShowMessage("このページへのフォルダ追加は出来ません");
     return;
   }
-  KeyGuard = KeyUpsIgnored;
+  const TDialogKeyScope dialog;
   char displayName[MAX_PATH] = "";
   BROWSEINFOA info;
   info.hwndOwner = Handle();
@@ -121,7 +122,6 @@ void TfrmMain::AddForldersClick(TObject*) {
     if (StorablePath(path)) RegisterFolder(path, displayName);
   }
   StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView1->Items().Count()));
-  KeyGuard = SwallowNextKeyUp;
 }
 
 void TfrmMain::RegisterDroppedFiles(HDROP drop) {
@@ -132,13 +132,12 @@ void TfrmMain::RegisterDroppedFiles(HDROP drop) {
     return;
   }
   UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-  KeyGuard = KeyUpsIgnored;
+  const TDialogKeyScope dialog;
   for (UINT i = 0; i < count; ++i) {
     char buffer[MAX_PATH] = "";
     DragQueryFileA(drop, i, buffer, sizeof buffer);
     RegisterFile(TrimPath(buffer));
   }
-  KeyGuard = SwallowNextKeyUp;
   DragFinish(drop);
 }
 

@@ -117,7 +117,7 @@ void TfrmMain::LaunchItem(int show) {
 }
 
 void TfrmMain::ListView1DblClick(TObject*) {
-  KeyGuard = KeyUpActs;
+  KeyGuard = TKeyGuard::KeyUpActs;
   LaunchItem(SW_SHOW);
 }
 

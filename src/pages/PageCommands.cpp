@@ -46,7 +46,7 @@ void TfrmMain::AddPageClick(TObject*) {
   }
   AppendPageTab("新しいページ");
   RenamePageClick(this);
-  KeyGuard = SwallowNextKeyUp;
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
 }
 
 void TfrmMain::RenamePageClick(TObject*) {
@@ -59,12 +59,9 @@ void TfrmMain::RenamePageClick(TObject*) {
     ShowMessage("このページの名称変更は出来ません");
     return;
   }
-  KeyGuard = KeyUpsIgnored;
+  const TDialogKeyScope dialog;
   std::string name;
-  if (!InputQuery("ページ名入力", "ページ名を入力して下さい。", name)) {
-    KeyGuard = SwallowNextKeyUp;
-    return;
-  }
+  if (!InputQuery("ページ名入力", "ページ名を入力して下さい。", name)) return;
   // The page list marks the end of the visible pages with a line of its
   // own: a page of that name would end them early at the next start.
   if (name == DesktopPageCaption || name == HiddenPagesMarker) {
@@ -72,7 +69,6 @@ void TfrmMain::RenamePageClick(TObject*) {
   } else {
     TabControl1->Tabs().Put(current, name);
   }
-  KeyGuard = SwallowNextKeyUp;
 }
 
 void TfrmMain::deletePageClick(TObject*) {
@@ -98,5 +94,5 @@ void TfrmMain::deletePageClick(TObject*) {
   TabControl1->Tabs().Delete(t);
   TabControl1->SetTabIndex(t > 0 ? t - 1 : 0);
   ShowCurrentPage();
-  KeyGuard = SwallowNextKeyUp;
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
 }

@@ -30,7 +30,7 @@ bool Matches(const std::string& entry, const std::string& stored) {
 }  // namespace
 
 void TfrmMain::ONS1Click(TObject* Sender) {
-  const bool lockOn = !Sender || Sender->Tag == 0;
+  const bool lockOn = !Sender || Sender->Tag == TagLockOn;
   if (lockOn) {
     if (Locked) return;
     std::string entry;
@@ -79,24 +79,24 @@ void TfrmMain::N20Click(TObject* Sender) {
       TabControl1->SetStyle(tsTabs);
       TabControl1->SetTabPosition(tpBottom);
       TabsOnTop = false;
-      TabStyle = TabStyleTabs;
+      TabStyle = tsTabs;
       break;
     case TagStyleTabs:
       TabControl1->SetStyle(tsTabs);
-      TabStyle = TabStyleTabs;
+      TabStyle = tsTabs;
       break;
     case TagStyleButtons:
       // Buttons only above: the placement first.
       TabControl1->SetTabPosition(tpTop);
       TabControl1->SetStyle(tsButtons);
       TabsOnTop = true;
-      TabStyle = TabStyleButtons;
+      TabStyle = tsButtons;
       break;
     case TagStyleFlatButtons:
       TabControl1->SetTabPosition(tpTop);
       TabControl1->SetStyle(tsFlatButtons);
       TabsOnTop = true;
-      TabStyle = TabStyleFlatButtons;
+      TabStyle = tsFlatButtons;
       break;
     default:
       return;
@@ -107,11 +107,10 @@ void TfrmMain::N20Click(TObject* Sender) {
   const bool canUndo = Repeat1->Enabled();
   const int current = TabControl1->TabIndex();
   if (current >= 0) SavePageFromView(current);
-  MoveSourcePage = -1;
-  TabControl1Change(this);
+  ShowCurrentPage();
   UndoPositions = std::move(undo);
   Repeat1->SetEnabled(canUndo);
-  KeyGuard = SwallowNextKeyUp;
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
 }
 
 void TfrmMain::Method11Click(TObject*) {

@@ -1,5 +1,6 @@
-// The window as designed: controls, menus and their settings. The handlers
-// that later subsystems provide are attached where those subsystems are.
+// The window as designed: its controls and menus with their settings, and
+// each handler attached to the event it answers. The handlers themselves
+// live with the subsystem they belong to.
 #include "MainUnit.h"
 
 namespace {
@@ -163,8 +164,8 @@ void TfrmMain::CreateMainMenu() {
   Type21 = NewItem(this, N19, "Type21", "ﾎﾞﾀﾝ形式", TagStyleButtons);
   Type31 = NewItem(this, N19, "Type31", "凹凸形式", TagStyleFlatButtons);
   L1 = NewItem(this, m, "L1", "ﾛｯｸ (&L)");
-  ONS1 = NewItem(this, L1, "ONS1", "ON (&S)", 0);
-  OFFF1 = NewItem(this, L1, "OFFF1", "OFF (&U)", 1);
+  ONS1 = NewItem(this, L1, "ONS1", "ON (&S)", TagLockOn);
+  OFFF1 = NewItem(this, L1, "OFFF1", "OFF (&U)", TagLockOff);
   N24 = NewItem(this, m, "N24", "ｱｲｺﾝ起動法 (&I)");
   Method11 = NewItem(this, N24, "Method11", "Method 1 (&1)");
   Method11->SetChecked(true);

@@ -2,6 +2,8 @@
 
 const char* const NotBmpFile = "Not_BMP_File";
 const char* const DefaultImage = "DefaultImage";
+const char* const FolderIconPath = "0";
+const char* const QuestionIconPath = "1";
 
 TItemRecord TItemRecord::ReadFrom(const TStringList& lines, int first) {
   TItemRecord record;

@@ -46,3 +46,10 @@ struct TItemRecord {
 extern const char* const NotBmpFile;
 // A desktop icon row's icon path while it shows its standard image.
 extern const char* const DefaultImage;
+// The two images of ImageList1 that an item shows when it has none of its
+// own, and the icon paths that record them: an icon path that begins with
+// the image's digit shows that image.
+constexpr int FolderImage = 0;
+constexpr int QuestionImage = 1;
+extern const char* const FolderIconPath;
+extern const char* const QuestionIconPath;

@@ -3,11 +3,11 @@
 
 void TfrmMain::FormKeyUp(TObject*, WORD& Key, TShiftState) {
   if (Locked) return;
-  if (KeyGuard == SwallowNextKeyUp) {
-    KeyGuard = KeyUpActs;
+  if (KeyGuard == TKeyGuard::SwallowNextKeyUp) {
+    KeyGuard = TKeyGuard::KeyUpActs;
     return;
   }
-  if (KeyGuard == KeyUpsIgnored) return;
+  if (KeyGuard == TKeyGuard::KeyUpsIgnored) return;
 
   const int count = TabControl1->Tabs().Count();
   const int current = TabControl1->TabIndex();
@@ -38,6 +38,5 @@ void TfrmMain::FormKeyUp(TObject*, WORD& Key, TShiftState) {
 
 void TfrmMain::GoToPage(int index) {
   TabControl1->SetTabIndex(index);
-  MoveSourcePage = -1;
-  TabControl1Change(this);
+  ShowCurrentPage();
 }

@@ -6,7 +6,7 @@
 #include "SysUtils.h"
 
 TfrmMain* frmMain = nullptr;
-int KeyGuard = KeyUpActs;
+TKeyGuard KeyGuard = TKeyGuard::KeyUpActs;
 std::string ProgramDir;
 const char* const DesktopPageCaption = "ﾃﾞｨｽｸﾄｯﾌﾟｱｲｺﾝ";
 const char* const HiddenPagesMarker = "//HIDE PAGES//";
@@ -18,10 +18,10 @@ constexpr int LastHotKeyId = 0xBFFE;
 
 void TfrmMain::FormCreate(TObject*) {
   DragAcceptFiles(Handle(), TRUE);
-  KeyGuard = KeyUpActs;
+  KeyGuard = TKeyGuard::KeyUpActs;
 
   TabsOnTop = true;
-  TabStyle = TabStyleTabs;
+  TabStyle = tsTabs;
   Locked = false;
   Password.clear();
   UseMethod1 = true;
@@ -175,7 +175,7 @@ void TfrmMain::BringToFront() {
 
 void TfrmMain::Exit1Click(TObject*) {
   Close();
-  KeyGuard = KeyUpsIgnored;
+  KeyGuard = TKeyGuard::KeyUpsIgnored;
 }
 
 bool IsDataFileName(const std::string& name) {
@@ -224,5 +224,5 @@ void TfrmMain::Help1Click(TObject*) {
   if (!FileExists(help) && FileExists(installed)) help = installed;
   Application->HelpFile = help;
   Application->HelpCommand(HELP_CONTENTS, 0);
-  KeyGuard = SwallowNextKeyUp;
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
 }

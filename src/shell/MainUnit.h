@@ -27,10 +27,9 @@ extern const char* const DesktopPageCaption;
 // The page list's line between the visible and the hidden pages' names.
 extern const char* const HiddenPagesMarker;
 
-// The values of TabStyle, as the settings file stores them.
-constexpr int TabStyleTabs = 0;
-constexpr int TabStyleButtons = 1;
-constexpr int TabStyleFlatButtons = 2;
+// The Tags of the lock's two commands (ONS1Click).
+constexpr int TagLockOn = 0;
+constexpr int TagLockOff = 1;
 
 // The Tags of the tab placement and style commands (N20Click).
 constexpr int TagTabsAbove = 0;
@@ -173,7 +172,9 @@ class TfrmMain : public TForm {
   bool FirstRefresh = false;
   bool IsWin9x = false;
   bool TabsOnTop = false;
-  int TabStyle = 0;
+  // The tab style as the settings file stores it: the number of a TTabStyle.
+  // Another number read from the file is kept as it was and shows tabs.
+  int TabStyle = tsTabs;
   bool Locked = false;
   std::string Password;
   HIMAGELIST DesktopLargeImages = nullptr;
@@ -320,15 +321,29 @@ class TfrmMain : public TForm {
 
 extern TfrmMain* frmMain;
 
-// The key-up gate: one of the three values below.
-extern int KeyGuard;
-// A key-up acts.
-constexpr int KeyUpActs = 0;
-// A dialog or an in-place edit is open: key-ups are ignored.
-constexpr int KeyUpsIgnored = 1;
-// The next key-up (the release of the key that closed a dialog) is
-// swallowed, then key-ups act again.
-constexpr int SwallowNextKeyUp = 2;
+// The key-up gate, which keeps the release of a key that belonged to a
+// dialog from acting on the window.
+enum class TKeyGuard {
+  // A key-up acts.
+  KeyUpActs = 0,
+  // A dialog or an in-place edit is open: key-ups are ignored.
+  KeyUpsIgnored = 1,
+  // The next key-up (the release of the key that closed a dialog) is
+  // swallowed, then key-ups act again.
+  SwallowNextKeyUp = 2,
+};
+extern TKeyGuard KeyGuard;
+
+// Shuts the gate for a dialog that a handler opens: key-ups are ignored
+// while the scope lives, and when it ends (at the end of the handler, at an
+// early return or by an exception) the next key-up is swallowed.
+class TDialogKeyScope {
+ public:
+  TDialogKeyScope() { KeyGuard = TKeyGuard::KeyUpsIgnored; }
+  ~TDialogKeyScope() { KeyGuard = TKeyGuard::SwallowNextKeyUp; }
+  TDialogKeyScope(const TDialogKeyScope&) = delete;
+  TDialogKeyScope& operator=(const TDialogKeyScope&) = delete;
+};
 // The folder of the data files with a trailing "/"; every data file and
 // the help file lie in it.
 extern std::string ProgramDir;

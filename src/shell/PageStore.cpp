@@ -142,5 +142,5 @@ void TfrmMain::MovePage(int dest) {
   PageImages[dest]->Assign(keptImages);
 
   ListView1->SetLargeImages(PageImages[dest].get());
-  KeyGuard = SwallowNextKeyUp;
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
 }

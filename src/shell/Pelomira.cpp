@@ -3,7 +3,7 @@
 
 int PelomiraMain(const std::function<void(TfrmMain*)>& afterCreate) {
   HANDLE mutex = CreateMutexA(nullptr, TRUE, "TPelomra");
-  if (const DWORD error = GetLastError(); error != 0) {
+  if (const DWORD error = GetLastError(); error != ERROR_SUCCESS) {
     // A user who starts the program again wants its window: a minimised one
     // has no other way back where there is no hot key.
     if (error == ERROR_ALREADY_EXISTS) ShowMutexHolderWindow("TPelomra");

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "CommCtrl.h"
+#include "ItemRecord.h"
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 #include "Widgets.h"
@@ -161,7 +162,7 @@ TEST_F(DesktopTest, CaptionsFitOnOneLineOfTheDesktopIconFile) {
   TStringList lines;
   lines.LoadFromFile(dir + "F_DTI.inf");
   ASSERT_EQ(lines.Count(), 21);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(lines[7 * i], captions[static_cast<size_t>(i)]) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(lines[TItemRecord::LineCount * i], captions[static_cast<size_t>(i)]) << i;
   Restart();
   ASSERT_EQ(Mirror()->Items().Count(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Row(i)->Caption(), captions[static_cast<size_t>(i)]) << i;
@@ -249,13 +250,13 @@ TEST_F(DesktopTest, ShowingThePageAddsItsTabUpTo254) {
   EXPECT_FALSE(form->UnShow1->Checked());
   EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), "1");
   EXPECT_TRUE(form->PageLines[1]);
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
 
   // Shown already: nothing happens, not even a message.
-  KeyGuard = 0;
+  KeyGuard = TKeyGuard::KeyUpActs;
   form->Show1->Click();
   EXPECT_EQ(TabCaptions().size(), 2u);
-  EXPECT_EQ(KeyGuard, 0);
+  EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs);
 
   form->UnShow1->Click();
   for (int k = 1; k < 253; ++k) {
@@ -318,7 +319,7 @@ TEST_F(DesktopTest, HidingThePageMovesTheLaterPagesDownWithTheirItems) {
   EXPECT_TRUE(form->UnShow1->Checked());
   EXPECT_TRUE(form->ListView1->Visible());
   EXPECT_FALSE(Mirror()->Visible());
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
 
   // Hiding a page that is not shown still makes page 0 current.
   Pick(1);
@@ -369,9 +370,9 @@ TEST_F(DesktopTest, ADesktopIconTakesAChosenImageOrItsStandardOne) {
     Row(1)->SetImageIndex(-7);
     const int count = DesktopImageCount();
     if (c.item == form->N11) seams::ScriptAnswer({!c.chosen.empty(), 1, "", {c.chosen}});
-    KeyGuard = 0;
+    KeyGuard = TKeyGuard::KeyUpActs;
     c.item->Click();
-    EXPECT_EQ(KeyGuard, 2) << c.chosen;
+    EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp) << c.chosen;
     EXPECT_EQ(Row(1)->SubItems().Get(1), c.recorded) << c.chosen;
     EXPECT_EQ(DesktopImageCount(), count + (c.appended ? 1 : 0)) << c.chosen;
     if (c.recorded != "unchanged") {
@@ -388,9 +389,9 @@ TEST_F(DesktopTest, ADesktopIconTakesAChosenImageOrItsStandardOne) {
 
   // Without a selected row nothing happens.
   Mirror()->ClearSelection();
-  KeyGuard = 0;
+  KeyGuard = TKeyGuard::KeyUpActs;
   form->N3->Click();
-  EXPECT_EQ(KeyGuard, 0);
+  EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs);
 }
 
 TEST_F(DesktopTest, ADoubleClickPostsTwoPressAndDoubleClickPairsAtTheClickPoint) {
@@ -535,7 +536,7 @@ TEST_F(DesktopTest, DesktopIconsOfOneCaptionShareTheStoredRows) {
   form->N5->Click();
   EXPECT_EQ(Row(0)->SubItems().Get(4), IntToStr(standard0));
   EXPECT_EQ(Row(1)->SubItems().Get(4), IntToStr(standard0));
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
 }
 
 TEST_F(DesktopTest, TheCloseKeepsTheCurrentOrdinaryPageAroundTheDesktopPage) {

@@ -58,7 +58,7 @@ TEST_F(EditingTest, CommandsThatNeedASelectionSaySo) {
                                                   "message|名前を変更するアイコンを選択して下さい。",
                                                   "message|削除するアイコンを選択して下さい。",
                                                   "message|削除するアイコンを選択して下さい。"}));
-  EXPECT_EQ(KeyGuard, 0);
+  EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs);
 }
 
 TEST_F(EditingTest, IconChangeAppendsTheNewImageToTheFirstSelectedRow) {
@@ -95,7 +95,7 @@ TEST_F(EditingTest, IconChangeAppendsTheNewImageToTheFirstSelectedRow) {
     EXPECT_EQ(b->SubItems()[4], IntToStr(images - 1));
     EXPECT_EQ(b->Caption(), "b");
     EXPECT_EQ(form->ListView1->Items()[2]->SubItems()[1], "0") << "only the first selected row changes";
-    EXPECT_EQ(KeyGuard, 2);
+    EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
   }
 }
 
@@ -117,7 +117,7 @@ TEST_F(EditingTest, RenameAsksWithAnEmptyFieldAndCancelKeepsTheName) {
   EXPECT_EQ(shown[0].text, "");
   EXPECT_EQ(form->ListView1->Items()[0]->Caption(), "新しい名前");
   EXPECT_EQ(form->ListView1->Items()[2]->Caption(), "");
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
 }
 
 TEST_F(EditingTest, DeletionAsksFirstAndRemovesEverySelectedRow) {
@@ -195,15 +195,15 @@ TEST_F(EditingTest, InPlaceEditingGuardsTheKeysAndACancelReleasesThem) {
   QWidget* view = WidgetOf(form->ListView1);
   view->setFocus();
   form->ListView1->EditCaption(form->ListView1->Items()[0]);
-  EXPECT_EQ(KeyGuard, 1);
+  EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpsIgnored);
   QLineEdit* editor = view->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
   QTest::keyPress(editor, Qt::Key_Escape);
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
   EXPECT_EQ(form->ListView1->Items()[0]->Caption(), "a");
   QTest::keyRelease(view, Qt::Key_Escape);
   EXPECT_FALSE(WidgetOf(form)->isMinimized()) << "the Escape that cancelled is swallowed";
-  EXPECT_EQ(KeyGuard, 0);
+  EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs);
 
   form->ListView1->EditCaption(form->ListView1->Items()[0]);
   editor = nullptr;
@@ -213,7 +213,7 @@ TEST_F(EditingTest, InPlaceEditingGuardsTheKeysAndACancelReleasesThem) {
   editor->setText("renamed");
   QTest::keyPress(editor, Qt::Key_Return);
   EXPECT_EQ(form->ListView1->Items()[0]->Caption(), "renamed");
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
 }
 
 TEST_F(EditingTest, ThePopupEnablesAlignmentBySelectionCount) {

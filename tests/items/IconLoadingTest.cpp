@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "HangGuard.h"
+#include "ItemRecord.h"
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 
@@ -107,7 +108,7 @@ TEST_F(IconLoadingTest, PipesAndSocketsAsIconPathsAtStartUpShowWhatMissingFilesS
   const int count = static_cast<int>(std::size(names));
   ASSERT_EQ(form->ListView1->Items().Count(), count);
   const std::vector<std::string> hidden = Lines(HiddenSlotBase);
-  ASSERT_EQ(hidden.size(), static_cast<size_t>(count * 7));
+  ASSERT_EQ(hidden.size(), static_cast<size_t>(count * TItemRecord::LineCount));
   ASSERT_EQ(form->PageImages[HiddenSlotBase]->Count(), count);
   for (int i = 0; i < count; ++i) {
     SCOPED_TRACE(names[i]);

@@ -10,6 +10,7 @@
 
 #include "HangGuard.h"
 #include "IconFixtures.h"
+#include "ItemRecord.h"
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 #include "Widgets.h"
@@ -84,7 +85,7 @@ TEST_F(RegisteringTest, ChosenFilesAreNamedAndAddedInOrder) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(form->ListView1->Items()[i]->Selected(), i == 2) << i;
   EXPECT_EQ(form->ListView1->ItemFocused(), form->ListView1->Items()[2]);
   EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), "3");
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
 }
 
 TEST_F(RegisteringTest, CancelledChoicesAddNothingButRefreshTheCount) {
@@ -92,12 +93,12 @@ TEST_F(RegisteringTest, CancelledChoicesAddNothingButRefreshTheCount) {
   seams::ScriptAnswer({false, 2, "", {}});
   form->AddFiles->Click();
   seams::ScriptAnswer({false, 2, "", {}});
-  KeyGuard = 0;
+  KeyGuard = TKeyGuard::KeyUpActs;
   form->AddForlders->Click();
   EXPECT_EQ(Dialogs(), (std::vector<std::string>{"opendialog|", "browsefolder|"}));
   EXPECT_EQ(form->ListView1->Items().Count(), 1);
   EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), "1");
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
 }
 
 TEST_F(RegisteringTest, AFolderFromTheBrowserShowsTheFolderImage) {
@@ -144,7 +145,7 @@ TEST_F(RegisteringTest, DroppedPathsAreRegisteredAndTheWindowComesToTheFront) {
   EXPECT_EQ(form->ListView1->Items()[1]->SubItems()[0], dir + "SHORT.LNK") << "only a lower-case .lnk is a shortcut";
   EXPECT_EQ(form->ListView1->Items()[2]->SubItems()[0], dir + "padded.txt");
   EXPECT_EQ(form->ListView1->Items()[3]->SubItems()[1], "0");
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
 }
 
 // A drop ends before its files are named: the file manager that dragged them
@@ -180,7 +181,7 @@ TEST_F(RegisteringTest, ADropEndsBeforeItsFilesAreNamed) {
 
 TEST_F(RegisteringTest, TheDesktopIconPageRefusesEveryRegistration) {
   ShowDesktopPage();
-  KeyGuard = 0;
+  KeyGuard = TKeyGuard::KeyUpActs;
   form->AddFiles->Click();
   form->AddForlders->Click();
   form->DoDropFiles({"/a", "/b", "/c", "/d", "/e"});
@@ -188,7 +189,7 @@ TEST_F(RegisteringTest, TheDesktopIconPageRefusesEveryRegistration) {
                                                   "message|このページへのフォルダ追加は出来ません",
                                                   "message|このページへのファイル追加は出来ません"}));
   EXPECT_EQ(form->ListView1->Items().Count(), 0);
-  EXPECT_EQ(KeyGuard, 0);
+  EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs);
 }
 
 // A pipe or a socket is never opened for reading (a pipe would hold the
@@ -339,10 +340,10 @@ TEST_F(RegisteringTest, NoLineBreakReachesTheDataFiles) {
     captions.insert(captions.end(), c.added.begin(), c.added.end());
     EXPECT_EQ(ViewCaptions(), captions);
     const std::vector<std::string> lines = Lines(0);
-    ASSERT_EQ(lines.size(), 7 * captions.size());
+    ASSERT_EQ(lines.size(), TItemRecord::LineCount * captions.size());
     const char* paths[] = {"/a", "/b", "/c"};
     for (size_t r = 0; r < captions.size(); ++r) {
-      EXPECT_EQ(lines[7 * r + 1], r < 3 ? paths[r] : dir + captions[r]) << r;
+      EXPECT_EQ(lines[TItemRecord::LineCount * r + TItemRecord::LineOf(TItemRecord::Path)], r < 3 ? paths[r] : dir + captions[r]) << r;
       EXPECT_EQ(lines[7 * r + 6], "") << r;
     }
   }

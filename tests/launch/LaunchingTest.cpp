@@ -63,7 +63,7 @@ TEST_F(LaunchingTest, AProgramStartsInItsOwnFolder) {
   Rows({tool + "  ", blank}, {0});
   form->ListView1DblClick(form->ListView1);
   EXPECT_EQ(Log(1), std::vector<std::string>{"tool|" + dir.substr(0, dir.size() - 1)});
-  EXPECT_EQ(KeyGuard, 0);
+  EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs);
   form->ListView1->Items()[0]->SetSelected(false);
   form->ListView1->Items()[1]->SetSelected(true);
   form->ListView1DblClick(form->ListView1);

@@ -61,7 +61,7 @@ TEST_F(PagesTest, AddingAPageAsksItsNameAtOnce) {
   EXPECT_EQ(shown[0].prompt, "ページ名を入力して下さい。");
   EXPECT_EQ(shown[0].text, "");
   EXPECT_EQ(shown[2].text, "この名称は使用出来ません");
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
 }
 
 // The page list ends the visible pages at a line "//HIDE PAGES//": a page

@@ -65,9 +65,9 @@ TEST_F(PreferencesTest, AnEmptyPasswordLocksAndACancelledUnlockReleases) {
   EXPECT_TRUE(form->L1->Enabled() && form->ONS1->Enabled() && form->OFFF1->Enabled());
 
   // Locked, the keys do nothing, and a pending swallow waits for the unlock.
-  KeyGuard = 2;
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
   KeyUp(VK_DELETE);
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
   // Dropped files are still registered.
   seams::ScriptAnswer(Answer(true, "root"));
   form->DoDropFiles({"/"});
@@ -180,7 +180,7 @@ TEST_F(PreferencesTest, PlacementAndStyleKeepTheirRuleAndReloadThePage) {
     SCOPED_TRACE(s.item->Caption());
     // A moved icon whose record was not updated goes back to its stored place.
     if (form->ListView1->Items().Count() > 0) form->ListView1->Items()[0]->SetPosition(300, 5);
-    KeyGuard = 0;
+    KeyGuard = TKeyGuard::KeyUpActs;
     s.item->Click();
     EXPECT_EQ(form->TabControl1->TabPosition(), s.position);
     EXPECT_EQ(form->TabControl1->Style(), s.style);
@@ -189,7 +189,7 @@ TEST_F(PreferencesTest, PlacementAndStyleKeepTheirRuleAndReloadThePage) {
     ASSERT_EQ(ViewCaptions(), std::vector<std::string>{"a"});
     EXPECT_EQ(form->ListView1->Items()[0]->Left(), 40);
     EXPECT_EQ(form->ListView1->Items()[0]->Top(), 80);
-    EXPECT_EQ(KeyGuard, 2);
+    EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "Dialogs.h"
+#include "ItemRecord.h"
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 #include "Widgets.h"
@@ -72,7 +73,7 @@ TEST_F(MainWindowTest, NextAndPreviousPageWrapAround) {
     EXPECT_EQ(form->TabControl1->TabIndex(), c.expected) << c.pages << " " << c.start << " " << c.key;
     // The page left was stored; with one tab it is reloaded from its lines.
     EXPECT_EQ(Lines(c.start)[Lines(c.start).size() - 7], "added on " + IntToStr(c.start));
-    EXPECT_EQ(ViewCaptions().size(), Lines(c.expected).size() / 7);
+    EXPECT_EQ(ViewCaptions().size(), Lines(c.expected).size() / TItemRecord::LineCount);
   }
 }
 
@@ -80,30 +81,45 @@ TEST_F(MainWindowTest, KeyGuardDecidesWhetherAKeyUpActs) {
   AddPages(1);
   struct Case {
     bool locked;
-    int guard;
+    TKeyGuard guard;
     int expectedTab;
-    int expectedGuard;
+    TKeyGuard expectedGuard;
   };
+  using enum TKeyGuard;
   const Case cases[] = {
-      {false, 0, 1, 0},  // acts
-      {false, 2, 0, 0},  // swallowed once
-      {false, 1, 0, 1},  // a dialog is open
-      {true, 2, 0, 2},   // locked: ignored, the pending swallow survives
-      {true, 0, 0, 0},
+      {false, KeyUpActs, 1, KeyUpActs},                // acts
+      {false, SwallowNextKeyUp, 0, KeyUpActs},         // swallowed once
+      {false, KeyUpsIgnored, 0, KeyUpsIgnored},        // a dialog is open
+      {true, SwallowNextKeyUp, 0, SwallowNextKeyUp},   // locked: ignored, the pending swallow survives
+      {true, KeyUpActs, 0, KeyUpActs},
   };
   for (const auto& c : cases) {
     form->TabControl1->SetTabIndex(0);
     form->Locked = c.locked;
     KeyGuard = c.guard;
     KeyUp('N');
-    EXPECT_EQ(form->TabControl1->TabIndex(), c.expectedTab) << c.locked << " " << c.guard;
-    EXPECT_EQ(KeyGuard, c.expectedGuard) << c.locked << " " << c.guard;
+    EXPECT_EQ(form->TabControl1->TabIndex(), c.expectedTab) << c.locked << " " << static_cast<int>(c.guard);
+    EXPECT_EQ(KeyGuard, c.expectedGuard) << c.locked << " " << static_cast<int>(c.guard);
   }
   form->Locked = false;
-  KeyGuard = 2;
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
   KeyUp('N');
   KeyUp('N');
   EXPECT_EQ(form->TabControl1->TabIndex(), 1) << "the key after the swallowed one acts";
+}
+
+// A handler that leaves its dialog by an exception still leaves the gate
+// waiting to swallow the key that ended it, not shut for good.
+TEST(DialogKeyScope, ShutsTheGateAndSwallowsTheNextKeyUpHoweverItEnds) {
+  KeyGuard = TKeyGuard::KeyUpActs;
+  try {
+    const TDialogKeyScope dialog;
+    EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpsIgnored);
+    throw EConvertError("the dialog failed");
+  } catch (const EConvertError&) {
+  }
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
+  KeyGuard = TKeyGuard::KeyUpActs;
 }
 
 TEST_F(MainWindowTest, TheFormSeesKeyUpsOfTheFocusedControl) {
@@ -158,8 +174,8 @@ TEST_F(MainWindowTest, AKeyThatClosedAMenuOrABoxIsNoCommandWhenItComesUp) {
       {"N typed into a name", field, Qt::Key_N},
   };
   for (const Case& c : cases) {
-    for (int guard : {KeyUpActs, SwallowNextKeyUp}) {
-      SCOPED_TRACE(std::string(c.what) + ", KeyGuard " + std::to_string(guard));
+    for (TKeyGuard guard : {TKeyGuard::KeyUpActs, TKeyGuard::SwallowNextKeyUp}) {
+      SCOPED_TRACE(std::string(c.what) + ", KeyGuard " + std::to_string(static_cast<int>(guard)));
       KeyGuard = guard;
       QWidget* elsewhere = c.make();
       QTest::keyPress(elsewhere, c.key);
@@ -167,7 +183,7 @@ TEST_F(MainWindowTest, AKeyThatClosedAMenuOrABoxIsNoCommandWhenItComesUp) {
       QTest::keyRelease(view, c.key);
       EXPECT_FALSE(WidgetOf(form)->isMinimized());
       EXPECT_EQ(form->TabControl1->TabIndex(), 0);
-      EXPECT_EQ(KeyGuard, KeyUpActs) << "the key-up counts as the one after a dialog";
+      EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs) << "the key-up counts as the one after a dialog";
     }
   }
   QTest::keyClick(view, Qt::Key_N);
@@ -223,7 +239,7 @@ TEST_F(MainWindowTest, TheDesignsKeysActAfterMovingWithTheKeyboard) {
   form->Show();
   QWidget* view = WidgetOf(form->ListView1);
   view->setFocus();
-  KeyGuard = 0;
+  KeyGuard = TKeyGuard::KeyUpActs;
   for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_End, Qt::Key_Left}) QTest::keyClick(view, key);
   QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(view, Qt::Key_Home);
@@ -273,14 +289,14 @@ TEST_F(MainWindowTest, HelpOpensTheHelpFileOrSaysItIsMissing) {
   std::vector<std::string> shown = Dialogs();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "messagebox|ヘルプファイルが見つかりません。\n" + dir + "Pelomira.hlp");
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
 
   WriteFile(dir + "Pelomira.hlp", "<html><body><h1>Pelomira</h1></body></html>");
-  KeyGuard = 0;
+  KeyGuard = TKeyGuard::KeyUpActs;
   form->Help1->Click();
   EXPECT_EQ(Dialogs(), std::vector<std::string>{"help|" + dir + "Pelomira.hlp"});
   EXPECT_EQ(Application->HelpFile, dir + "Pelomira.hlp");
-  EXPECT_EQ(KeyGuard, 2);
+  EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
 
   // A pipe in its place is no help file: reading it would wait for a writer.
   std::remove((dir + "Pelomira.hlp").c_str());
@@ -372,7 +388,7 @@ TEST_F(MainWindowTest, ClosingStoresTheCurrentViewIntoItsPage) {
   form->ListView1->Items()[0]->SetCaption("renamed");
   form->Exit1->Click();
   EXPECT_EQ(Lines(2)[0], "renamed");
-  EXPECT_EQ(KeyGuard, 1);
+  EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpsIgnored);
   EXPECT_FALSE(WidgetOf(form)->isVisible());
 }
 

@@ -138,7 +138,7 @@ TEST_F(PageStoreTest, ShiftMovesThePageBothWays) {
     EXPECT_EQ(form->TabControl1->TabIndex(), c.to);
     EXPECT_EQ(ViewCaptions(), std::vector<std::string>{"edited before the move"});
     EXPECT_EQ(form->ListView1->LargeImages(), form->PageImages[c.to].get());
-    EXPECT_EQ(KeyGuard, 2);
+    EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
     for (int t = 1; t <= 5; ++t) {
       if (t == c.to) continue;
       int page = StrToInt(c.tabs[static_cast<size_t>(t)].substr(1));

@@ -25,7 +25,7 @@ void MainWindowTest::TearDown() {
   frmMain = nullptr;
   seams::SetShiftDown(std::nullopt);
   seams::SetCursorPos(std::nullopt);
-  KeyGuard = 0;
+  KeyGuard = TKeyGuard::KeyUpActs;
   std::vector<std::string> left = Dialogs();
   EXPECT_TRUE(left.empty()) << "dialogs the test did not look at: " << (left.empty() ? "" : left[0]);
   std::vector<std::string> problems = seams::ScriptProblems();
