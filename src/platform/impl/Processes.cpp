@@ -43,6 +43,7 @@
 // fails), DDE, the "print", "edit" and other verbs (SE_ERR_NOASSOC), and
 // searching the application paths of the registry.
 #include "Associations.h"
+#include "CommandLine.h"
 #include "GLibOwners.h"
 #include "LaunchContext.h"
 #include "WaylandActivation.h"
@@ -91,6 +92,7 @@ using paths::HomeFolder;
 using paths::IsFolder;
 using paths::Lower;
 using paths::ParentOf;
+using processes::SplitCommandLine;
 using x11::Atom;
 using x11::Property;
 
@@ -107,59 +109,6 @@ std::string AbsolutePath(const std::string& path, const std::string& directory) 
   if (base[0] != '/') base = CurrentDir() + "/" + base;
   if (base.back() != '/') base += '/';
   return base + path;
-}
-
-// Splits a command line the way Windows programs split theirs. Blanks (space,
-// tab) separate parts outside double quotes. In the arguments, 2n backslashes
-// before a quote stand for n backslashes and the quote groups, 2n+1 for n
-// backslashes and a literal quote; other backslashes are literal; inside
-// quotes, two quotes in a row are one literal quote. The first part, the
-// program, takes no escapes: its quotes only group, as backslashes there are
-// folder separators on Windows.
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  std::vector<std::string> parts;
-  size_t i = 0, n = line.size();
-  while (i < n && blank(line[i])) ++i;
-  if (i == n) return parts;
-
-  std::string program;
-  bool quoted = false;
-  for (; i < n && (quoted || !blank(line[i])); ++i) {
-    if (line[i] == '"')
-      quoted = !quoted;
-    else
-      program += line[i];
-  }
-  parts.push_back(program);
-
-  for (;;) {
-    while (i < n && blank(line[i])) ++i;
-    if (i == n) break;
-    std::string arg;
-    quoted = false;
-    while (i < n && (quoted || !blank(line[i]))) {
-      if (line[i] == '\\') {
-        size_t count = 0;
-        for (; i < n && line[i] == '\\'; ++i) ++count;
-        const bool beforeQuote = i < n && line[i] == '"';
-        arg.append(beforeQuote ? count / 2 : count, '\\');
-        if (beforeQuote && count % 2 == 1) arg += line[i++];
-      } else if (line[i] == '"') {
-        if (quoted && i + 1 < n && line[i + 1] == '"') {
-          arg += '"';
-          i += 2;
-        } else {
-          quoted = !quoted;
-          ++i;
-        }
-      } else {
-        arg += line[i++];
-      }
-    }
-    parts.push_back(arg);
-  }
-  return parts;
 }
 
 // The program a bare name means: the first executable file of that name in a
