@@ -69,7 +69,6 @@ HINSTANCE Code(int code) { return reinterpret_cast<HINSTANCE>(static_cast<std::i
 // 32 (ShellExecuteA), but these are the ones they have always seen.
 constexpr UINT kWinExecSuccess = 33;
 constexpr int kShellSuccess = 42;
-constexpr int SE_ERR_OOM = 8;
 
 // Starts a program: a path (relative to directory or the current folder), or
 // a bare name found along PATH only, never in the current folder; a desktop

@@ -49,9 +49,11 @@ bool IsProgramPath(const std::string& path);
 // - "explore" of a folder opens it in the file manager; of a file or a
 //   missing path it returns SE_ERR_FNF; with no file it opens the home folder.
 // Returns a value above 32 on success, else SE_ERR_FNF (2), SE_ERR_PNF (3),
-// SE_ERR_ACCESSDENIED (5), ERROR_BAD_FORMAT (11) or SE_ERR_NOASSOC (31).
+// SE_ERR_ACCESSDENIED (5), SE_ERR_OOM (8, out of memory or processes),
+// ERROR_BAD_FORMAT (11) or SE_ERR_NOASSOC (31).
 constexpr int SE_ERR_PNF = 3;
 constexpr int SE_ERR_ACCESSDENIED = 5;
+constexpr int SE_ERR_OOM = 8;
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show);
 
 // The folder browser.
