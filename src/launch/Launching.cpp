@@ -33,10 +33,10 @@ std::string Quoted(const std::string& parameter) {
 void ReportWinExec(UINT result) {
   const char* text = nullptr;
   switch (result) {
-    case 0: text = "メモリー不足の為実行できません"; break;
-    case 2: text = "ファイルが見つかりません。削除された可能性があります。"; break;
-    case 3: text = "パスが見つかりませんでした。"; break;
-    case 11: text = "実行可能ファイルではありません。"; break;
+    case 0: text = "メモリー不足の為実行できません"; break;  // out of memory or processes
+    case ERROR_FILE_NOT_FOUND: text = "ファイルが見つかりません。削除された可能性があります。"; break;
+    case ERROR_PATH_NOT_FOUND: text = "パスが見つかりませんでした。"; break;
+    case ERROR_BAD_FORMAT: text = "実行可能ファイルではありません。"; break;
     default: return;
   }
   Application->MessageBox(text, "実行エラー", MB_ICONERROR);
@@ -46,17 +46,17 @@ void ReportShellExecute(std::intptr_t result) {
   if (result > 32) return;
   const char* text = nullptr;
   switch (result) {
-    case 0: case 8: text = "メモリー不足の為実行できません"; break;
-    case 2: text = "ファイルが見つかりません"; break;
-    case 3: text = "パスが見つかりません。"; break;
-    case 5: text = "アクセスが拒否されました。"; break;
-    case 11: text = "実行ファイルの形式が不正です。"; break;
-    case 26: text = "共有違反が発生しました"; break;
-    case 27: case 31: text = "関連付けがありません。"; break;
-    case 28: text = "DDE処理変換が時間切れととなりました。"; break;
-    case 29: text = "DDE変換が失敗しました"; break;
-    case 30: text = "DDE変換処理が使われています"; break;
-    case 32: text = "DLLが見つかりませんでした"; break;
+    case 0: case SE_ERR_OOM: text = "メモリー不足の為実行できません"; break;
+    case SE_ERR_FNF: text = "ファイルが見つかりません"; break;
+    case SE_ERR_PNF: text = "パスが見つかりません。"; break;
+    case SE_ERR_ACCESSDENIED: text = "アクセスが拒否されました。"; break;
+    case ERROR_BAD_FORMAT: text = "実行ファイルの形式が不正です。"; break;
+    case SE_ERR_SHARE: text = "共有違反が発生しました"; break;
+    case SE_ERR_ASSOCINCOMPLETE: case SE_ERR_NOASSOC: text = "関連付けがありません。"; break;
+    case SE_ERR_DDETIMEOUT: text = "DDE処理変換が時間切れととなりました。"; break;
+    case SE_ERR_DDEFAIL: text = "DDE変換が失敗しました"; break;
+    case SE_ERR_DDEBUSY: text = "DDE変換処理が使われています"; break;
+    case SE_ERR_DLLNOTFOUND: text = "DLLが見つかりませんでした"; break;
     default:
       ShowMessage("実行できませんでした。(" + IntToStr(result) + ")");
       return;
