@@ -1,2 +1,0 @@
-// A file of the system that builds a widget of its own.
-#include <QWidget>
