@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 #include "datafiles/PasswordDigest.h"
+#include "impl/TabControlEvents.h"
 
 namespace {
 
@@ -177,8 +178,8 @@ TEST_F(DataFilesTest, ADamagedRecordLosesNothingAtTheClose) {
   EXPECT_EQ(creationDialogs[0].rfind(LoadFailed, 0), 0u) << creationDialogs[0];
   EXPECT_EQ(ViewCaptions(), (std::vector<std::string>{"a", "b"}));
   // Through a page change and back, then the close.
-  form->TabControl1->UserSelect(1);
-  form->TabControl1->UserSelect(0);
+  TabControlEvents::UserSelect(form->TabControl1, 1);
+  TabControlEvents::UserSelect(form->TabControl1, 0);
   EXPECT_EQ(ViewCaptions(), (std::vector<std::string>{"a", "b"}));
   form->Close();
   EXPECT_EQ(File("F_Page0.inf"), file);

@@ -17,6 +17,7 @@
 #include "Widgets.h"
 #include "desktop/ClickPoint.h"
 #include "impl/MenuWidgets.h"
+#include "impl/TabControlEvents.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ class DesktopTest : public MainWindowTest {
     seams::SetCursorPos(to);
     view->OnDragDrop(view, view, 0, 0);
   }
-  void Pick(int tab) { form->TabControl1->UserSelect(tab); }
+  void Pick(int tab) { TabControlEvents::UserSelect(form->TabControl1, tab); }
 
   std::string desktop;
 };

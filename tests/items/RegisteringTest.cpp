@@ -14,6 +14,8 @@
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 #include "Widgets.h"
+#include "impl/FormEvents.h"
+#include "impl/TabControlEvents.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ class RegisteringTest : public MainWindowTest {
   void ShowDesktopPage() {
     form->CreatePageSlot(1);
     form->TabControl1->Tabs().Add(DesktopPageCaption);
-    form->TabControl1->UserSelect(1);
+    TabControlEvents::UserSelect(form->TabControl1, 1);
   }
 };
 
@@ -134,7 +136,8 @@ TEST_F(RegisteringTest, DroppedPathsAreRegisteredAndTheWindowComesToTheFront) {
   WriteFile(dir + "ends with a blank ", "x");
   seams::ScriptAnswer({false, 2, "", {}});
 
-  form->DoDropFiles({folder, dir + "SHORT.LNK", " " + dir + "padded.txt\t", "/", dir + "ends with a blank "});
+  FormEvents::DoDropFiles(form,
+                          {folder, dir + "SHORT.LNK", " " + dir + "padded.txt\t", "/", dir + "ends with a blank "});
 
   std::vector<std::string> names;
   for (const auto& d : seams::TakeShownDialogs()) names.push_back(d.text);
@@ -184,7 +187,7 @@ TEST_F(RegisteringTest, TheDesktopIconPageRefusesEveryRegistration) {
   KeyGuard = TKeyGuard::KeyUpActs;
   form->AddFiles->Click();
   form->AddForlders->Click();
-  form->DoDropFiles({"/a", "/b", "/c", "/d", "/e"});
+  FormEvents::DoDropFiles(form, {"/a", "/b", "/c", "/d", "/e"});
   EXPECT_EQ(Dialogs(), (std::vector<std::string>{"message|このページへのファイル追加は出来ません",
                                                   "message|このページへのフォルダ追加は出来ません",
                                                   "message|このページへのファイル追加は出来ません"}));
@@ -218,7 +221,7 @@ TEST_F(RegisteringTest, PipesAndSocketsRegisterAsMissingFilesDo) {
     {
       HangGuard guard(dropped ? "registering dropped pipes and sockets" : "registering chosen pipes and sockets");
       if (dropped)
-        form->DoDropFiles(paths);
+        FormEvents::DoDropFiles(form, paths);
       else
         form->AddFiles->Click();
     }
@@ -297,7 +300,7 @@ TEST_F(RegisteringTest, NoLineBreakReachesTheDataFiles) {
       {"a dropped file name", [&] {
          seams::ScriptAnswer({false, 2, "", {}});
          seams::ScriptAnswer({false, 2, "", {}});
-         form->DoDropFiles({dir + "a.txt", dir + "x\ny.txt", dir + "b.txt"});
+         FormEvents::DoDropFiles(form, {dir + "a.txt", dir + "x\ny.txt", dir + "b.txt"});
        }, {"inputbox|a.txt", refused + dir + "x\\ny.txt", "inputbox|b.txt"}, "A", "ホーム", {"a.txt", "b.txt"}},
       {"a file from the file dialog", [&] {
          DialogAnswer chosen;

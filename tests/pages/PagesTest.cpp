@@ -2,6 +2,7 @@
 
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
+#include "impl/TabControlEvents.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class PagesTest : public MainWindowTest {
       out.push_back(form->N17->Items(i)->Caption() + ":" + IntToStr(form->N17->Items(i)->Tag));
     return out;
   }
-  void Pick(int tab) { form->TabControl1->UserSelect(tab); }
+  void Pick(int tab) { TabControlEvents::UserSelect(form->TabControl1, tab); }
   std::vector<std::unique_ptr<TBitmap>> pictures;
 };
 

@@ -10,6 +10,7 @@
 #include "WinApi.h"
 #include "TestEnv.h"
 #include "impl/Drops.h"
+#include "impl/FormEvents.h"
 #include "impl/HelpViewer.h"
 #include "impl/HotKey.h"
 
@@ -35,7 +36,7 @@ TEST(WinApi, DroppedFilesArriveAsADropHandle) {
   };
   Probe form(nullptr);
   const std::string japanese = "/tmp/日本語のフォルダ";
-  form.DoDropFiles({"/tmp/a", japanese});
+  FormEvents::DoDropFiles(&form, {"/tmp/a", japanese});
   const std::vector<std::string> expected = {
       "2", std::to_string(japanese.size()), std::to_string(japanese.size()) + " " + japanese, "4 /tmp", "0"};
   EXPECT_EQ(form.answers, expected);

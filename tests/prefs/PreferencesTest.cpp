@@ -2,6 +2,7 @@
 
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
+#include "impl/FormEvents.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(PreferencesTest, AnEmptyPasswordLocksAndACancelledUnlockReleases) {
   EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
   // Dropped files are still registered.
   seams::ScriptAnswer(Answer(true, "root"));
-  form->DoDropFiles({"/"});
+  FormEvents::DoDropFiles(form, {"/"});
   Dialogs();
   EXPECT_EQ(ViewCaptions(), std::vector<std::string>{"root"});
 

@@ -15,6 +15,7 @@
 #include "SysUtils.h"
 #include "Widgets.h"
 #include "impl/MenuWidgets.h"
+#include "impl/TabControlEvents.h"
 
 namespace {
 
@@ -384,7 +385,7 @@ TEST_F(MainWindowTest, TheMainMenuWrapsIntoRowsThatShowEveryMenu) {
 
 TEST_F(MainWindowTest, ClosingStoresTheCurrentViewIntoItsPage) {
   AddPages(2);
-  form->TabControl1->UserSelect(2);
+  TabControlEvents::UserSelect(form->TabControl1, 2);
   form->ListView1->Items()[0]->SetCaption("renamed");
   form->Exit1->Click();
   EXPECT_EQ(Lines(2)[0], "renamed");
@@ -401,7 +402,7 @@ TEST_F(MainWindowTest, ClosingWithNoCurrentTabStoresNothing) {
 
 TEST_F(MainWindowTest, TheSessionEndClosesTheWindow) {
   AddPages(1);
-  form->TabControl1->UserSelect(1);
+  TabControlEvents::UserSelect(form->TabControl1, 1);
   form->ListView1->Items()[0]->SetCaption("kept");
   SendMessageA(form->Handle(), WM_ENDSESSION, 0, 0);
   EXPECT_EQ(Lines(1)[0], "kept");

@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 #include "Widgets.h"
+#include "impl/TabControlEvents.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST_F(PageStoreTest, PickingATabStoresTheLeftPageAndShowsTheNewOne) {
   form->ListView1->Items().Add()->SetCaption("new on page 0");
   form->ListView1->Items()[0]->SubItems().SetText("/n\r\n0\r\n5\r\n6\r\n0");
 
-  form->TabControl1->UserSelect(1);
+  TabControlEvents::UserSelect(form->TabControl1, 1);
 
   EXPECT_EQ(Lines(0), Records({{"new on page 0", "/n", "0", 5, 6, 0}}));
   EXPECT_EQ(ViewCaptions(), (std::vector<std::string>{"x", "y"}));
@@ -93,14 +94,14 @@ TEST_F(PageStoreTest, TheDesktopIconPageShowsTheMirror) {
   form->StatusBar1->Panel(5)->SetText("7");
   form->ListView2->Items().Add()->SetCaption("ごみ箱");
 
-  form->TabControl1->UserSelect(1);
+  TabControlEvents::UserSelect(form->TabControl1, 1);
 
   EXPECT_TRUE(form->ListView2->Visible());
   EXPECT_FALSE(form->ListView1->Visible());
   EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), "1");
   EXPECT_EQ(form->StatusBar1->Panel(5)->Text(), "7");
 
-  form->TabControl1->UserSelect(0);
+  TabControlEvents::UserSelect(form->TabControl1, 0);
   EXPECT_TRUE(form->ListView1->Visible());
   EXPECT_FALSE(form->ListView2->Visible());
 }
@@ -127,11 +128,11 @@ TEST_F(PageStoreTest, ShiftMovesThePageBothWays) {
     picture.SetSize(32, 32, clBlue);
     for (int k = 1; k <= 5; ++k)
       for (int i = 0; i < k; ++i) form->PageImages[k]->Add(&picture, nullptr);
-    form->TabControl1->UserSelect(c.from);
+    TabControlEvents::UserSelect(form->TabControl1, c.from);
     form->ListView1->Items()[0]->SetCaption("edited before the move");
 
     seams::SetShiftDown(true);
-    form->TabControl1->UserSelect(c.to);
+    TabControlEvents::UserSelect(form->TabControl1, c.to);
     seams::SetShiftDown(std::nullopt);
 
     EXPECT_EQ(TabCaptions(), c.tabs);
@@ -148,7 +149,7 @@ TEST_F(PageStoreTest, ShiftMovesThePageBothWays) {
     }
     EXPECT_EQ(form->PageImages[c.to]->Count(), c.from);
     // The moved page reaches its new slot at the next store.
-    form->TabControl1->UserSelect(0);
+    TabControlEvents::UserSelect(form->TabControl1, 0);
     EXPECT_EQ(Lines(c.to)[0], "edited before the move");
   }
 }

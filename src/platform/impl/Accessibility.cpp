@@ -38,6 +38,7 @@
 #include "IconView.h"
 #include "QtText.h"
 #include "StatusBarWidget.h"
+#include "TabControlEvents.h"
 #include "TabStrip.h"
 
 namespace {
@@ -155,7 +156,7 @@ class TabAccessible : public ChildAccessible, public QAccessibleActionInterface 
     const int index = index_;
     // The same path as a click on the tab.
     Later(Strip(), [strip = Strip(), index] {
-      if (strip->Control()) strip->Control()->UserSelect(index);
+      if (strip->Control()) TabControlEvents::UserSelect(strip->Control(), index);
     });
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }

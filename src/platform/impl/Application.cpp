@@ -6,6 +6,7 @@
 
 #include "ControlWidgets.h"
 #include "DialogHost.h"
+#include "FormEvents.h"
 #include "Forms.h"
 #include "HelpViewer.h"
 #include "InstanceChannel.h"
@@ -63,7 +64,7 @@ void TApplication::FormCreated(TForm* form) {
     explicit CreationScope(bool& f, bool on) : flag(f) { flag = on; }
     ~CreationScope() { flag = false; }
   } scope(creatingMainForm_, form == mainForm_);
-  form->DoCreate();
+  FormEvents::DoCreate(form);
 }
 
 void TApplication::Run() {

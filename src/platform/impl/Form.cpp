@@ -12,6 +12,7 @@
 
 #include "Activation.h"
 #include "Drops.h"
+#include "FormEvents.h"
 #include "FormWindow.h"
 #include "MenuBarRows.h"
 #include "MenuWidgets.h"
@@ -46,12 +47,12 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 
 void FormWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  form_->DoWindowGeometryChanged();
+  FormEvents::DoWindowGeometryChanged(form_);
 }
 
 void FormWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  form_->DoWindowGeometryChanged();
+  FormEvents::DoWindowGeometryChanged(form_);
 }
 
 void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -77,7 +78,7 @@ void FormWindow::dropEvent(QDropEvent* event) {
   }
   if (paths.empty()) return;
   event->acceptProposedAction();
-  QMetaObject::invokeMethod(this, [this, paths] { form_->DoDropFiles(paths); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this, paths] { FormEvents::DoDropFiles(form_, paths); }, Qt::QueuedConnection);
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -85,7 +86,7 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
   // window's own platform window among them: the first one is the moment the
   // window is on the screen with its frame.
   if (event->type() == QEvent::Expose && watched == windowHandle()) {
-    if (windowHandle()->isExposed()) form_->DoFramed();
+    if (windowHandle()->isExposed()) FormEvents::DoFramed(form_);
     return false;
   }
   if (event->type() == QEvent::WindowDeactivate && watched == this) keysDown_.clear();
@@ -118,7 +119,7 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
   // menu or a box, the Return that confirmed a dialog, a key pressed in
   // another program) is no command of this window: it comes as a key-up of
   // no key (code 0), which still counts as the key-up after a dialog.
-  form_->DoKeyUp(static_cast<WORD>(wentDownHere ? vk : 0), shift);
+  FormEvents::DoKeyUp(form_, static_cast<WORD>(wentDownHere ? vk : 0), shift);
   return false;
 }
 

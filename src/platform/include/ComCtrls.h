@@ -142,9 +142,7 @@ class TListView : public TWinControl {
 
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-  // The width of the area the next free cell is sought in; the widget keeps
-  // it up to date. Platform-internal.
-  void SetGridArea(int width, int height);
+  // The area the next free cell is sought in.
   int GridAreaWidth() const { return areaWidth_; }
   int GridAreaHeight() const { return areaHeight_; }
 
@@ -152,6 +150,8 @@ class TListView : public TWinControl {
   friend class TListItem;
   friend class TListItems;
   friend class IconView;
+  // The widget (IconView) keeps the grid area up to date with its viewport.
+  void SetGridArea(int width, int height);
   void ItemMoved(TListItem* item, int oldLeft, int oldTop);
   void Changed();
   void Renumber(int from);
@@ -233,15 +233,17 @@ class TTabControl : public TWinControl {
   TTabChangingEvent OnChanging;
   TNotifyEvent OnChange;
 
-  // Platform-internal: the user picked tab index.
-  void UserSelect(int index);
-
  protected:
   QWidget* ClientWidget() const override;
 
  private:
   friend class TTabs;
   friend class TabStrip;
+  // The user picked tab index: the strip reports it, and the accessibility
+  // interface and the tests come in through TabControlEvents
+  // (impl/TabControlEvents.h); the system never does.
+  friend struct TabControlEvents;
+  void UserSelect(int index);
   void TabsChanged();
 
   TTabs tabs_;

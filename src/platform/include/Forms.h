@@ -55,16 +55,6 @@ class TForm : public TWinControl {
   virtual void Dispatch(TMessage& message);
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-  // Platform-internal: the form's window reports what happened to it.
-  void DoCreate();
-  void DoClose();
-  void DoKeyUp(WORD key, TShiftState shift);
-  void DoDropFiles(const std::vector<std::string>& paths);
-  // The window is on the screen for the first time: its frame is known.
-  void DoFramed();
-  // The window was moved or resized, by the window manager or the user.
-  void DoWindowGeometryChanged();
-
  protected:
   // Shows the form as the user will see it; sizes set before are kept.
   void ApplyStyle() override;
@@ -74,6 +64,17 @@ class TForm : public TWinControl {
   QWidget* ClientWidget() const override;
 
  private:
+  // The form's window reports what happened to it through FormEvents
+  // (impl/FormEvents.h); the system never does.
+  friend struct FormEvents;
+  void DoCreate();
+  void DoKeyUp(WORD key, TShiftState shift);
+  void DoDropFiles(const std::vector<std::string>& paths);
+  // The window is on the screen for the first time: its frame is known.
+  void DoFramed();
+  // The window was moved or resized, by the window manager or the user.
+  void DoWindowGeometryChanged();
+
   // Gives the window the bounds of the fields, as far as its frame is known.
   void PlaceWindow();
   // Where the window first comes up: the bounds, onto a screen of the ones
