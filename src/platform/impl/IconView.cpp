@@ -25,7 +25,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
-#include <QTextLayout>
 #include <algorithm>
 #include <utility>
 
@@ -38,20 +37,6 @@
 #include "SingleLineEdit.h"
 
 namespace {
-
-constexpr int kIconSize = 32;
-constexpr int kTextTop = TListView::IconTop + kIconSize + 2;  // the caption's top in the box
-constexpr int kTextPadding = 2;                               // around the caption's lines
-
-// Positions come from data files and may lie anywhere in int's range. The
-// view places an item no farther out than this, so that its rectangles, the
-// content's extent and the scroll ranges stay inside int; the item keeps
-// its own position, and nothing this far out can be scrolled to anyway.
-constexpr int kFarthest = 1 << 29;
-
-QPoint DrawnPosition(const TListItem& item) {
-  return QPoint(std::clamp(item.Left(), -kFarthest, kFarthest), std::clamp(item.Top(), -kFarthest, kFarthest));
-}
 
 // Runs a handler of the system through the application's guard; false when
 // it let an exception escape (it has been reported), so that the caller can
@@ -92,13 +77,12 @@ TShiftState ShiftOf(const QMouseEvent* event) {
 
 }  // namespace
 
-IconView::IconView(TListView* model) : model_(model) {
+IconView::IconView(TListView* model) : model_(model), geometry_(font()) {
   accessibility::Install();
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
   horizontalScrollBar()->setSingleStep(TListView::GridWidth / 3);
   verticalScrollBar()->setSingleStep(TListView::GridHeight / 3);
-  UpdateBoxHeight();
   editTimer_.setSingleShot(true);
   connect(&editTimer_, &QTimer::timeout, this, [this] { StartPendingEdit(); });
 }
@@ -141,6 +125,7 @@ void IconView::ItemRemoved(TListItem* item) {
   if (anchor_ == item) anchor_ = nullptr;
   if (gesture_ == Gesture::Banding && model_ && item->Index() < static_cast<int>(bandBase_.size()))
     bandBase_.erase(bandBase_.begin() + item->Index());
+  geometry_.ItemRemoved(item->Index());
 }
 
 void IconView::AllItemsRemoved() {
@@ -149,95 +134,33 @@ void IconView::AllItemsRemoved() {
   editTimer_.stop();
   pendingEdit_ = finishing_ = pressItem_ = anchor_ = nullptr;
   bandBase_.clear();
+  geometry_.AllItemsRemoved();
 }
 
 QPoint IconView::Offset() const { return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()); }
 
-QRect IconView::IconRect(const TListItem& item) {
-  const QPoint at = DrawnPosition(item);
-  return QRect(at.x() + (TListView::ItemBoxWidth - kIconSize) / 2, at.y() + TListView::IconTop, kIconSize, kIconSize);
-}
-
-QRect IconView::BoxRect(const TListItem& item) const {
-  return QRect(DrawnPosition(item), QSize(TListView::ItemBoxWidth, boxHeight_));
-}
+void IconView::CaptionChanged(TListItem* item) { geometry_.CaptionChanged(item->Index()); }
 
 void IconView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
-    UpdateBoxHeight();
+    geometry_.SetFont(font());
     ModelChanged();
   }
 }
 
-void IconView::UpdateBoxHeight() {
-  // Room for two caption lines, whatever the caption: the box must not
-  // depend on text layout, it is asked for every item in every pass.
-  boxHeight_ = kTextTop + 2 * fontMetrics().height() + 2 * kTextPadding;
-}
-
-IconView::CaptionLayout IconView::LayoutCaption(const TListItem& item) const {
-  CaptionLayout out;
-  const QPoint at = DrawnPosition(item);
-  const int top = at.y() + kTextTop;
-  const int centre = at.x() + TListView::ItemBoxWidth / 2;
-  QString text = qs(item.Caption());
-  text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-  if (text.isEmpty()) {
-    out.rect = QRect(centre, top, 0, 0);
-    return out;
-  }
-  const QFontMetrics metrics(font());
-  const int width = TListView::ItemBoxWidth - 2 * kTextPadding;
-  QTextLayout layout(text, font());
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  QTextLine first = layout.createLine();
-  first.setLineWidth(width);
-  QTextLine second = layout.createLine();
-  if (second.isValid()) second.setLineWidth(width);
-  layout.endLayout();
-
-  out.lines[0] = text.mid(first.textStart(), first.textLength()).trimmed();
-  out.count = 1;
-  if (second.isValid()) {
-    // Whatever does not fit the second line is cut with an ellipsis.
-    out.lines[1] = metrics.elidedText(text.mid(second.textStart()).trimmed(), Qt::ElideRight, width);
-    out.count = 2;
-  }
-  int textWidth = 0;
-  for (int i = 0; i < out.count; ++i) textWidth = std::max(textWidth, metrics.horizontalAdvance(out.lines[i]));
-  const int boxWidth = std::min(TListView::ItemBoxWidth, textWidth + 2 * kTextPadding);
-  out.rect = QRect(centre - boxWidth / 2, top, boxWidth, out.count * metrics.height() + kTextPadding);
-  return out;
-}
-
 TListItem* IconView::ItemAt(QPoint content, bool* onCaption) const {
   if (!model_) return nullptr;
-  const auto& items = model_->Items();
-  // Later items are drawn over earlier ones, so they are hit first.
-  for (int i = items.Count() - 1; i >= 0; --i) {
-    TListItem* item = items[i];
-    if (!BoxRect(*item).contains(content)) continue;
-    if (IconRect(*item).contains(content)) {
-      if (onCaption) *onCaption = false;
-      return item;
-    }
-    if (LayoutCaption(*item).rect.contains(content)) {
-      if (onCaption) *onCaption = true;
-      return item;
-    }
-  }
-  return nullptr;
+  const IconGeometry::Hit hit = geometry_.HitTest(model_->Items(), content);
+  if (hit.item && onCaption) *onCaption = hit.part == IconGeometry::Part::Caption;
+  return hit.item;
 }
 
 void IconView::UpdateExtent() {
   extentDirty_ = false;
   if (!model_) return;
   QRect extent;
-  for (int i = 0; i < model_->Items().Count(); ++i) extent |= BoxRect(*model_->Items()[i]);
+  for (int i = 0; i < model_->Items().Count(); ++i) extent |= geometry_.BoxRect(*model_->Items()[i]);
   extent_ = extent;
   UpdateScrollBars();
 }
@@ -266,7 +189,7 @@ void IconView::paintEvent(QPaintEvent* event) {
   const auto& items = model_->Items();
   for (int i = 0; i < items.Count(); ++i) {
     const TListItem& item = *items[i];
-    if (BoxRect(item).intersects(exposed)) DrawItem(painter, item, showSelection);
+    if (geometry_.BoxRect(item).intersects(exposed)) DrawItem(painter, item, showSelection);
   }
 }
 
@@ -279,21 +202,22 @@ void IconView::DrawItem(QPainter& painter, const TListItem& item, bool showSelec
       // Pictures carry the display's pixel ratio, so one of 64 x 64 pixels
       // at 200 % covers the 32 x 32 slot pixel for pixel; on a screen of a
       // lower ratio it is reduced smoothly.
-      const QRect icon = IconRect(item);
+      const QRect icon = IconGeometry::IconRect(item);
       const QSize size = LogicalSize(image->image);
       const QPoint at(icon.left() + (icon.width() - size.width()) / 2, icon.top());
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
       painter.drawImage(at, selected ? Tinted(image->image, colours.color(QPalette::Highlight)) : image->image);
     }
   }
-  const CaptionLayout caption = LayoutCaption(item);
+  const IconGeometry::CaptionLayout& caption = geometry_.CaptionOf(item);
+  const QRect captionRect = caption.rect.translated(IconGeometry::DrawnPosition(item));
   if (caption.count > 0) {
-    if (selected) painter.fillRect(caption.rect, colours.color(QPalette::Highlight));
+    if (selected) painter.fillRect(captionRect, colours.color(QPalette::Highlight));
     painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const int lineHeight = painter.fontMetrics().height();
     for (int i = 0; i < caption.count; ++i) {
-      QRect line(caption.rect.left(), caption.rect.top() + kTextPadding / 2 + i * lineHeight, caption.rect.width(),
-                 lineHeight);
+      QRect line(captionRect.left(), captionRect.top() + IconGeometry::TextPadding / 2 + i * lineHeight,
+                 captionRect.width(), lineHeight);
       painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop, caption.lines[i]);
     }
   }
@@ -303,7 +227,7 @@ void IconView::DrawItem(QPainter& painter, const TListItem& item, bool showSelec
     // Marked whether the keyboard or a click brought the focus here: styles
     // that draw the mark only after a Tab would hide where the arrows are.
     option.state |= QStyle::State_KeyboardFocusChange;
-    option.rect = caption.count > 0 ? caption.rect : IconRect(item);
+    option.rect = caption.count > 0 ? captionRect : IconGeometry::IconRect(item);
     option.backgroundColor = colours.color(selected ? QPalette::Highlight : QPalette::Base);
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
   }
@@ -426,7 +350,7 @@ void IconView::UpdateBand(QPoint viewportPos) {
   const auto& items = model_->Items();
   for (int i = 0; i < items.Count(); ++i) {
     const bool before = static_cast<size_t>(i) < bandBase_.size() && bandBase_[static_cast<size_t>(i)];
-    const bool want = before || BoxRect(*items[i]).intersects(area);
+    const bool want = before || geometry_.BoxRect(*items[i]).intersects(area);
     if (items[i]->Selected() != want) items[i]->SetSelected(want);
   }
 }
@@ -533,7 +457,7 @@ void IconView::ShowPopupFromKeyboard() {
   QPoint at(0, 0);
   if (focused) {
     EnsureVisible(*focused);
-    at = IconRect(*focused).center() - Offset();
+    at = IconGeometry::IconRect(*focused).center() - Offset();
   }
   ShowPopup(at);
 }
@@ -547,7 +471,7 @@ void IconView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 QRect IconView::GlobalRect(const TListItem& item) const {
-  const QRect box = BoxRect(item).translated(-Offset());
+  const QRect box = geometry_.BoxRect(item).translated(-Offset());
   return QRect(viewport()->mapToGlobal(box.topLeft()), box.size());
 }
 
@@ -576,7 +500,7 @@ void IconView::Focus(TListItem* item) {
 
 void IconView::ShowMenu(TListItem* item) {
   if (!model_ || !item || !isEnabled()) return;
-  ShowPopup(IconRect(*item).center() - Offset());
+  ShowPopup(IconGeometry::IconRect(*item).center() - Offset());
 }
 
 void IconView::keyPressEvent(QKeyEvent* event) {
@@ -657,7 +581,7 @@ TListItem* IconView::KeyTarget(int key) const {
   std::vector<TPoint> centres;
   centres.reserve(static_cast<size_t>(items.Count()));
   for (int i = 0; i < items.Count(); ++i) {
-    const QPoint c = IconRect(*items[i]).center();
+    const QPoint c = IconGeometry::IconRect(*items[i]).center();
     centres.push_back(TPoint{c.x(), c.y()});
   }
   IconDirection direction = IconDirection::Down;
@@ -690,7 +614,7 @@ void IconView::GoTo(TListItem* item, Qt::KeyboardModifiers modifiers) {
 
 void IconView::EnsureVisible(const TListItem& item) {
   if (extentDirty_) UpdateExtent();
-  const QRect box = BoxRect(item);
+  const QRect box = geometry_.BoxRect(item);
   const QSize size = viewport()->size();
   QScrollBar* h = horizontalScrollBar();
   QScrollBar* v = verticalScrollBar();
@@ -747,9 +671,9 @@ void IconView::PlaceEditor() {
   const int width = std::clamp(metrics.horizontalAdvance(editor_->text()) + 12, int{TListView::ItemBoxWidth},
                                std::max(int{TListView::ItemBoxWidth}, viewport()->width()));
   QRect area(0, 0, width, editor_->sizeHint().height());
-  const QPoint at = DrawnPosition(*editItem_);
+  const QPoint at = IconGeometry::DrawnPosition(*editItem_);
   area.moveLeft(at.x() + TListView::ItemBoxWidth / 2 - width / 2);
-  area.moveTop(at.y() + kTextTop);
+  area.moveTop(at.y() + IconGeometry::TextTop);
   editor_->setGeometry(area.translated(-Offset()));
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ComCtrls.h"
+#include "IconGeometry.h"
 
 class QLineEdit;
 class QRubberBand;
@@ -31,7 +32,8 @@ class IconView : public QAbstractScrollArea {
   // before the next scroll bar update.
   void ModelChanged();
   // The item is about to be deleted (all of them for AllItemsRemoved): drop
-  // every reference to it; an edit of it is cancelled.
+  // every reference to it and its caption's layout; an edit of it is
+  // cancelled.
   void ItemRemoved(TListItem* item);
   void AllItemsRemoved();
 
@@ -39,22 +41,13 @@ class IconView : public QAbstractScrollArea {
   void BeginEdit(TListItem* item);
   bool IsEditing() const { return editor_ != nullptr; }
 
-  // The lines a caption shows (at most two), and the rectangle they take in
-  // content coordinates, centred under the item's icon.
-  struct CaptionLayout {
-    QString lines[2];
-    int count = 0;
-    QRect rect;
-  };
-  CaptionLayout LayoutCaption(const TListItem& item) const;
-
-  // Item geometry in content coordinates. An item whose position lies more
-  // than 2^29 pixels out is placed at that distance.
-  static QRect IconRect(const TListItem& item);
-  QRect BoxRect(const TListItem& item) const;
+  // Where the items' parts lie, with their captions laid out.
+  const IconGeometry& Geometry() const { return geometry_; }
   // The topmost item whose icon or caption holds the content point, or null;
   // onCaption tells which of the two it was.
   TListItem* ItemAt(QPoint content, bool* onCaption = nullptr) const;
+  // The item's caption has changed: it is laid out again when next asked for.
+  void CaptionChanged(TListItem* item);
 
   // For assistive technology: the model (null once detached), an item's box
   // in global screen coordinates, the item at a global point, and the three
@@ -87,7 +80,6 @@ class IconView : public QAbstractScrollArea {
   enum class Gesture { None, Pressed, Dragging, Banding, Cancelled };
 
   QPoint Offset() const;
-  void UpdateBoxHeight();
   void UpdateExtent();
   void UpdateScrollBars();
   void DrawItem(QPainter& painter, const TListItem& item, bool showSelection) const;
@@ -123,9 +115,9 @@ class IconView : public QAbstractScrollArea {
   void CancelEdit();
 
   TListView* model_;
+  IconGeometry geometry_;
   bool extentDirty_ = false;
   QRect extent_;
-  int boxHeight_ = 0;
 
   Gesture gesture_ = Gesture::None;
   QPoint pressPos_;          // viewport coordinates

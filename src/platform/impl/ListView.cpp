@@ -18,6 +18,7 @@ int TListItem::Top() const { return top_; }
 
 void TListItem::SetCaption(const std::string& caption) {
   caption_ = caption;
+  if (owner_->view_) owner_->view_->CaptionChanged(this);
   owner_->Changed();
   if (owner_->view_) accessibility::ItemRenamed(owner_->view_, this);
 }
