@@ -16,9 +16,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QFontMetrics>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
@@ -34,7 +32,6 @@
 #include "IconNavigation.h"
 #include "Images.h"
 #include "QtText.h"
-#include "SingleLineEdit.h"
 
 namespace {
 
@@ -85,12 +82,14 @@ IconView::IconView(TListView* model) : model_(model), geometry_(font()) {
   verticalScrollBar()->setSingleStep(TListView::GridHeight / 3);
   editTimer_.setSingleShot(true);
   connect(&editTimer_, &QTimer::timeout, this, [this] { StartPendingEdit(); });
+  editor_.OnAccept = [this] { AcceptEdit(); };
+  editor_.OnCancel = [this] {
+    CancelEdit();
+    if (model_) Raise(model_->OnCancelEdit, model_);
+  };
 }
 
 IconView::~IconView() {
-  // Destroying the editor moves the focus; that must not count as accepting.
-  if (editor_) editor_->removeEventFilter(this);
-  editor_ = nullptr;
   if (model_) model_->view_ = nullptr;
 }
 
@@ -110,12 +109,12 @@ void IconView::ModelChanged() {
     });
   }
   viewport()->update();
-  if (editor_) PlaceEditor();  // the edited item may have moved
+  if (editor_.IsOpen()) PlaceEditor();  // the edited item may have moved
 }
 
 void IconView::ItemRemoved(TListItem* item) {
   accessibility::ItemRemoving(this, item);
-  if (editItem_ == item) CancelEdit();
+  if (editor_.Item() == item) CancelEdit();
   if (pendingEdit_ == item) {
     pendingEdit_ = nullptr;
     editTimer_.stop();
@@ -184,7 +183,7 @@ void IconView::paintEvent(QPaintEvent* event) {
   const QPoint offset = Offset();
   const QRect exposed = event->rect().translated(offset);
   painter.translate(-offset);
-  const bool active = hasFocus() || (editor_ && editor_->hasFocus());
+  const bool active = hasFocus() || editor_.HasFocus();
   const bool showSelection = active || !model_->HideSelection;
   const auto& items = model_->Items();
   for (int i = 0; i < items.Count(); ++i) {
@@ -238,12 +237,12 @@ void IconView::resizeEvent(QResizeEvent* event) {
   if (!model_) return;
   model_->SetGridArea(viewport()->width(), viewport()->height());
   UpdateScrollBars();
-  if (editor_) PlaceEditor();
+  if (editor_.IsOpen()) PlaceEditor();
 }
 
 void IconView::scrollContentsBy(int, int) {
   viewport()->update();
-  if (editor_) PlaceEditor();
+  if (editor_.IsOpen()) PlaceEditor();
 }
 
 void IconView::mousePressEvent(QMouseEvent* event) {
@@ -642,8 +641,8 @@ void IconView::StartPendingEdit() {
 
 void IconView::BeginEdit(TListItem* item) {
   if (!model_ || !item || model_->ReadOnly) return;
-  if (editor_) {
-    if (editItem_ == item) return;
+  if (editor_.IsOpen()) {
+    if (editor_.Item() == item) return;
     AcceptEdit();
     if (!model_) return;
   }
@@ -655,67 +654,20 @@ void IconView::BeginEdit(TListItem* item) {
   if (!model_ || pendingEdit_ != item) return;
   pendingEdit_ = nullptr;
   if (!allowEdit) return;
-  editItem_ = item;
-  editor_ = new SingleLineEdit(qs(item->Caption()), viewport());
-  editor_->selectAll();
-  editor_->installEventFilter(this);
-  PlaceEditor();
-  editor_->show();
-  editor_->setFocus(Qt::OtherFocusReason);
+  editor_.Open(item, qs(item->Caption()), viewport(), IconGeometry::DrawnPosition(*item), Offset());
 }
 
-void IconView::PlaceEditor() {
-  // One line over the caption, wide enough for the text where the view
-  // allows, centred under the icon.
-  const QFontMetrics metrics(editor_->font());
-  const int width = std::clamp(metrics.horizontalAdvance(editor_->text()) + 12, int{TListView::ItemBoxWidth},
-                               std::max(int{TListView::ItemBoxWidth}, viewport()->width()));
-  QRect area(0, 0, width, editor_->sizeHint().height());
-  const QPoint at = IconGeometry::DrawnPosition(*editItem_);
-  area.moveLeft(at.x() + TListView::ItemBoxWidth / 2 - width / 2);
-  area.moveTop(at.y() + IconGeometry::TextTop);
-  editor_->setGeometry(area.translated(-Offset()));
-}
-
-bool IconView::eventFilter(QObject* watched, QEvent* event) {
-  if (editor_ && watched == editor_) {
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        AcceptEdit();
-        return true;
-      }
-      if (key == Qt::Key_Escape) {
-        CancelEdit();
-        if (model_) Raise(model_->OnCancelEdit, model_);
-        return true;
-      }
-    } else if (event->type() == QEvent::FocusOut &&
-               static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-      // The editor's own context menu takes the focus for a moment; only a
-      // real move elsewhere ends the edit.
-      AcceptEdit();
-    }
-  }
-  return QAbstractScrollArea::eventFilter(watched, event);
-}
+void IconView::PlaceEditor() { editor_.Place(IconGeometry::DrawnPosition(*editor_.Item()), Offset()); }
 
 QString IconView::TakeEditor() {
-  QLineEdit* editor = editor_;
-  editor_ = nullptr;
-  editItem_ = nullptr;
-  editor->removeEventFilter(this);
-  const QString text = SingleLine(editor->text());
-  if (editor->hasFocus() && model_) setFocus(Qt::OtherFocusReason);
-  editor->hide();
-  editor->deleteLater();
+  const QString text = editor_.Close(model_ ? this : nullptr);
   viewport()->update();
   return text;
 }
 
 void IconView::AcceptEdit() {
-  if (!editor_) return;
-  TListItem* item = editItem_;
+  if (!editor_.IsOpen()) return;
+  TListItem* item = editor_.Item();
   std::string caption = ss(TakeEditor());
   if (!model_) return;
   finishing_ = item;
@@ -725,5 +677,5 @@ void IconView::AcceptEdit() {
 }
 
 void IconView::CancelEdit() {
-  if (editor_) TakeEditor();
+  if (editor_.IsOpen()) TakeEditor();
 }

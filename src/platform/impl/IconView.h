@@ -15,10 +15,10 @@
 #include <QTimer>
 #include <vector>
 
+#include "CaptionEditor.h"
 #include "ComCtrls.h"
 #include "IconGeometry.h"
 
-class QLineEdit;
 class QRubberBand;
 
 class IconView : public QAbstractScrollArea {
@@ -39,7 +39,7 @@ class IconView : public QAbstractScrollArea {
 
   // Asks OnEditing and, when allowed, shows the caption editor over item.
   void BeginEdit(TListItem* item);
-  bool IsEditing() const { return editor_ != nullptr; }
+  bool IsEditing() const { return editor_.IsOpen(); }
 
   // Where the items' parts lie, with their captions laid out.
   const IconGeometry& Geometry() const { return geometry_; }
@@ -73,7 +73,6 @@ class IconView : public QAbstractScrollArea {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -135,7 +134,6 @@ class IconView : public QAbstractScrollArea {
 
   QTimer editTimer_;
   TListItem* pendingEdit_ = nullptr;
-  QLineEdit* editor_ = nullptr;
-  TListItem* editItem_ = nullptr;
+  CaptionEditor editor_;
   TListItem* finishing_ = nullptr;  // the item OnEdited runs for
 };
