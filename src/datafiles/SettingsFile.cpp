@@ -90,12 +90,12 @@ bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
   for (int h = 0; h < hiddenFiles; ++h) files.push_back(ProgramDir + "H_Page" + IntToStr(h) + ".inf");
   // The files are split on another thread while this one sets up the pages
   // read before them.
-  const TFileReadAhead ahead(files);
+  TPageFileReader reader(files, Kept.DataFilesRead);
 
   bool damaged = false;
   auto load = [&](int slot, const std::string& file) {
     if (!FileExists(file)) return;
-    PageLines[slot]->LoadFromFile(file);
+    reader.Load(file, *PageLines[slot]);
     if (!PageLinesAreWhole(*PageLines[slot])) damaged = true;
   };
   if (FileExists(files[0])) {
@@ -130,7 +130,7 @@ void TfrmMain::LoadSavedData() {
 
     if (FileExists(ProgramDir + "F_State.inf")) {
       TStringList& lines = WM0->Lines();
-      lines.LoadFromFile(ProgramDir + "F_State.inf");
+      lines.LoadFromFile(ProgramDir + "F_State.inf", Kept.DataFilesRead);
       const TSettingsLines settings = ReadSettingsLines(lines);
       // An older file's plain password is not kept in the buffer.
       if (lines.Count() >= 4) lines.Put(3, "");
@@ -149,7 +149,7 @@ void TfrmMain::LoadSavedData() {
     // Hundreds of tabs are laid out once, when the load ends.
     TabControl1->Tabs().BeginUpdate();
     TStringList& list = WM0->Lines();
-    list.LoadFromFile(ProgramDir + "F_Page.inf");
+    list.LoadFromFile(ProgramDir + "F_Page.inf", Kept.DataFilesRead);
     TPageListLines pages = ReadPageListLines(list, HiddenPagesMarker);
     DropAddedBlankNames(pages);
     const bool incomplete = LoadListedPages(pages);

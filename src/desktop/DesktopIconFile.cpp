@@ -23,7 +23,7 @@ void TfrmMain::LoadDesktopIconFile() {
   if (!FileExists(path)) return;
   TStringList& lines = WM0->Lines();
   try {
-    lines.LoadFromFile(path);
+    lines.LoadFromFile(path, Kept.DataFilesRead);
   } catch (const EFOpenError&) {
     return;
   }
@@ -56,7 +56,7 @@ void TfrmMain::SaveDesktopIconFile() {
     TStringList& lines = WM0->Lines();
     lines.Clear();
     for (int i = 0; i < ListView2->Items().Count(); ++i) TItemRecord::AppendRowTo(ListView2->Items()[i], lines);
-    TAtomicSaveBatch batch;
+    TAtomicSaveBatch batch(Kept.DataFilesRead);
     batch.Stage(ProgramDir + DesktopIconFile, lines);
     batch.Commit();
   } catch (const std::exception&) {

@@ -119,7 +119,7 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
   // Each block stages its files and then replaces them together; a failure
   // keeps what was staged before it.
   {
-    TAtomicSaveBatch batch;
+    TAtomicSaveBatch batch(Kept.DataFilesRead);
     try {
       StagePageList(batch);
       StageSettings(batch);
@@ -132,7 +132,7 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     }
   }
   {
-    TAtomicSaveBatch batch;
+    TAtomicSaveBatch batch(Kept.DataFilesRead);
     try {
       StageHiddenPageFiles(batch);
       batch.Commit();

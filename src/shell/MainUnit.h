@@ -74,6 +74,9 @@ struct TKeptAside {
   // the view stops at the damaged field, and these follow its rows when the
   // view is stored, so that nothing the page held is lost.
   TStringList UnshownLines;
+  // What each data file held when the start-up load read it: the close
+  // passes over a file that still holds what it would write, from one stat.
+  TFileRecord DataFilesRead;
 };
 
 struct TSettingsLines;

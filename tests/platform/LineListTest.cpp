@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <thread>
+
 #include "Classes.h"
 #include "SysUtils.h"
 #include "TestEnv.h"
+#include "TestSeams.h"
 
 namespace {
 
@@ -107,6 +111,15 @@ TEST(SysUtils, FileNameHelpers) {
 
 namespace {
 
+// Sets the clock that tells a settled file from one changed just now to
+// seconds ahead of the real one, as a wait of that long would; the real
+// clock again at the end of the scope.
+class SettledClock {
+ public:
+  ~SettledClock() { seams::SetFileRecordClock(std::nullopt); }
+  void Wait(int seconds) { seams::SetFileRecordClock(time(nullptr) + seconds); }
+};
+
 std::vector<std::string> Leftovers(const std::string& dir) {
   std::vector<std::string> names;
   for (const std::string& name : FileNamesIn(dir))
@@ -196,9 +209,11 @@ TEST(AtomicSaveBatch, AFileChangedSinceItWasReadIsWrittenAgain) {
   const std::string dir = MakeTempDir();
   const char* names[] = {"same.inf", "inplace.inf", "replaced.inf", "backdated.inf"};
   for (const char* name : names) WriteFile(dir + name, "line 1\r\nline 2\r\n");
-  sleep(3);
+  SettledClock clock;
+  clock.Wait(3);
+  TFileRecord record;
   TStringList loaded[4];
-  for (int i = 0; i < 4; ++i) loaded[i].LoadFromFile(dir + names[i]);
+  for (int i = 0; i < 4; ++i) loaded[i].LoadFromFile(dir + names[i], record);
 
   struct stat old;
   stat((dir + "backdated.inf").c_str(), &old);
@@ -209,7 +224,7 @@ TEST(AtomicSaveBatch, AFileChangedSinceItWasReadIsWrittenAgain) {
   const struct timespec times[2] = {old.st_atim, old.st_mtim};
   utimensat(AT_FDCWD, (dir + "backdated.inf").c_str(), times, 0);
 
-  TAtomicSaveBatch batch;
+  TAtomicSaveBatch batch(record);
   for (int i = 0; i < 4; ++i) batch.Stage(dir + names[i], loaded[i]);
   EXPECT_EQ(batch.Staged(), 3);
   batch.Commit();
@@ -223,22 +238,24 @@ TEST(AtomicSaveBatch, OnlyTheLatestReadOfAFileVouchesForUntouchedLines) {
   const std::string dir = MakeTempDir();
   const std::string path = dir + "page.inf";
   WriteFile(path, "old\r\n");
-  sleep(3);
+  SettledClock clock;
+  clock.Wait(3);
+  TFileRecord record;
   TStringList older;
-  older.LoadFromFile(path);
+  older.LoadFromFile(path, record);
   struct stat before;
   stat(path.c_str(), &before);
   WriteFile(path, "new\r\n");
   const struct timespec times[2] = {before.st_atim, before.st_mtim};
   utimensat(AT_FDCWD, path.c_str(), times, 0);
-  sleep(3);
+  clock.Wait(3);
   TStringList newer;
-  newer.LoadFromFile(path);
+  newer.LoadFromFile(path, record);
   TStringList copy;
   copy.Assign(newer);
   copy.Put(0, "new");  // the same text: still as read
 
-  TAtomicSaveBatch batch;
+  TAtomicSaveBatch batch(record);
   batch.Stage(path, copy);
   EXPECT_EQ(batch.Staged(), 0);
   batch.Stage(path, older);
@@ -249,12 +266,12 @@ TEST(AtomicSaveBatch, OnlyTheLatestReadOfAFileVouchesForUntouchedLines) {
   // Lines read from a file with other breaks are written back with CR LF.
   const char* const others[] = {"a\nb\r\n", "a\r\nb", "a\rb\r\n", "a\r\n\n"};
   for (int i = 0; i < 4; ++i) WriteFile(dir + IntToStr(i) + ".inf", others[i]);
-  sleep(3);
+  clock.Wait(3);
   for (int i = 0; i < 4; ++i) {
     const std::string other = dir + IntToStr(i) + ".inf";
     TStringList read;
-    read.LoadFromFile(other);
-    TAtomicSaveBatch rewrite;
+    read.LoadFromFile(other, record);
+    TAtomicSaveBatch rewrite(record);
     rewrite.Stage(other, read);
     EXPECT_EQ(rewrite.Staged(), 1) << others[i];
     rewrite.Commit();
@@ -286,14 +303,15 @@ TEST(LineList, ReadAheadGivesWhatEachLoadWouldRead) {
     expected.push_back(Lines(list));
   }
   for (int round = 0; round < 20; ++round) {
-    TFileReadAhead ahead(paths);
+    TFileRecord record;
+    TPageFileReader reader(paths, record);
     // Loaded in order, as the start does; a later round stops half way and
     // leaves the rest to the destructor.
     for (size_t i = 0; i < paths.size() && (round % 2 == 0 || i < 30); ++i) {
       TStringList list;
       if (FileExists(paths[i])) {
         try {
-          list.LoadFromFile(paths[i]);
+          reader.Load(paths[i], list);
         } catch (const EFOpenError&) {
           list.Add("refused");
         }
@@ -301,6 +319,75 @@ TEST(LineList, ReadAheadGivesWhatEachLoadWouldRead) {
       EXPECT_EQ(Lines(list), expected[i]) << paths[i];
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a load gives lines to vouch for them at a save: the number of a
+// noted read, kept while nothing changes them.
+TEST(LineList, AReadNumberLastsUntilTheLinesChange) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "crlf.inf", "a\r\nb\r\n");
+  WriteFile(dir + "lf.inf", "a\nb\n");
+  SettledClock clock;
+  clock.Wait(3);
+  TFileRecord record;
+  TStringList plain, other, read;
+  plain.LoadFromFile(dir + "crlf.inf");
+  other.LoadFromFile(dir + "lf.inf", record);
+  read.LoadFromFile(dir + "crlf.inf", record);
+  EXPECT_EQ(plain.ReadNumber(), 0u) << "no record, no number";
+  EXPECT_EQ(other.ReadNumber(), 0u) << "other line breaks are compared";
+  EXPECT_NE(read.ReadNumber(), 0u);
+  EXPECT_EQ(record.Count(), 2);
+
+  struct Case {
+    const char* change;
+    std::function<void(TStringList&)> apply;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"assign", [&](TStringList& l) { l.Assign(read); }, true},
+      {"put the same text", [](TStringList& l) { l.Put(1, "b"); }, true},
+      {"put another text", [](TStringList& l) { l.Put(1, "c"); }, false},
+      {"add", [](TStringList& l) { l.Add("c"); }, false},
+      {"insert", [](TStringList& l) { l.Insert(0, "c"); }, false},
+      {"delete", [](TStringList& l) { l.Delete(0); }, false},
+      {"set text", [](TStringList& l) { l.SetText("a\r\nb\r\n"); }, false},
+      {"clear", [](TStringList& l) { l.Clear(); }, false},
+  };
+  for (const Case& c : cases) {
+    TStringList copy;
+    copy.Assign(read);
+    c.apply(copy);
+    EXPECT_EQ(copy.ReadNumber(), c.keeps ? read.ReadNumber() : 0u) << c.change;
+  }
+}
+
+// The record belongs to the thread that made the reader: a load on another
+// thread reads the file itself and notes nothing.
+TEST(LineList, AReaderLoadsAheadOnlyForTheThreadThatMadeIt) {
+  const std::string dir = MakeTempDir();
+  std::vector<std::string> paths;
+  for (int i = 0; i < 20; ++i) {
+    paths.push_back(dir + "F_Page" + IntToStr(i) + ".inf");
+    WriteFile(paths.back(), "page " + IntToStr(i) + "\r\n");
+  }
+  SettledClock clock;
+  clock.Wait(3);
+  TFileRecord record;
+  TPageFileReader reader(paths, record);
+  TStringList elsewhere, here;
+  std::thread([&] { reader.Load(paths[19], elsewhere); }).join();
+  EXPECT_EQ(Lines(elsewhere), std::vector<std::string>{"page 19"});
+  EXPECT_EQ(elsewhere.ReadNumber(), 0u);
+  EXPECT_EQ(record.Count(), 0);
+  reader.Load(paths[19], here);
+  EXPECT_EQ(here, elsewhere);
+  EXPECT_NE(here.ReadNumber(), 0u);
+  EXPECT_EQ(record.Count(), 1);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "Classes.h"
-#include "KnownFiles.h"
 #include "RegularFiles.h"
 #include "SysUtils.h"
 
@@ -69,7 +68,7 @@ TAtomicSaveBatch::~TAtomicSaveBatch() {
 void TAtomicSaveBatch::Stage(const std::string& path, const TStringList& lines) {
   // A file that already holds these lines is left as it is: most pages are
   // unchanged at a close, and replacing a file costs far more than reading it.
-  if (knownfiles::KnownToHold(path, lines)) return;
+  if (record_ && record_->KnownToHold(path, lines)) return;
   const std::string bytes = lines.Text();
   if (HoldsAlready(path, bytes)) return;
   // The rename would replace a read-only file as readily as any other; the
@@ -112,7 +111,7 @@ void TAtomicSaveBatch::Commit() {
   files.swap(files_);
   size_t renamed = 0;
   for (; renamed < files.size(); ++renamed) {
-    knownfiles::Forget(files[renamed].target);
+    if (record_) record_->Forget(files[renamed].target);
     if (rename(files[renamed].temporary.c_str(), files[renamed].target.c_str()) != 0) break;
   }
   for (const std::string& folder : folders) SyncFolder(folder);

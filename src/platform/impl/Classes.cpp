@@ -8,7 +8,6 @@
 #include <iterator>
 #include <utility>
 
-#include "KnownFiles.h"
 #include "SysUtils.h"
 #include "TextFiles.h"
 
@@ -49,30 +48,30 @@ void TStringList::Put(int i, const std::string& s) {
   // Putting back the same text leaves the list as read.
   if (line == s) return;
   line = s;
-  readId_ = 0;
+  readNumber_ = 0;
 }
 
 int TStringList::Add(const std::string& s) {
   lines_.push_back(s);
-  readId_ = 0;
+  readNumber_ = 0;
   return Count() - 1;
 }
 
 void TStringList::Insert(int i, const std::string& s) {
   i = std::clamp(i, 0, Count());
   lines_.insert(lines_.begin() + i, s);
-  readId_ = 0;
+  readNumber_ = 0;
 }
 
 void TStringList::Delete(int i) {
   if (i < 0 || i >= Count()) return;
   lines_.erase(lines_.begin() + i);
-  readId_ = 0;
+  readNumber_ = 0;
 }
 
 void TStringList::Assign(const TStringList& other) {
   lines_ = other.lines_;
-  readId_ = other.readId_;
+  readNumber_ = other.readNumber_;
 }
 
 std::string TStringList::Text() const {
@@ -89,38 +88,42 @@ std::string TStringList::Text() const {
 
 void TStringList::SetText(const std::string& text) {
   textfiles::SplitLines(text, lines_);
-  readId_ = 0;
+  readNumber_ = 0;
 }
 
-void TStringList::LoadFromFile(const std::string& path) {
-  textfiles::ReadLines lines;
-  // A read made ahead that failed is tried again here, as the file may have
-  // changed since.
-  if (!textfiles::TakeReadAhead(path, lines) || !lines.readAll) lines = textfiles::Read(path);
+namespace {
+
+// The file's lines, or EFOpenError.
+textfiles::ReadLines ReadOrRaise(const std::string& path) {
+  textfiles::ReadLines lines = textfiles::Read(path);
   if (!lines.opened) throw EFOpenError("Cannot open file \"" + path + "\".");
   if (!lines.readAll) throw EFOpenError("Cannot read file \"" + path + "\".");
+  return lines;
+}
+
+}  // namespace
+
+void TStringList::LoadFromFile(const std::string& path) {
+  lines_ = std::move(ReadOrRaise(path).lines);
+  readNumber_ = 0;
+}
+
+void TStringList::LoadFromFile(const std::string& path, TFileRecord& record) {
+  textfiles::ReadLines lines = ReadOrRaise(path);
   lines_ = std::move(lines.lines);
-  readId_ = 0;
-  // Every line list read from a file leaves the file's bytes with
-  // knownfiles, beside the file's identity and times, for the life of the
-  // process or until this process writes the file: the close then knows a
-  // data file that still holds what it would write from one stat, without
-  // reading it again. The copy costs as much memory as the data files (a
-  // few megabytes for the largest layouts). It is taken only when the size
-  // read is the size the file had when opened, so the bytes are the file's
-  // whole content in that state.
-  //
+  readNumber_ = 0;
   // Lines of a file written as this list writes it are, while untouched,
   // known to match it by their read alone; those of a file with other line
   // breaks are compared, so that a save writes such a file anew.
   if (static_cast<off_t>(lines.bytes.size()) == lines.status.st_size) {
-    const std::uint32_t id = knownfiles::Remember(path, lines.status, std::move(lines.bytes));
-    if (lines.asWritten) readId_ = id;
+    const std::uint32_t number = record.Remember(path, textfiles::StampOf(lines.status), std::move(lines.bytes));
+    if (lines.asWritten) readNumber_ = number;
   }
 }
 
+// No record of files read (TFileRecord) is told: it notes only files left
+// alone for seconds, so a write here changes the times that its note holds.
 void TStringList::SaveToFile(const std::string& path) const {
-  knownfiles::Forget(path);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw EFCreateError("Cannot create file \"" + path + "\".");
   std::string text = Text();

@@ -3,6 +3,7 @@
 
 #include "Internal.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct State {
   DesktopFailure desktopFailure = DesktopFailure::None;
   bool ntFamily = false;
   std::vector<TMessage> desktopMessages;  // posted to the desktop stand-in, as handled
+  std::optional<std::int64_t> fileRecordClock;  // seconds since the epoch; none: the real clock
 };
 State& Current();
 }  // namespace seams

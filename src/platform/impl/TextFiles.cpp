@@ -86,18 +86,30 @@ ReadLines Read(const std::string& path) {
   return read;
 }
 
+TFileRecord::TStamp StampOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_size),      static_cast<std::int64_t>(st.st_mtim.tv_sec),
+          st.st_mtim.tv_nsec,                          static_cast<std::int64_t>(st.st_ctim.tv_sec),
+          st.st_ctim.tv_nsec};
+}
+
 }  // namespace textfiles
 
 // The loading thread goes through the files from the first, the thread of
 // the read-ahead from the last: a file that the read-ahead has not come to
 // is read by the loading thread itself, so neither waits for the other but
-// at the one file where they meet.
-struct TFileReadAhead::State {
+// at the one file where they meet. The thread loads each file into lines of
+// its own and notes it in a record of its own; the loading thread takes both
+// over.
+struct TPageFileReader::State {
   enum class Stage { Unread, Reading, Read, Taken };
   struct Entry {
     Stage stage = Stage::Unread;
-    textfiles::ReadLines read;
+    bool loaded = false;
+    TStringList lines;
+    TFileRecord record;
   };
+  std::thread::id loadingThread = std::this_thread::get_id();
   std::vector<std::string> paths;
   std::vector<Entry> entries;
   std::unordered_map<std::string, size_t> index;
@@ -114,30 +126,50 @@ struct TFileReadAhead::State {
         if (entries[i].stage != Stage::Unread) continue;
         entries[i].stage = Stage::Reading;
       }
-      textfiles::ReadLines read;
+      Entry& entry = entries[i];
       try {
-        read = textfiles::Read(paths[i]);
+        entry.lines.LoadFromFile(paths[i], entry.record);
+        entry.loaded = true;
       } catch (...) {
         // Left to the loading thread, which reads the file again and reports.
       }
       std::lock_guard<std::mutex> lock(mutex);
-      entries[i].read = std::move(read);
-      entries[i].stage = Stage::Read;
+      entry.stage = Stage::Read;
       readOne.notify_all();
     }
   }
+
+  // The entry of path that was read ahead, taken out (waiting for it when
+  // it is under way); null when none lists path, it was not begun, or it
+  // was taken already.
+  Entry* Take(const std::string& path) {
+    auto it = index.find(path);
+    if (it == index.end()) return nullptr;
+    Entry& entry = entries[it->second];
+    std::unique_lock<std::mutex> lock(mutex);
+    switch (entry.stage) {
+      case Stage::Unread:
+        // Not begun: the caller reads it, and the read-ahead passes it over.
+        entry.stage = Stage::Taken;
+        return nullptr;
+      case Stage::Taken:
+        return nullptr;
+      case Stage::Reading:
+        readOne.wait(lock, [&] { return entry.stage == Stage::Read; });
+        [[fallthrough]];
+      case Stage::Read:
+        entry.stage = Stage::Taken;
+        return &entry;
+    }
+    return nullptr;
+  }
 };
 
-namespace {
-// The read-ahead running now, if any; set and read on the loading thread
-// only.
-TFileReadAhead::State* gRunning = nullptr;
-}  // namespace
-
-TFileReadAhead::TFileReadAhead(std::vector<std::string> paths) : state_(std::make_unique<State>()) {
+TPageFileReader::TPageFileReader(std::vector<std::string> paths, TFileRecord& record)
+    : state_(std::make_unique<State>()), record_(record) {
   // A few files are read sooner than a thread starts.
   constexpr size_t FewFiles = 16;
-  if (gRunning || paths.size() < FewFiles) return;
+  if (paths.size() < FewFiles) return;
   State& s = *state_;
   s.paths = std::move(paths);
   s.entries.resize(s.paths.size());
@@ -145,14 +177,13 @@ TFileReadAhead::TFileReadAhead(std::vector<std::string> paths) : state_(std::mak
   try {
     s.worker = std::thread([&s] { s.Run(); });
   } catch (const std::system_error&) {
-    return;  // no thread: every file is read when it is loaded
+    // No thread: every file is read when it is loaded.
+    s.index.clear();
   }
-  gRunning = &s;
 }
 
-TFileReadAhead::~TFileReadAhead() {
+TPageFileReader::~TPageFileReader() {
   State& s = *state_;
-  if (gRunning == &s) gRunning = nullptr;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.stop = true;
@@ -160,28 +191,21 @@ TFileReadAhead::~TFileReadAhead() {
   if (s.worker.joinable()) s.worker.join();
 }
 
-bool textfiles::TakeReadAhead(const std::string& path, ReadLines& read) {
-  using Stage = TFileReadAhead::State::Stage;
-  TFileReadAhead::State* s = gRunning;
-  if (!s) return false;
-  auto it = s->index.find(path);
-  if (it == s->index.end()) return false;
-  TFileReadAhead::State::Entry& entry = s->entries[it->second];
-  std::unique_lock<std::mutex> lock(s->mutex);
-  switch (entry.stage) {
-    case Stage::Unread:
-      // Not begun: the caller reads it, and the read-ahead passes it over.
-      entry.stage = Stage::Taken;
-      return false;
-    case Stage::Taken:
-      return false;
-    case Stage::Reading:
-      s->readOne.wait(lock, [&] { return entry.stage == Stage::Read; });
-      [[fallthrough]];
-    case Stage::Read:
-      entry.stage = Stage::Taken;
-      read = std::move(entry.read);
-      return true;
+void TPageFileReader::Load(const std::string& path, TStringList& lines) {
+  State& s = *state_;
+  // The record belongs to the loading thread as much as the reads made ahead.
+  if (std::this_thread::get_id() != s.loadingThread) {
+    lines.LoadFromFile(path);
+    return;
   }
-  return false;
+  State::Entry* entry = s.Take(path);
+  // A read made ahead that failed is tried again here, as the file may have
+  // changed since.
+  if (!entry || !entry->loaded) {
+    lines.LoadFromFile(path, record_);
+    return;
+  }
+  lines = std::move(entry->lines);
+  record_.Forget(path);
+  record_.Take(std::move(entry->record));
 }

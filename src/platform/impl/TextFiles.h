@@ -1,5 +1,5 @@
-// Reading a text file into lines, the one way TStringList::LoadFromFile and
-// the read-ahead both do it. Platform-internal.
+// Reading a text file into lines, the one way every load does it.
+// Platform-internal.
 #pragma once
 
 #include "Internal.h"
@@ -8,6 +8,8 @@
 
 #include <string>
 #include <vector>
+
+#include "Classes.h"
 
 namespace textfiles {
 
@@ -29,9 +31,7 @@ bool SplitLines(const std::string& text, std::vector<std::string>& lines);
 // it. Lines are split only when the whole file was read.
 ReadLines Read(const std::string& path);
 
-// The read of path that a running TFileReadAhead made for this thread, taken
-// out of it (waiting for it when it is under way); false when none lists
-// path or it was taken already.
-bool TakeReadAhead(const std::string& path, ReadLines& read);
+// The file's identity and times, as a record of files read keeps them.
+TFileRecord::TStamp StampOf(const struct stat& st);
 
 }  // namespace textfiles

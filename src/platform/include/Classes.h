@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TObject;
@@ -38,12 +39,7 @@ class TComponent : public TObject {
   std::vector<TComponent*> owned_;
 };
 
-class TStringList;
-
-// The close's check for unchanged files, which reads a list's read number.
-namespace knownfiles {
-bool KnownToHold(const std::string& path, const TStringList& lines);
-}
+class TFileRecord;
 
 // An ordered list of whole text lines (no line holds a line break).
 //
@@ -63,7 +59,7 @@ class TStringList : public TObject {
   void Delete(int i);
   void Clear() {
     lines_.clear();
-    readId_ = 0;
+    readNumber_ = 0;
   }
   void Assign(const TStringList& other);
 
@@ -75,45 +71,115 @@ class TStringList : public TObject {
   // Raises EFOpenError when the file cannot be read or is no regular file (a
   // pipe, socket or device is never opened); the list is then unchanged.
   void LoadFromFile(const std::string& path);
+  // Loads as above and notes in record what the file held; the lines then
+  // carry the number record gave that read (ReadNumber).
+  void LoadFromFile(const std::string& path, TFileRecord& record);
   // Raises EFCreateError when the file cannot be written.
   void SaveToFile(const std::string& path) const;
+
+  // The number of the read noted in a TFileRecord that these lines are,
+  // untouched since: the file held exactly these lines, each followed by CR
+  // LF. 0 when nothing noted them, the file had other line breaks, or
+  // anything changed them since (putting back a line's own text changes
+  // nothing). Assign hands the number over with the lines. It lets a save of
+  // an unchanged page skip comparing its lines.
+  std::uint32_t ReadNumber() const { return readNumber_; }
 
   bool operator==(const TStringList& other) const { return lines_ == other.lines_; }
 
  private:
-  friend bool knownfiles::KnownToHold(const std::string& path, const TStringList& lines);
-  // The read of a file that the lines are, untouched since; 0 once anything
-  // changed them. Lets a save of an unchanged page skip comparing its lines.
-  // (Declared first, it fills the base's padding: the list keeps its size.)
-  std::uint32_t readId_ = 0;
+  // Declared first, it fills the base's padding: the list keeps its size.
+  std::uint32_t readNumber_ = 0;
   std::vector<std::string> lines_;
 };
 
-// Reads the files named on a thread of its own while it lives, from the last
-// one backwards: a TStringList::LoadFromFile of one of them on the loading
-// thread takes the lines already read, waits for them when that file is being
-// read just then, and otherwise reads the file itself. A start that loads
-// hundreds of page files in order so gets the later ones split on the other
-// processor. A read ahead that failed is made again by the load. A short list
-// is not read ahead. Only one runs at a time; another one made meanwhile
-// reads nothing ahead. The destructor stops the thread and waits for it.
-class TFileReadAhead {
+// What files held when this process read them, so that a later save of the
+// same bytes is recognised from one stat, without reading the file again.
+// TStringList::LoadFromFile and TPageFileReader note their reads here, and a
+// TAtomicSaveBatch made with the record asks it. A note costs as much memory
+// as the file (a few megabytes for the largest layouts).
+//
+// A note is taken only when the size read is the size the file had when
+// opened, so the bytes are the file's whole content in that state. It is
+// trusted only while the file's identity and times are exactly those seen
+// at the read, and only when the file had been left alone for more than
+// SettledSeconds before it was read: a change made within the same
+// timestamp tick as the read could otherwise keep the times unchanged.
+class TFileRecord {
  public:
-  explicit TFileReadAhead(std::vector<std::string> paths);
-  ~TFileReadAhead();
-  TFileReadAhead(const TFileReadAhead&) = delete;
-  TFileReadAhead& operator=(const TFileReadAhead&) = delete;
+  // A file's identity and times as stat tells them when it is opened.
+  struct TStamp {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = 0;
+    std::int64_t ModifiedSeconds = 0;
+    long ModifiedNanoseconds = 0;
+    std::int64_t ChangedSeconds = 0;
+    long ChangedNanoseconds = 0;
+    bool operator==(const TStamp&) const = default;
+  };
+  static constexpr int SettledSeconds = 2;
+
+  // Notes that the regular file at path, in the state stamp, held bytes.
+  // Gives the read a number that no read in this process had before, or 0
+  // when the file changed too recently to be trusted (nothing is noted and
+  // an older note of it is dropped) or the numbers ran out (after four
+  // billion reads: the lines are then compared).
+  std::uint32_t Remember(const std::string& path, const TStamp& stamp, std::string bytes);
+  // Whether the file is known, without reading it, to hold exactly the
+  // lines, each followed by CR LF. Lines untouched since they were read under
+  // the very note that still stands for the file need no comparing. A note
+  // whose file changed since is dropped.
+  bool KnownToHold(const std::string& path, const TStringList& lines);
+  // This process replaced or removed the file.
+  void Forget(const std::string& path);
+  // Takes over every note of other; they replace those of the same files.
+  void Take(TFileRecord&& other);
+  int Count() const { return static_cast<int>(notes_.size()); }
+
+ private:
+  struct Note {
+    TStamp stamp;
+    std::string bytes;
+    std::uint32_t number;
+  };
+  std::unordered_map<std::string, Note> notes_;
+};
+
+// Loads the page files of a start, reading them ahead on a thread of its own
+// while it lives, from the last one backwards: a Load of one of them takes
+// the lines already read, waits for them when that file is being read just
+// then, and otherwise reads the file itself. A start that loads hundreds of
+// page files in order so gets the later ones split on the other processor.
+// A read ahead that failed is made again by the Load. A short list is not
+// read ahead. The destructor stops the thread and waits for it.
+class TPageFileReader {
+ public:
+  // Every Load notes what its file held in record, which must outlive the
+  // reader.
+  TPageFileReader(std::vector<std::string> paths, TFileRecord& record);
+  ~TPageFileReader();
+  TPageFileReader(const TPageFileReader&) = delete;
+  TPageFileReader& operator=(const TPageFileReader&) = delete;
+
+  // Loads path into lines as TStringList::LoadFromFile(path, record) does,
+  // raising EFOpenError likewise. Only the thread that made the reader takes
+  // what was read ahead and notes in record; on any other thread Load reads
+  // the file itself as TStringList::LoadFromFile(path) does.
+  void Load(const std::string& path, TStringList& lines);
 
   struct State;
 
  private:
   std::unique_ptr<State> state_;
+  TFileRecord& record_;
 };
 
 // Replaces files so that a crash, a kill or a power cut leaves each either
 // whole and old or whole and new. Stage writes each file's lines (as
 // TStringList::SaveToFile would) to a temporary file beside it, unless the
-// file holds exactly those bytes already; Commit
+// file holds exactly those bytes already (known from the record of files
+// read, when the batch was made with one, or else read); Commit
 // flushes every staged file to disk at once, renames them over their
 // targets in the order staged, and flushes the folders. Both raise
 // EFCreateError on failure; files renamed before a failure stay replaced.
@@ -125,6 +191,9 @@ class TFileReadAhead {
 class TAtomicSaveBatch {
  public:
   TAtomicSaveBatch() = default;
+  // Asks record whether a file holds the lines already, and tells it of
+  // every file that Commit replaces. record must outlive the batch.
+  explicit TAtomicSaveBatch(TFileRecord& record) : record_(&record) {}
   ~TAtomicSaveBatch();
   TAtomicSaveBatch(const TAtomicSaveBatch&) = delete;
   TAtomicSaveBatch& operator=(const TAtomicSaveBatch&) = delete;
@@ -143,6 +212,7 @@ class TAtomicSaveBatch {
     std::string target;
     std::string temporary;
   };
+  TFileRecord* record_ = nullptr;
   std::vector<File> files_;
   std::vector<std::string> readOnly_;
 };

@@ -4,6 +4,7 @@
 
 #include "../impl/Internal.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,6 +55,11 @@ void OnDialogShown(std::function<void(const DialogRecord&)> observer);
 // the user's request that it used (an activation token or a startup id),
 // empty when it had none.
 void OnRaise(std::function<void(const std::string& proof)> observer);
+
+// The time, in seconds since the epoch, that a record of files read
+// (TFileRecord) takes for now when it asks whether a file was left alone
+// long enough to be noted (nullopt: the real clock).
+void SetFileRecordClock(std::optional<std::int64_t> seconds);
 
 // The folder of the program file, with a trailing "/".
 void SetProgramFileDir(const std::string& dir);

@@ -1,0 +1,89 @@
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include "Classes.h"
+#include "SeamState.h"
+#include "TextFiles.h"
+
+namespace {
+
+// Whether bytes are the lines with CR LF after each, compared in place:
+// the close checks hundreds of pages of short lines, and most of them match.
+bool HoldsLines(const std::string& bytes, const TStringList& lines) {
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string& line = lines.Get(i);
+    const size_t n = line.size();
+    if (static_cast<size_t>(end - at) < n + 2 || std::memcmp(at, line.data(), n) != 0) return false;
+    at += n;
+    if (at[0] != '\r' || at[1] != '\n') return false;
+    at += 2;
+  }
+  return at == end;
+}
+
+std::int64_t NowSeconds() {
+  if (seams::Current().fileRecordClock) return *seams::Current().fileRecordClock;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
+// A file changed less than SettledSeconds before it was read may change
+// again without its times showing it.
+bool Settled(const TFileRecord::TStamp& stamp) {
+  const std::int64_t latest = std::max(stamp.ChangedSeconds, stamp.ModifiedSeconds);
+  return latest + TFileRecord::SettledSeconds < NowSeconds();
+}
+
+// Numbers are shared by every record, and a page file reader notes on a
+// thread of its own.
+std::uint32_t NextNumber() {
+  static std::atomic<std::uint32_t> last{0};
+  std::uint32_t n = last.load(std::memory_order_relaxed);
+  do {
+    if (n == UINT32_MAX) return 0;
+  } while (!last.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
+  return n + 1;
+}
+
+}  // namespace
+
+std::uint32_t TFileRecord::Remember(const std::string& path, const TStamp& stamp, std::string bytes) {
+  if (!Settled(stamp)) {
+    Forget(path);
+    return 0;
+  }
+  const std::uint32_t number = NextNumber();
+  notes_[path] = Note{stamp, std::move(bytes), number};
+  return number;
+}
+
+bool TFileRecord::KnownToHold(const std::string& path, const TStringList& lines) {
+  auto it = notes_.find(path);
+  if (it == notes_.end()) return false;
+  const Note& note = it->second;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !(textfiles::StampOf(st) == note.stamp)) {
+    notes_.erase(it);
+    return false;
+  }
+  return (lines.ReadNumber() != 0 && lines.ReadNumber() == note.number) || HoldsLines(note.bytes, lines);
+}
+
+void TFileRecord::Forget(const std::string& path) { notes_.erase(path); }
+
+void TFileRecord::Take(TFileRecord&& other) {
+  for (auto& [path, note] : other.notes_) notes_.insert_or_assign(path, std::move(note));
+  other.notes_.clear();
+}
+
+namespace seams {
+void SetFileRecordClock(std::optional<std::int64_t> seconds) { Current().fileRecordClock = seconds; }
+}  // namespace seams
