@@ -79,9 +79,13 @@ bool TFileRecord::KnownToHold(const std::string& path, const TStringList& lines)
 
 void TFileRecord::Forget(const std::string& path) { notes_.erase(path); }
 
+// The notes move over whole, path and bytes, without being copied.
 void TFileRecord::Take(TFileRecord&& other) {
-  for (auto& [path, note] : other.notes_) notes_.insert_or_assign(path, std::move(note));
-  other.notes_.clear();
+  while (!other.notes_.empty()) {
+    auto note = other.notes_.extract(other.notes_.begin());
+    notes_.erase(note.key());
+    notes_.insert(std::move(note));
+  }
 }
 
 namespace seams {
