@@ -12,6 +12,7 @@
 #include "Accessibility.h"
 #include "ControlWidgets.h"
 #include "DialogHost.h"
+#include "FormEvents.h"
 #include "Forms.h"
 #include "QtText.h"
 #include "SingleLineEdit.h"
@@ -93,7 +94,7 @@ std::optional<seams::DialogAnswer> Intercept(const seams::DialogRecord& record, 
 QWidget* DialogParent() {
   if (QWidget* active = QApplication::activeModalWidget()) return active;
   if (QWidget* active = QApplication::activeWindow()) return active;
-  Application->ShowMainFormForBox();
+  FormEvents::ShowMainFormForBox();
   return Application->MainForm() ? ControlWidgets::Of(Application->MainForm()) : nullptr;
 }
 

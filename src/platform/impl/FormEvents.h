@@ -1,7 +1,8 @@
 // What a form's window reports to the form: its creation, a key's release,
-// dropped files, its first showing and a change of its geometry. The form's
-// public header keeps these to itself; the platform's own code, and the tests
-// that play a window system, come in this way. Platform-internal.
+// dropped files, its first showing and a change of its geometry; and a box
+// that wants the main form on the screen. The public headers keep these to
+// themselves; the platform's own code, and the tests that play a window
+// system, come in this way. Platform-internal.
 #pragma once
 
 #include "Internal.h"
@@ -18,4 +19,7 @@ struct FormEvents {
   static void DoDropFiles(TForm* form, const std::vector<std::string>& paths) { form->DoDropFiles(paths); }
   static void DoFramed(TForm* form) { form->DoFramed(); }
   static void DoWindowGeometryChanged(TForm* form) { form->DoWindowGeometryChanged(); }
+  // A modal box is about to show: the main form, when it is still being
+  // made, is shown first so that the box has a window to stand over.
+  static void ShowMainFormForBox() { Application->ShowMainFormForBox(); }
 };

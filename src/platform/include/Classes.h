@@ -168,9 +168,8 @@ class TPageFileReader {
   // the file itself as TStringList::LoadFromFile(path) does.
   void Load(const std::string& path, TStringList& lines);
 
-  struct State;
-
  private:
+  struct State;
   std::unique_ptr<State> state_;
   TFileRecord& record_;
 };

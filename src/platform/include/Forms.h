@@ -131,11 +131,6 @@ class TApplication : public TComponent {
 
   // Shows the main form and runs the message loop until it closes.
   void Run();
-  // Platform-internal. A modal box raised by the main form's creation
-  // sequence would come before Run shows the main form, and stand alone for
-  // a window that is not there: the main form is shown first, and the box
-  // waits until the window system has put it on the screen.
-  void ShowMainFormForBox();
   void Terminate();
   bool Terminated() const { return terminated_; }
   void ProcessMessages();
@@ -158,6 +153,12 @@ class TApplication : public TComponent {
 
  private:
   friend class TForm;
+  friend struct FormEvents;
+  // A modal box raised by the main form's creation sequence would come
+  // before Run shows the main form, and stand alone for a window that is not
+  // there: the main form is shown first, and the box waits until the window
+  // system has put it on the screen.
+  void ShowMainFormForBox();
   void FormCreated(TForm* form);
   void FormDestroyed(TForm* form) {
     if (mainForm_ == form) mainForm_ = nullptr, terminated_ = false;
