@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
   Seed("instance_request_fuzzer", "show", "show");
   Seed("instance_request_fuzzer", "startup-id", "show startup-id=launcher-4711-host-Pelomira-0_TIME123");
   Seed("instance_request_fuzzer", "token", "show activation-token=kwin-1 startup-id=kwin-1");
+  Seed("command_line_fuzzer", "plain", "C:\\Tools\\edit.exe notes.txt");
+  Seed("command_line_fuzzer", "quoted", "\"C:\\Program Files\\a.exe\" \"x \\\"y\\\" z\" \"\" w\\\\\"");
   Seed("icon_file_fuzzer", "three-sizes.ico", ico);
   Seed("icon_file_fuzzer", "cursor.cur", cursor);
   Seed("icon_file_fuzzer", "png-only.ico", IconFile({{0, Png(20, 10, 0xFF00FF00)}}));
