@@ -120,7 +120,7 @@ TfrmMain* OpenMainWindow(const std::string& dir) {
 void CloseMainWindow(TfrmMain* form) {
   delete form;
   frmMain = nullptr;
-  KeyGuard = 0;
+  KeyGuard = TKeyGuard::KeyUpActs;
   ForgetDialogs();
   // No event loop runs between inputs: what the window posted or left for
   // deletion goes now, or it would pile up for the whole run.
