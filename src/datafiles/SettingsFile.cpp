@@ -138,9 +138,9 @@ void TfrmMain::LoadSavedData() {
     }
 
     if (TabsOnTop) {
-      TabControl1->SetStyle(TabStyle == tsButtons         ? tsButtons
+      TabControl1->SetStyle(TabStyle == tsButtons       ? tsButtons
                             : TabStyle == tsFlatButtons ? tsFlatButtons
-                                                                : tsTabs);
+                                                        : tsTabs);
     } else {
       TabControl1->SetTabPosition(tpBottom);
       TabControl1->SetStyle(tsTabs);
