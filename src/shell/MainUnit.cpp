@@ -194,9 +194,12 @@ namespace {
 // lie next to the program (a copy on a read-only medium, or one installed
 // before it kept its data apart). The originals stay. The page list is
 // copied last: its presence says that the rest is there, so a start that
-// was cut short copies again.
+// was cut short copies again. Files in a folder that other users may write
+// are not taken over: any of them could have been put there by somebody
+// else, and an item runs as the user who opens it.
 void AdoptDataFiles(const std::string& programFolder, const std::string& folder) {
   if (FileExists(folder + "F_Page.inf") || !FileExists(programFolder + "F_Page.inf")) return;
+  if (!DirectoryIsGuarded(programFolder)) return;
   for (const std::string& name : FileNamesIn(programFolder)) {
     if (IsDataFileName(name) && name != "F_Page.inf") CopyFileTo(programFolder + name, folder + name);
   }
@@ -208,9 +211,12 @@ void AdoptDataFiles(const std::string& programFolder, const std::string& folder)
 std::string DataFolder() {
   const std::string programFolder = ExtractFilePath(Application->ExeName());
   // An installed copy has its shared data beside its bin folder; its bin
-  // folder (~/.local/bin, /usr/bin) is no place for the user's files.
+  // folder (~/.local/bin, /usr/bin) is no place for the user's files. Nor is
+  // a folder that others may write, such as a shared tools folder or a
+  // stick that every user may write to: another user could put items there
+  // that would run as this one, or replace the pages.
   const bool installed = DirectoryExists(programFolder + "../share/pelomira");
-  if (!installed && DirectoryIsWritable(programFolder)) return programFolder;
+  if (!installed && DirectoryIsWritable(programFolder) && DirectoryIsUsersOwn(programFolder)) return programFolder;
   const std::string folder = UserDataDir() + "pelomira/";
   ForceDirectories(folder);
   AdoptDataFiles(programFolder, folder);

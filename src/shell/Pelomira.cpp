@@ -6,7 +6,18 @@ int PelomiraMain(const std::function<void(TfrmMain*)>& afterCreate) {
   if (const DWORD error = GetLastError(); error != ERROR_SUCCESS) {
     // A user who starts the program again wants its window: a minimised one
     // has no other way back where there is no hot key.
-    if (error == ERROR_ALREADY_EXISTS) ShowMutexHolderWindow("TPelomra");
+    if (error == ERROR_ALREADY_EXISTS) {
+      ShowMutexHolderWindow("TPelomra");
+      return 1;
+    }
+    // Without the lock two instances could each save over the other's
+    // pages: the start stops, and says why, since no window ever came.
+    const std::string folder = MutexFolder();
+    Application->Initialize();
+    Application->Title = "CPelomira";
+    ShowMessage(folder.empty() ? "二重起動防止用のロックファイルを置ける、自分専用のフォルダがありません。\n起動を中止します。"
+                               : "二重起動防止用のロックファイルが作成できませんでした。\n" + folder +
+                                     "\n起動を中止します。");
     return 1;
   }
 

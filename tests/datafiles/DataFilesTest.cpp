@@ -267,7 +267,9 @@ TEST_F(DataFilesTest, AReadOnlyPageFileIsNotReplacedAndTheOthersAreSaved) {
 // Where the data files live: next to a copy run from its build tree; in the
 // user's data folder for an installed copy (share/pelomira/ beside its bin
 // folder), whose first start there takes over the data files lying next to
-// the program and leaves them as they were.
+// the program and leaves them as they were; and in the data folder for a
+// copy in a folder that others may write, whose files are not taken over,
+// since anybody could have put them there.
 TEST_F(DataFilesTest, AnInstalledCopyKeepsItsDataInTheUsersDataFolder) {
   const std::string savedDataHome = getenv("XDG_DATA_HOME");
   struct Case {
@@ -277,12 +279,17 @@ TEST_F(DataFilesTest, AnInstalledCopyKeepsItsDataInTheUsersDataFolder) {
     std::string inDataFolder;   // the page name in the data folder's files, "" for none
     std::string shown;          // the page shown; "" for a first start
     bool savedInDataFolder;
+    mode_t programMode = 0755;  // of the program's folder
   };
   const Case cases[] = {
       {"a copy in its build tree", false, "持ち込み", "", "持ち込み", false},
       {"an installed copy, first start", true, "", "", "", true},
       {"an installed copy with data files beside it", true, "持ち込み", "", "持ち込み", true},
       {"an installed copy that has its own files", true, "持ち込み", "自分", "自分", true},
+      {"a copy in a folder that everybody may write", false, "植えた", "", "", true, 0777},
+      {"a copy in a shared folder with the sticky bit", false, "植えた", "", "", true, 01777},
+      {"a copy in a folder that its group may write", false, "植えた", "", "", true, 0775},
+      {"such a copy that has its own files", false, "植えた", "自分", "自分", true, 0777},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -297,6 +304,7 @@ TEST_F(DataFilesTest, AnInstalledCopyKeepsItsDataInTheUsersDataFolder) {
     };
     if (!c.besideProgram.empty()) putLayout(program, c.besideProgram);
     if (!c.inDataFolder.empty()) putLayout(data + "pelomira/", c.inDataFolder);
+    chmod(program.c_str(), c.programMode);
     dir = program;
     seams::SetProgramFileDir(program);
     Reopen();

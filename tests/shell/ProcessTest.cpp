@@ -284,6 +284,82 @@ TEST(Process, AnotherUsersProgramIsNotListenedToNorTold) {
   EXPECT_EQ(heard, 0) << "bytes the other user's program heard";
 }
 
+// Without a private runtime folder the lock lives in a private folder of the
+// user's cache folder: whatever another user put in a shared folder under
+// the lock's name stops no start, one instance still runs at a time, and a
+// cache folder that cannot be made private stops the start with a message
+// that says why.
+TEST(Process, ALockNameTakenInASharedFolderDoesNotStopTheStart) {
+  const bool root = getuid() == 0;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& shared, const std::string& cache)> plant;
+    bool starts;
+  };
+  const auto asOther = [root](const std::string& path) {
+    if (root) [[maybe_unused]] int ignored = lchown(path.c_str(), 65534, 65534);
+  };
+  const Case cases[] = {
+      {"a file of that name",
+       [&](const std::string& shared, const std::string&) {
+         WriteFile(shared + "TPelomra.lock", "");
+         chmod((shared + "TPelomra.lock").c_str(), 0600);
+         asOther(shared + "TPelomra.lock");
+       },
+       true},
+      {"a folder of that name",
+       [&](const std::string& shared, const std::string&) {
+         mkdir((shared + "TPelomra.lock").c_str(), 0700);
+         asOther(shared + "TPelomra.lock");
+       },
+       true},
+      {"a link of that name",
+       [&](const std::string& shared, const std::string&) {
+         [[maybe_unused]] int ignored = symlink("/nonexistent", (shared + "TPelomra.lock").c_str());
+       },
+       true},
+      {"a cache folder of ours that others may enter",
+       [](const std::string&, const std::string& cache) { mkdir((cache + "pelomira").c_str(), 0755); },
+       true},
+      {"a link where the cache folder's lock folder goes",
+       [](const std::string& shared, const std::string& cache) {
+         [[maybe_unused]] int ignored = symlink(shared.c_str(), (cache + "pelomira").c_str());
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A shared folder as /tmp is: everybody may write it.
+    const std::string shared = MakeTempDir(), cache = MakeTempDir();
+    chmod(shared.c_str(), 01777);
+    c.plant(shared, cache);
+    QProcessEnvironment env;
+    env.insert("XDG_CACHE_HOME", QString::fromStdString(cache));
+    const std::string programDir = MakeTempDir();
+    Host first(programDir, shared, {}, {}, env);
+    if (!c.starts) {
+      // The message's two lines come as two lines of output.
+      EXPECT_EQ(first.Line(), "dialog message|CPelomira|二重起動防止用のロックファイルを置ける、自分専用のフォルダがありません。");
+      EXPECT_EQ(first.Line(), "起動を中止します。");
+      EXPECT_EQ(first.ExitCode(), 1);
+      EXPECT_TRUE(FolderIsEmpty(programDir));
+      continue;
+    }
+    ASSERT_TRUE(first.WaitFor("created"));
+    struct stat st {};
+    ASSERT_EQ(lstat((cache + "pelomira").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(cache + "pelomira/TPelomra.lock")));
+    Host second(MakeTempDir(), shared, {}, {}, env);
+    EXPECT_EQ(second.ExitCode(), 1);
+    EXPECT_EQ(second.RemainingOutput(), "");
+    first.Signal(SIGTERM);
+    EXPECT_TRUE(first.WaitFor("closed"));
+    EXPECT_EQ(first.ExitCode(), 0);
+  }
+}
+
 TEST(Process, SessionEndSignalsRunTheCloseSequence) {
   for (int sig : {SIGTERM, SIGHUP}) {
     const std::string dir = MakeTempDir();

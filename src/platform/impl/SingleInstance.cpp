@@ -1,12 +1,16 @@
 // The named mutex.
 //
 // Copies of the original: one holder per name, and the holder's death frees
-// it. Here it is a per-user lock file locked with flock, in $XDG_RUNTIME_DIR
-// when that is a private folder of ours, else under /tmp with the user id in
-// its name. The kernel drops the lock when the holding process dies. The
-// holder also listens on a socket beside the lock, so that a second start can
-// ask it to show its window (InstanceChannel.cpp). Left out: waiting for the
-// mutex, sharing it between users, security attributes.
+// it. Here it is a per-user lock file locked with flock, in a folder that
+// only this user can enter: $XDG_RUNTIME_DIR when that is a private folder of
+// ours, else "pelomira" in the user's cache folder, which is made private
+// when missing and used only when it is ours and closed to others. A shared
+// folder such as /tmp is never used: another user could take the name there
+// first and keep every start from running. The kernel drops the lock when
+// the holding process dies. The holder also listens on a socket beside the
+// lock, so that a second start can ask it to show its window
+// (InstanceChannel.cpp). Left out: waiting for the mutex, sharing it between
+// users, security attributes.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,6 +23,7 @@
 
 #include "Handles.h"
 #include "InstanceChannel.h"
+#include "Paths.h"
 #include "WinApi.h"
 #include "WindowRegistry.h"
 
@@ -37,25 +42,55 @@ struct MutexHandle : HANDLE__ {
   instance_channel::ListenerPtr listener;
 };
 
-bool IsPrivateDir(const char* dir) {
+// A link is followed only where the session set the folder: the runtime
+// folder may be reached through one, a folder that we make never is.
+enum class Links { Follow, Refuse };
+
+bool IsPrivateDir(const std::string& dir, Links links) {
   struct stat st;
-  return dir && *dir == '/' && stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+  const int got = links == Links::Follow ? stat(dir.c_str(), &st) : lstat(dir.c_str(), &st);
+  return !dir.empty() && dir[0] == '/' && got == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
          (st.st_mode & 077) == 0;
 }
 
+// "pelomira" in the user's cache folder, made private if needed: the folder
+// and every missing parent are made closed to others, and a folder of ours
+// that others may enter is closed. Empty when it cannot be had, as when
+// somebody else owns it or it is a link.
+std::string PrivateCacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  std::string folder = cache && cache[0] == '/' ? std::string(cache) : paths::HomeFolder() + "/.cache";
+  if (folder.empty() || folder[0] != '/') return "";
+  folder += "/pelomira";
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+    mkdir(folder.substr(0, slash).c_str(), 0700);
+  mkdir(folder.c_str(), 0700);
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return "";
+  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return "";
+  return IsPrivateDir(folder, Links::Refuse) ? folder : "";
+}
+
+std::string LockFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && IsPrivateDir(runtime, Links::Follow)) return runtime;
+  return PrivateCacheFolder();
+}
+
+// Empty when there is no private folder for the lock.
 std::string LockPath(const std::string& name) {
+  const std::string folder = LockFolder();
+  if (folder.empty()) return "";
   std::string safe;
   for (char c : name) safe += (c == '/' || c == '\0') ? '_' : c;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (IsPrivateDir(runtime)) return std::string(runtime) + "/" + safe + ".lock";
-  return "/tmp/" + safe + "-" + std::to_string(getuid()) + ".lock";
+  return folder + "/" + safe + ".lock";
 }
 
 }  // namespace
 
 HANDLE CreateMutexA(void*, BOOL, LPCSTR name) {
   std::string path = LockPath(name ? name : "");
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = path.empty() ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     SetLastErrorValue(ERROR_ACCESS_DENIED);
     return nullptr;
@@ -90,8 +125,15 @@ BOOL ShowMutexHolderWindow(LPCSTR name) {
     const char* value = std::getenv(name);
     return std::string(value ? value : "");
   };
-  const DWORD result = instance_channel::AskToShow(instance_channel::SocketPathFor(LockPath(name ? name : "")),
-                                                   variable("DESKTOP_STARTUP_ID"), variable("XDG_ACTIVATION_TOKEN"));
+  const std::string lock = LockPath(name ? name : "");
+  if (lock.empty()) {
+    SetLastErrorValue(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  const DWORD result = instance_channel::AskToShow(instance_channel::SocketPathFor(lock), variable("DESKTOP_STARTUP_ID"),
+                                                   variable("XDG_ACTIVATION_TOKEN"));
   SetLastErrorValue(result);
   return result == ERROR_SUCCESS;
 }
+
+std::string MutexFolder() { return LockFolder(); }

@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -140,6 +141,19 @@ bool ForceDirectories(const std::string& path) {
 
 bool DirectoryIsWritable(const std::string& path) {
   return DirectoryExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+bool DirectoryIsUsersOwn(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 022) == 0;
+}
+
+bool DirectoryIsGuarded(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if ((st.st_uid == getuid() || st.st_uid == 0) && (st.st_mode & 022) == 0) return true;
+  struct statvfs fs;
+  return statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
 }
 
 std::string UserDataDir() {

@@ -52,6 +52,13 @@ bool ForceDirectories(const std::string& path);
 // Whether this user may make and replace files in the folder (false on a
 // read-only file system too).
 bool DirectoryIsWritable(const std::string& path);
+// Whether the folder belongs to this user and neither its group nor others
+// may make, replace or remove files in it.
+bool DirectoryIsUsersOwn(const std::string& path);
+// Whether no other user could have put files in the folder: it belongs to
+// this user or to the system and only its owner may write it, or it lies on
+// a read-only file system.
+bool DirectoryIsGuarded(const std::string& path);
 // The user's folder for application data, with a trailing "/":
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share/.
 std::string UserDataDir();

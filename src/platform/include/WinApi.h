@@ -103,6 +103,12 @@ constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
 HANDLE CreateMutexA(void* securityAttributes, BOOL initialOwner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
+// The folder that named mutexes live in: the session's private runtime
+// folder, else a private folder in the user's cache folder; empty when
+// neither can be had. Any other failure of CreateMutexA than
+// ERROR_ALREADY_EXISTS (ERROR_ACCESS_DENIED) means that no lock could be
+// made there, for a person to be told where.
+std::string MutexFolder();
 
 // Bringing back the window of the instance that runs already. On this
 // platform no process reaches the windows of another, so a second start
