@@ -319,7 +319,9 @@ TEST_F(LaunchingTest, ALauncherThatIsNotTrustedRunsOnlyWhenTheUserSaysSo) {
     std::remove(c.entry.c_str());
     WriteFile(file, "[Desktop Entry]\nType=Application\nName=Invoice\nIcon=x-office-document\nExec=" + command + "\n");
     chmod(file.c_str(), c.mode);
-    if (!c.linkTo.empty()) ASSERT_EQ(symlink(file.c_str(), c.entry.c_str()), 0);
+    if (!c.linkTo.empty()) {
+      ASSERT_EQ(symlink(file.c_str(), c.entry.c_str()), 0);
+    }
     if (!c.answer.empty()) seams::ScriptAnswer({true, 0, c.answer, {}});
     form->ListView1->Items().Clear();
     Rows({c.entry}, {0});
@@ -334,7 +336,10 @@ TEST_F(LaunchingTest, ALauncherThatIsNotTrustedRunsOnlyWhenTheUserSaysSo) {
       EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"開く", "キャンセル"}));
       EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp) << "the key that closed the box acts on nothing";
     }
-    if (c.runs) EXPECT_EQ(Log(++runs).size(), runs);
+    if (c.runs) {
+      ++runs;
+      EXPECT_EQ(Log(runs).size(), runs);
+    }
     struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.modeAfter);
