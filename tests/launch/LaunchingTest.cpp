@@ -278,7 +278,7 @@ TEST_F(LaunchingTest, AProgramPathIsOneFileAndAFailureToStartItSaysWhy) {
     form->MinState->Click();
     EXPECT_EQ(Dialogs(), c.dialogs);
   }
-  // Each failure above was WinExec's answer that it started nothing.
+  // Each message above told of a start that did not happen.
   EXPECT_FALSE(FileExists(ran)) << "a word of a path ran as a program";
 }
 
@@ -288,7 +288,10 @@ TEST_F(LaunchingTest, AProgramPathIsOneFileAndAFailureToStartItSaysWhy) {
 // as it was.
 TEST_F(LaunchingTest, ALauncherThatIsNotTrustedRunsOnlyWhenTheUserSaysSo) {
   const std::string downloads = dir + "Downloads/", apps = std::string(getenv("XDG_DATA_HOME")) + "/applications/";
-  mkdir(downloads.c_str(), 0755);
+  const std::string dataDirs = getenv("XDG_DATA_DIRS");
+  const std::string shared = dataDirs.substr(0, dataDirs.find(':')) + "/applications/";
+  const std::string autostart = std::string(getenv("XDG_CONFIG_HOME")) + "/autostart/";
+  for (const std::string& folder : {downloads, shared, autostart}) mkdir(folder.c_str(), 0755);
   const std::string tool = Executable("invoice-tool");
   const std::string command = tool + " --quiet";
   const std::string question = "信頼されていないランチャーです。\n\n名前: Invoice\nコマンド: " + command +
@@ -307,6 +310,8 @@ TEST_F(LaunchingTest, ALauncherThatIsNotTrustedRunsOnlyWhenTheUserSaysSo) {
       {"opened", downloads + "invoice.pdf.desktop", 0640, "", "開く", true, 0740},
       {"executable", downloads + "invoice.pdf.desktop", 0755, "", "", true, 0755},
       {"installed for the user", apps + "pelomira-test-invoice.desktop", 0644, "", "", true, 0644},
+      {"installed for everyone", shared + "pelomira-test-shared.desktop", 0644, "", "", true, 0644},
+      {"started at login", autostart + "pelomira-test-login.desktop", 0644, "", "", true, 0644},
       {"a link in the applications to a download", apps + "pelomira-test-link.desktop", 0644,
        downloads + "invoice.pdf.desktop", "キャンセル", false, 0644},
       {"a download linking to an installed entry", downloads + "link.desktop", 0644,
@@ -345,7 +350,9 @@ TEST_F(LaunchingTest, ALauncherThatIsNotTrustedRunsOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(st.st_mode & 07777, c.modeAfter);
     if (!c.linkTo.empty()) std::remove(c.entry.c_str());
   }
-  std::remove((apps + "pelomira-test-invoice.desktop").c_str());
+  for (const std::string& entry : {apps + "pelomira-test-invoice.desktop", shared + "pelomira-test-shared.desktop",
+                                    autostart + "pelomira-test-login.desktop"})
+    std::remove(entry.c_str());
   // One line for each launcher that ran (in the folder of its entry), none
   // for those the user kept from running.
   std::vector<std::string> started;
