@@ -40,6 +40,18 @@ std::string ShownOnOneLine(const std::string& path) {
   return shown;
 }
 
+// Whether a shortcut's target text is one path that an item may keep: an
+// absolute path with no control characters and no double quote, which no
+// file name of the system that makes shell links holds. Anything else (a
+// relative name, a drive letter, a command line with its quotes) is no
+// target this system could open as a file.
+bool IsOneAbsolutePath(const std::string& text) {
+  if (text.empty() || text[0] != '/') return false;
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F || c == '"') return false;
+  return true;
+}
+
 }  // namespace
 
 // Asks the item's name (Cancel keeps the default) and appends its row. The
@@ -142,7 +154,9 @@ void TfrmMain::RegisterDroppedFiles(HDROP drop) {
 }
 
 // A shell link keeps its target's path as single-byte text near its end. A
-// file that does not begin as a shell link gives its own path.
+// file that does not begin as a shell link gives its own path, and so does
+// one whose text there is not one absolute path (IsOneAbsolutePath): the
+// item then stands for the shortcut file itself.
 // Going back from the last non-zero byte, the walk finds the first pair of
 // zero bytes; from the second zero of that pair on it counts zero bytes, and
 // at the second one counted the target is the text that follows.
@@ -156,7 +170,10 @@ std::string TfrmMain::ReadShortcutTarget(const std::string& path) {
   bytes.resize(static_cast<size_t>(size));
   if (bytes.compare(0, sizeof ShellLinkHeader, ShellLinkHeader, sizeof ShellLinkHeader) != 0) return path;
 
-  auto textAt = [&](size_t start) { return std::string(bytes.c_str() + start); };
+  auto textAt = [&](size_t start) {
+    const std::string text = bytes.c_str() + start;
+    return IsOneAbsolutePath(text) ? text : path;
+  };
   int n = size - 1;
   while (n >= 1 && bytes[static_cast<size_t>(n)] == '\0') --n;
   bool pairSeen = false;

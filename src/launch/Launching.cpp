@@ -30,6 +30,42 @@ std::string Quoted(const std::string& parameter) {
   return out + "\"";
 }
 
+// The command line that names one program file and nothing more: the whole
+// path in double quotes, so that blanks in it never split it into a program
+// and arguments. A double quote cannot be part of a program's name on a
+// command line (nor of a file name on the system this program was made for),
+// so a path with one gives no line: it names no program that could be run.
+std::string ProgramLine(const std::string& path) {
+  if (path.find('"') != std::string::npos) return "";
+  return "\"" + path + "\"";
+}
+
+bool IsLauncher(const std::string& path) {
+  const std::string suffix = ".desktop";
+  return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A launcher runs any command under any name and icon: a document that came
+// from elsewhere ("invoice.pdf.desktop" among the downloads) may be one. One
+// that the desktop does not trust runs only when the user says so, after
+// seeing what it would run; saying so marks it trusted, as a file manager
+// does. A launcher whose mark cannot be set still runs this once.
+bool LauncherMayRun(const std::string& path) {
+  if (IsTrustedLauncher(path)) return true;
+  const TLauncherText launcher = ReadLauncherText(path);
+  const std::string text = "信頼されていないランチャーです。\n\n名前: " + launcher.Name + "\nコマンド: " +
+                           launcher.Command + "\n\n開いてもよろしいですか？";
+  bool confirmed;
+  {
+    // The key that closes the box must not act on the window: Escape would
+    // minimise it, Space would ask again.
+    const TDialogKeyScope dialog;
+    confirmed = ConfirmationDlg("実行の確認", text, "開く", "キャンセル");
+  }
+  if (confirmed) TrustLauncher(path);
+  return confirmed;
+}
+
 void ReportWinExec(UINT result) {
   const char* text = nullptr;
   switch (result) {
@@ -93,18 +129,22 @@ void TfrmMain::LaunchItem(int show) {
   const std::string program = TrimPath(found);
   const bool isProgram = IsProgramPath(path);
 
-  if (program.empty() && isProgram) {
-    CurrentDirectoryScope scope(DirectoryOf(path));
-    WinExec(path.c_str(), static_cast<UINT>(show));
+  if (isProgram) {
+    // A program is the file of the path and nothing else: never a command
+    // line that its blanks would split. When none was found (a file that is
+    // gone, a folder, a link that leads nowhere) the start fails, and says
+    // why, like that of a program found.
+    const std::string file = program.empty() ? path : program;
+    if (!program.empty() && IsLauncher(file) && !LauncherMayRun(file)) return;
+    const std::string line = ProgramLine(file);
+    CurrentDirectoryScope scope(DirectoryOf(file));
+    ReportWinExec(line.empty() ? ERROR_FILE_NOT_FOUND : WinExec(line.c_str(), static_cast<UINT>(show)));
   } else if (program.empty()) {
     char windows[255] = "";
     UINT n = GetWindowsDirectoryA(windows, sizeof windows);
     const std::string explorer =
         n != 0 && n < sizeof windows ? std::string(windows) + "/Explorer.exe" : std::string("Explorer.exe");
     ShellExecuteA(Handle(), "open", explorer.c_str(), Quoted(path).c_str(), nullptr, show);
-  } else if (isProgram) {
-    CurrentDirectoryScope scope(DirectoryOf(program));
-    ReportWinExec(WinExec(program.c_str(), static_cast<UINT>(show)));
   } else {
     CurrentDirectoryScope scope(DirectoryOf(program));
     std::string parameter = path;

@@ -45,7 +45,7 @@ const char* const NameCaption = "吹き出しメニューに表示される名�
 
 TEST_F(RegisteringTest, ChosenFilesAreNamedAndAddedInOrder) {
   WriteFile(dir + "a.txt", "text");
-  WriteFile(dir + "target.lnk", ShellLinkBytes(std::string("\0AB\0\0Q\0\0\0", 9)));
+  WriteFile(dir + "target.lnk", ShellLinkBytes(std::string("\0/AB\0\0Q\0\0\0", 10)));
   mkdir((dir + "sub").c_str(), 0755);
   DialogAnswer files;
   files.files = {dir + "a.txt", dir + "target.lnk", dir + "sub"};
@@ -72,7 +72,7 @@ TEST_F(RegisteringTest, ChosenFilesAreNamedAndAddedInOrder) {
   // Caption; path, icon path, x, y, image index; the row's image index.
   const std::vector<std::vector<std::string>> rows = {
       {"first", dir + "a.txt", TestViewerEntry(), "0"},
-      {"target.lnk", "AB", "1", "1"},
+      {"target.lnk", "/AB", "1", "1"},
       {"", dir + "sub", "0", "2"},
   };
   for (int i = 0; i < 3; ++i) {
@@ -243,8 +243,8 @@ TEST_F(RegisteringTest, ShortcutTargetsAreReadFromTheLinkBytes) {
     std::string target; // "<self>": the shortcut's own path
   };
   const Case cases[] = {
-      {"the target text", ShellLinkBytes(std::string("\0AB\0\0Q\0\0\0", 9)), "AB"},
-      {"a run of three zeros", ShellLinkBytes(std::string("\0X\0\0\0Y\0\0", 8)), ""},
+      {"the target text", ShellLinkBytes(std::string("\0/AB\0\0Q\0\0\0", 10)), "/AB"},
+      {"a run of three zeros: an empty target", ShellLinkBytes(std::string("\0X\0\0\0Y\0\0", 8)), "<self>"},
       {"no shell link", std::string("Mx\0AB\0\0Q\0", 9), "<self>"},
       // ".lnk" may be part of any name: only a shell link's header counts.
       {"text that starts with L", "Lorem ipsum\r\nLesson two\r\n", "<self>"},
@@ -253,7 +253,7 @@ TEST_F(RegisteringTest, ShortcutTargetsAreReadFromTheLinkBytes) {
       {"empty file", "", "<self>"},
       {"missing file", "<missing>", "<self>"},
       {"only the first 2000 bytes count",
-       ShellLinkBytes(std::string("\0AB\0\0Q", 7)) + std::string(1973, '\0') + "TAIL\0\0X", "AB"},
+       ShellLinkBytes(std::string("\0/AB\0\0Q", 8)) + std::string(1972, '\0') + "TAIL\0\0X", "/AB"},
   };
   for (const auto& c : cases) {
     const std::string path = dir + "case.lnk";
@@ -261,6 +261,29 @@ TEST_F(RegisteringTest, ShortcutTargetsAreReadFromTheLinkBytes) {
     if (c.bytes != "<missing>") WriteFile(path, c.bytes);
     std::string expected = c.target == "<self>" ? path : c.target;
     EXPECT_EQ(TfrmMain::ReadShortcutTarget(path), expected) << c.what;
+  }
+}
+
+// A shortcut's target is kept only as one absolute path; any other text,
+// such as a command line a crafted shortcut carries, leaves the item the
+// shortcut file itself.
+TEST_F(RegisteringTest, ShortcutTargetsAreKeptOnlyWhenTheyAreOneAbsolutePath) {
+  const std::pair<std::string, bool> cases[] = {
+      {"/usr/bin/x", true},
+      {"/tools/My Tool.exe", true},                 // blanks belong to names
+      {"/home/\xE5\xA4\xAA\xE9\x83\x8E/memo", true},  // bytes above ASCII too
+      {"bin/x", false},
+      {"C:\\x.exe", false},
+      {"/bin/sh -c \"touch /tmp/x\" x.exe", false},
+      {"/a\tb", false},
+      {"/a\x1B[2Jb", false},
+      {"/a\x7F", false},
+      {"L", false},  // the walk found no target text
+  };
+  const std::string path = dir + "report.lnk";
+  for (const auto& [target, kept] : cases) {
+    WriteFile(path, ShellLinkBytes(std::string(1, '\0') + target + std::string("\0\0Q\0\0\0", 6)));
+    EXPECT_EQ(TfrmMain::ReadShortcutTarget(path), kept ? target : path) << target;
   }
 }
 

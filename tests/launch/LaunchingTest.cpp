@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "IconFixtures.h"
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 
@@ -154,6 +155,9 @@ TEST_F(LaunchingTest, ADocumentOpensAsTheDesktopStartsItsDefaultApplication) {
   const std::string item = dir + "tool.desktop", placed = dir + "placed.desktop";
   WriteFile(item, "[Desktop Entry]\nType=Application\nName=Tool\nIcon=folder\nExec=pelomira-test-app %c %i %k\n");
   WriteFile(placed, "[Desktop Entry]\nType=Application\nName=Placed\nExec=pelomira-test-app\nPath=" + folder + "\n");
+  // Executable: launchers the user trusts, which run without a question.
+  chmod(item.c_str(), 0755);
+  chmod(placed.c_str(), 0755);
 
   struct Case {
     std::string path;
@@ -200,6 +204,7 @@ TEST_F(LaunchingTest, StartedProgramsDoNotInheritTheVariablesOfOurOwnStart) {
   chmod(probe.c_str(), 0755);
   const std::string entry = dir + "probe.desktop";
   WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + probe + "\n");
+  chmod(entry.c_str(), 0755);  // a trusted launcher
   // GIO names the entry it started in GIO_LAUNCHED_DESKTOP_FILE.
   const std::pair<std::string, std::string> cases[] = {{probe, "probe||||||kept"},
                                                        {entry, "probe||||probe.desktop||kept"}};
@@ -226,24 +231,134 @@ TEST_F(LaunchingTest, AFolderOpensInTheFileManager) {
   EXPECT_EQ(log[0].substr(log[0].rfind('|') + 1), folder);
 }
 
-TEST_F(LaunchingTest, FailuresOfStartingAProgramAreReportedByTheirBranch) {
+// An item's path names one file: a program starts only when that file is
+// there and is one. Every other path fails to start, says why, and runs
+// nothing that its words could name (a program next to it whose name is its
+// first word, a command line that an old shortcut left behind).
+TEST_F(LaunchingTest, AProgramPathIsOneFileAndAFailureToStartItSaysWhy) {
+  const std::string ran = dir + "RAN";
+  const std::string notFound = "messagebox|ファイルが見つかりません。削除された可能性があります。";
+  const std::string noPath = "messagebox|パスが見つかりませんでした。";
+  const std::string notAProgram = "messagebox|実行可能ファイルではありません。";
   const std::string notRunnable = dir + "broken.exe";
   WriteFile(notRunnable, "not a program");
+  mkdir((dir + "gone").c_str(), 0755);
+  WriteFile(dir + "gone/My", "#!/bin/sh\ntouch '" + ran + "'\n");
+  chmod((dir + "gone/My").c_str(), 0755);
+  mkdir((dir + "tool.exe").c_str(), 0755);
+  mkdir((dir + "x.desktop").c_str(), 0755);
+  symlink((dir + "loop.exe").c_str(), (dir + "loop.exe").c_str());
+  const std::string shortcut = dir + "report.lnk";
+  const std::string zero(1, '\0');
+  WriteFile(shortcut, ShellLinkBytes(zero + "/bin/sh -c \"touch '" + ran + "'\" x.exe" + zero + zero + "Q" + zero +
+                                     zero + zero));
   struct Case {
     std::string path;
     std::vector<std::string> dialogs;
   };
   const Case cases[] = {
-      {dir + "gone/app.exe", {}},  // no program found: nothing is shown
-      {dir + "gone.exe", {}},
-      {notRunnable, {"messagebox|実行可能ファイルではありません。"}},
+      {dir + "gone/My Tool.exe", {notFound}},
+      {dir + "nowhere/app.exe", {noPath}},
+      {dir + "gone.exe", {notFound}},
+      {notRunnable, {notAProgram}},
+      {dir + "tool.exe", {notAProgram}},
+      {dir + "x.desktop", {notAProgram}},
+      {dir + "loop.exe", {noPath}},
+      // Command lines that earlier versions took from shortcuts.
+      {"/bin/sh -c \"touch '" + ran + "'\" x.exe", {notFound}},
+      {"/usr/bin/touch " + ran + " x.exe", {noPath}},
+      // The shortcut stands for itself, a file of no known type.
+      {TfrmMain::ReadShortcutTarget(shortcut), {}},
   };
+  EXPECT_EQ(cases[9].path, shortcut);
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
     form->ListView1->Items().Clear();
     Rows({c.path}, {0});
     form->MinState->Click();
-    EXPECT_EQ(Dialogs(), c.dialogs) << c.path;
+    EXPECT_EQ(Dialogs(), c.dialogs);
   }
+  // Each message above told of a start that did not happen.
+  EXPECT_FALSE(FileExists(ran)) << "a word of a path ran as a program";
+}
+
+// A launcher runs only when the desktop trusts it: executable, or in an
+// application folder. Any other asks first, showing what it would run; "開く"
+// marks it trusted as a file manager does and runs it, "キャンセル" leaves it
+// as it was.
+TEST_F(LaunchingTest, ALauncherThatIsNotTrustedRunsOnlyWhenTheUserSaysSo) {
+  const std::string downloads = dir + "Downloads/", apps = std::string(getenv("XDG_DATA_HOME")) + "/applications/";
+  const std::string dataDirs = getenv("XDG_DATA_DIRS");
+  const std::string shared = dataDirs.substr(0, dataDirs.find(':')) + "/applications/";
+  const std::string autostart = std::string(getenv("XDG_CONFIG_HOME")) + "/autostart/";
+  for (const std::string& folder : {downloads, shared, autostart}) mkdir(folder.c_str(), 0755);
+  const std::string tool = Executable("invoice-tool");
+  const std::string command = tool + " --quiet";
+  const std::string question = "信頼されていないランチャーです。\n\n名前: Invoice\nコマンド: " + command +
+                               "\n\n開いてもよろしいですか？";
+  struct Case {
+    const char* what;
+    std::string entry;
+    mode_t mode;
+    std::string linkTo;  // the entry is a symbolic link to this file
+    std::string answer;  // the button chosen, "" when nothing is asked
+    bool runs;
+    mode_t modeAfter;
+  };
+  const Case cases[] = {
+      {"cancelled", downloads + "invoice.pdf.desktop", 0644, "", "キャンセル", false, 0644},
+      {"opened", downloads + "invoice.pdf.desktop", 0640, "", "開く", true, 0740},
+      {"executable", downloads + "invoice.pdf.desktop", 0755, "", "", true, 0755},
+      {"installed for the user", apps + "pelomira-test-invoice.desktop", 0644, "", "", true, 0644},
+      {"installed for everyone", shared + "pelomira-test-shared.desktop", 0644, "", "", true, 0644},
+      {"started at login", autostart + "pelomira-test-login.desktop", 0644, "", "", true, 0644},
+      {"a link in the applications to a download", apps + "pelomira-test-link.desktop", 0644,
+       downloads + "invoice.pdf.desktop", "キャンセル", false, 0644},
+      {"a download linking to an installed entry", downloads + "link.desktop", 0644,
+       apps + "pelomira-test-invoice.desktop", "", true, 0644},
+  };
+  size_t runs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = c.linkTo.empty() ? c.entry : c.linkTo;
+    std::remove(c.entry.c_str());
+    WriteFile(file, "[Desktop Entry]\nType=Application\nName=Invoice\nIcon=x-office-document\nExec=" + command + "\n");
+    chmod(file.c_str(), c.mode);
+    if (!c.linkTo.empty()) {
+      ASSERT_EQ(symlink(file.c_str(), c.entry.c_str()), 0);
+    }
+    if (!c.answer.empty()) seams::ScriptAnswer({true, 0, c.answer, {}});
+    form->ListView1->Items().Clear();
+    Rows({c.entry}, {0});
+    form->ListView1DblClick(form->ListView1);
+
+    const std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
+    ASSERT_EQ(shown.size(), c.answer.empty() ? 0u : 1u);
+    if (!c.answer.empty()) {
+      EXPECT_EQ(shown[0].kind, "confirmation");
+      EXPECT_EQ(shown[0].caption, "実行の確認");
+      EXPECT_EQ(shown[0].text, question);
+      EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"開く", "キャンセル"}));
+      EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp) << "the key that closed the box acts on nothing";
+    }
+    if (c.runs) {
+      ++runs;
+      EXPECT_EQ(Log(runs).size(), runs);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.modeAfter);
+    if (!c.linkTo.empty()) std::remove(c.entry.c_str());
+  }
+  for (const std::string& entry : {apps + "pelomira-test-invoice.desktop", shared + "pelomira-test-shared.desktop",
+                                    autostart + "pelomira-test-login.desktop"})
+    std::remove(entry.c_str());
+  // One line for each launcher that ran (in the folder of its entry), none
+  // for those the user kept from running.
+  std::vector<std::string> started;
+  for (const std::string& line : Log(runs))
+    started.push_back(line.substr(0, line.find('|')) + line.substr(line.rfind('|')));
+  EXPECT_EQ(started, std::vector<std::string>(runs, "tool|--quiet"));
 }
 
 TEST_F(LaunchingTest, OnlyTheFirstSelectedItemOpensAndNothingSelectedOpensNothing) {

@@ -489,6 +489,8 @@ TEST(Process, ADBusActivatableEntryIsActivatedOnTheSessionBus) {
   const std::string entry = dir + "org.example.Probe.desktop";
   WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Probe\nDBusActivatable=true\nExec=" +
                        recorder("spawned") + "\n");
+  // Executable: a trusted launcher, which runs without a question.
+  chmod(entry.c_str(), 0755);
   WriteFile(dir + "F_Page0.inf", "Probe\r\n" + entry + "\r\n1\r\n10\r\n10\r\n0\r\n\r\n");
   WriteFile(dir + "F_Page.inf", "0\r\n90\r\n130\r\n500\r\n300\r\nホーム\r\n//HIDE PAGES//\r\n");
   WriteFile(dir + "F_State.inf", "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");

@@ -70,6 +70,8 @@ TEST(Wayland, AStartedProgramGetsAnActivationToken) {
   chmod(probe.c_str(), 0755);
   const std::string entry = probeDir + "probe.desktop";
   WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + probe + "\n");
+  // Executable: a trusted launcher, which runs without a question.
+  chmod(entry.c_str(), 0755);
 
   for (const std::string& item : {probe, entry}) {
     const std::string dir = MakeTempDir();

@@ -345,6 +345,8 @@ TEST_F(WindowManagerTest, AStartedEntryIsAnnouncedWithTheTimeOfTheKeyThatOpenedI
     SCOPED_TRACE(c.name);
     const std::string entry = dir + "Probe " + std::to_string(&c - cases) + ".desktop";
     WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + probe + "\nStartupNotify=true\n" + c.extra);
+    // Executable: a trusted launcher, which runs without a question.
+    chmod(entry.c_str(), 0755);
     WriteFile(dir + "F_State.inf", Settings);
     WriteFile(dir + "F_Page.inf", "0\r\n90\r\n130\r\n500\r\n300\r\nホーム\r\n//HIDE PAGES//\r\n");
     WriteFile(dir + "F_Page0.inf", "Probe\r\n" + entry + "\r\n1\r\n10\r\n10\r\n0\r\n\r\n");

@@ -137,6 +137,20 @@ void ShowMessage(const std::string& text) {
   box.exec();
 }
 
+bool ConfirmationDlg(const std::string& caption, const std::string& text, const std::string& confirm,
+                     const std::string& cancel) {
+  if (auto answer = dialogs::Intercept(
+          {"confirmation", caption, "", text, MB_OKCANCEL | MB_ICONWARNING, false, {confirm, cancel}}, true))
+    return answer->text.empty() ? answer->ok : answer->text == confirm;
+  QMessageBox box(QMessageBox::Warning, Caption(caption), qs(text), QMessageBox::NoButton, dialogs::DialogParent());
+  QPushButton* yes = box.addButton(qs(confirm), QMessageBox::AcceptRole);
+  QPushButton* no = box.addButton(qs(cancel), QMessageBox::RejectRole);
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value, TInputEcho echo) {
   if (auto answer = dialogs::Intercept({"inputquery", caption, prompt, value, 0, echo == iePassword}, true)) {
     // A scripted answer stands for what was typed into the one-line entry.

@@ -9,6 +9,14 @@
 
 void ShowMessage(const std::string& text);
 
+// Asks a question that the user answers with one of two buttons of the
+// caller's words: true when the first (confirming) one was chosen. The
+// second is the default button, and Escape and the window's close button
+// choose it too, so that a hasty key never says yes. Shown with the warning
+// icon.
+bool ConfirmationDlg(const std::string& caption, const std::string& text, const std::string& confirm,
+                     const std::string& cancel);
+
 // How an input dialog shows what is typed: as it is, or as the platform's
 // mask character (for passwords).
 enum TInputEcho { ieNormal, iePassword };

@@ -39,6 +39,31 @@ HINSTANCE FindExecutableA(LPCSTR file, LPCSTR directory, LPSTR result);
 // exFAT, NTFS and CIFS mounts, is no program.
 bool IsProgramPath(const std::string& path);
 
+// Desktop entries (".desktop" files) as launchers. A launcher can run any
+// command under any icon and name, so a desktop runs one without asking only
+// when it is trusted: its file is executable for us (the mark a file manager
+// sets when the user says to trust it), or it lies in one of the folders the
+// system and the user install applications into: $XDG_DATA_HOME/applications,
+// each $XDG_DATA_DIRS/applications, $XDG_CONFIG_HOME/autostart and each
+// $XDG_CONFIG_DIRS/autostart, or a folder inside one of them. Symbolic links
+// are followed first: a link in an application folder to a file elsewhere is
+// judged by where its file lies, and a link to an installed entry is trusted.
+// A path that names no regular file is not trusted.
+bool IsTrustedLauncher(const std::string& path);
+
+// What a launcher says it is and does: its Name (in the user's language) and
+// its Exec line as written in the file. Empty texts for what the file does
+// not say, and for a file that is no readable desktop entry.
+struct TLauncherText {
+  std::string Name;
+  std::string Command;
+};
+TLauncherText ReadLauncherText(const std::string& path);
+
+// Marks a launcher trusted as file managers do: its owner's execute bit is
+// set and its other bits are kept. False when the file could not be changed.
+bool TrustLauncher(const std::string& path);
+
 // Opens or explores a file with the shell.
 // - "open" of a program (IsProgramPath) starts it with the parameters split
 //   by the Windows command-line rules (double quotes group); a desktop entry

@@ -16,9 +16,9 @@ namespace seams {
 
 // What a modal dialog showed.
 struct DialogRecord {
-  // "message", "messagebox", "inputquery", "inputbox", "help", "exception",
-  // "opendialog", "browsefolder", or "menu" (the desktop stand-in's shell
-  // menu of an icon)
+  // "message", "messagebox", "confirmation", "inputquery", "inputbox",
+  // "help", "exception", "opendialog", "browsefolder", or "menu" (the
+  // desktop stand-in's shell menu of an icon)
   std::string kind;
   std::string caption;  // the window caption; a menu's icon text
   std::string prompt;   // the prompt of an input dialog
@@ -27,13 +27,17 @@ struct DialogRecord {
   std::string text;
   unsigned flags = 0;   // MessageBox flags
   bool masked = false;  // an input dialog that hides what is typed
+  // A confirmation's buttons, first to last; the last is the default.
+  std::vector<std::string> buttons;
 };
 
 // How a scripted dialog is answered.
 struct DialogAnswer {
   bool ok = true;       // OK / Yes / the dialog's confirming button; false dismisses a menu
   int result = 1;       // MessageBox: the button's code (IDOK, IDCANCEL, ...); a menu: the entry, from 1
-  std::string text;     // an input dialog's text; a menu: the entry's text (picks before result)
+  // an input dialog's text; a menu's entry or a confirmation's button, by
+  // its caption (picks before result and ok)
+  std::string text;
   std::vector<std::string> files;  // a file dialog's or folder browser's choice
 };
 
