@@ -170,9 +170,9 @@ void TfrmMain::LoadSavedData() {
     list.LoadFromFile(ProgramDir + "F_Page.inf", Kept.DataFilesRead);
     TPageListLines pages = ReadPageListLines(list, HiddenPagesMarker);
     DropAddedBlankNames(pages);
-    // A list without its marker was cut short: it is loaded as far as it
-    // reads, and the close, which would drop the pages it lost, keeps a
-    // backup first.
+    // A list without its marker was cut short, one with a number line that
+    // is none was edited: either is loaded as far as it reads, and the
+    // close, which would drop what it lost, keeps a backup first.
     if (pages.Damaged) damaged = true;
     if (LoadListedPages(pages)) damaged = true;
 

@@ -14,6 +14,7 @@
 
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
+#include "impl/TabControlEvents.h"
 
 namespace {
 
@@ -215,6 +216,32 @@ TEST_F(KeptLayoutTest, AnUnreadableFileKeepsItsPageAndIsNotWrittenOver) {
     EXPECT_EQ(StatusOf(dir + c.file), before);
     chmod((dir + c.file).c_str(), 0644);
   }
+}
+
+// The close leaves an unread file where it is, whichever page sits at its
+// position then: after page 1 is deleted, the unread page 2 moves to tab 1
+// and is saved there as the empty page it is, and page 3, now at the unread
+// file's position, is not saved over it. Its own file, beyond the pages the
+// list names now, stays as it was, and so does the backup.
+TEST_F(KeptLayoutTest, AnUnreadFileStaysWhenPagesMove) {
+  const std::map<std::string, std::string> files = Layout();
+  Start(files);
+  ASSERT_EQ(unlink((dir + "F_Page2.inf").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir + "F_Page2.inf").c_str(), 0644), 0);
+  const std::string before = StatusOf(dir + "F_Page2.inf");
+  Reopen();
+  ExpectMessage();
+  TabControlEvents::UserSelect(form->TabControl1, 1);
+  seams::ScriptAnswer({true, IDOK, "", {}});
+  form->deletePage->Click();
+  Dialogs();
+  EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"p0", "p2", "p3"}));
+  form->Close();
+  EXPECT_TRUE(Dialogs().empty());
+  ExpectBackup(files, "F_Page2.inf");
+  EXPECT_EQ(StatusOf(dir + "F_Page2.inf"), before);
+  EXPECT_EQ(ReadFile(dir + "F_Page1.inf"), "");
+  EXPECT_EQ(ReadFile(dir + "F_Page3.inf"), files.at("F_Page3.inf"));
 }
 
 }  // namespace
