@@ -8,6 +8,7 @@
 
 #include "Classes.h"
 #include "FuzzWorld.h"
+#include "SysUtils.h"
 #include "impl/TextFiles.h"
 
 namespace {
@@ -48,11 +49,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (split != PlainSplit(text)) std::abort();
   if (asWritten != (fromText.Text() == text)) std::abort();
 
-  // The file gives the same lines as the text.
+  // A line beyond the limit is seen wherever it is, and only then.
+  bool tooLong = false;
+  std::vector<std::string> limited;
+  textfiles::SplitLines(text, limited, TStringList::MaxLineBytes, tooLong);
+  bool anyTooLong = false;
+  for (const std::string& line : split) anyTooLong = anyTooLong || line.size() > TStringList::MaxLineBytes;
+  if (tooLong != anyTooLong) std::abort();
+
+  // The file gives the same lines as the text, or is refused for a line
+  // beyond the limit.
   fuzz::WriteFile(folder + "in.txt", text);
   TStringList fromFile;
-  fromFile.LoadFromFile(folder + "in.txt");
-  if (!(fromFile == fromText)) std::abort();
+  try {
+    fromFile.LoadFromFile(folder + "in.txt");
+    if (tooLong || !(fromFile == fromText)) std::abort();
+  } catch (const EFOpenError&) {
+    if (!tooLong) std::abort();
+    return 0;
+  }
 
   // What is saved reads back as the same lines.
   TStringList again;

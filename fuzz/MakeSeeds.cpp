@@ -134,6 +134,12 @@ int main(int argc, char** argv) {
   for (int n = 0; n < 260; ++n) manyPages += "p" + std::to_string(n) + "\r\n";
   Seed("start_load_fuzzer", "many-pages", '\1' + manyPages + "//HIDE PAGES//\r\nh\r\n");
   Seed("start_load_fuzzer", "first-page", '\3' + page);
+  // Damage the load reads past: a style line that is no number, a list cut
+  // before its marker, a bound that is none.
+  Seed("start_load_fuzzer", "settings-full-width", std::string(1, '\0') + "上側\r\n１\r\nフリー\r\n\r\nMethod2\r\n");
+  Seed("start_load_fuzzer", "page-list-cut", '\1' + pageList.substr(0, pageList.find("//HIDE")));
+  Seed("start_load_fuzzer", "page-list-bad-bound", '\1' + std::string("1\r\n40\r\n3O\r\n640\r\n480\r\nFirst\r\n"));
+  Seed("line_list_fuzzer", "long-line", "a\r\n" + std::string(65537, 'x') + "\r\nb");
 
   Seed("desktop_icon_file_fuzzer", "rows",
        "notes.txt\r\n1179664\r\nDefaultImage\r\n300\r\n200\r\n0\r\n\r\n"

@@ -24,11 +24,14 @@ const char* const kPageList = "0\r\n100\r\n100\r\n600\r\n400\r\nP0\r\nP1\r\n//HI
 // A plain password of an older settings file is turned into a new digest
 // at the load, at the full 600,000 iterations (a fifth of a second). That
 // derivation is no parsing; the fuzzer would soon learn to ask for it on
-// every input, so such settings are passed over.
+// every input, so such settings are passed over. A line that starts as a
+// digest but is none is a damaged line, which makes no digest.
 bool AsksForADigest(const std::string& settings) {
   TStringList lines;
   lines.SetText(settings);
-  return lines.Count() >= 4 && !lines.Get(3).empty() && !IsPasswordDigest(lines.Get(3));
+  if (lines.Count() < 4) return false;
+  const std::string& stored = lines.Get(3);
+  return !stored.empty() && !IsPasswordDigest(stored) && stored.rfind(DigestPrefix, 0) != 0;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Page files: "F_Page<n>.inf" for the page at tab n, "H_Page<h>.inf" for
 // hidden page h. Each holds its page's lines, seven per item.
+#include <algorithm>
+
 #include "ItemRecord.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
@@ -32,12 +34,22 @@ void TfrmMain::ReloadPageIcons(int s) {
   }
 }
 
+// A file that the load could not read is left as it is, whichever page now
+// sits at its position (Kept.UnreadFiles).
 void TfrmMain::StagePageFiles(TAtomicSaveBatch& batch) {
-  for (int n = 0; n < TabControl1->Tabs().Count(); ++n)
-    batch.Stage(ProgramDir + "F_Page" + IntToStr(n) + ".inf", *PageLines[n]);
+  for (int n = 0; n < TabControl1->Tabs().Count(); ++n) {
+    const std::string file = ProgramDir + "F_Page" + IntToStr(n) + ".inf";
+    if (!WasUnread(file)) batch.Stage(file, *PageLines[n]);
+  }
 }
 
 void TfrmMain::StageHiddenPageFiles(TAtomicSaveBatch& batch) {
-  for (int h = 0; h < N17->Count() - 1; ++h)
-    batch.Stage(ProgramDir + "H_Page" + IntToStr(h) + ".inf", *PageLines[HiddenSlotBase + h]);
+  for (int h = 0; h < N17->Count() - 1; ++h) {
+    const std::string file = ProgramDir + "H_Page" + IntToStr(h) + ".inf";
+    if (!WasUnread(file)) batch.Stage(file, *PageLines[HiddenSlotBase + h]);
+  }
+}
+
+bool TfrmMain::WasUnread(const std::string& file) const {
+  return std::find(Kept.UnreadFiles.begin(), Kept.UnreadFiles.end(), file) != Kept.UnreadFiles.end();
 }

@@ -45,6 +45,8 @@ bool Parse(const std::string& stored, Digest& digest) {
 
 }  // namespace
 
+const char* const DigestPrefix = "$pbkdf2-sha256$";
+
 std::string MakePasswordDigest(const std::string& text) {
   if (text.empty()) return "";
   std::string salt, key;

@@ -9,10 +9,13 @@
 // Iterations of a new digest.
 constexpr int PasswordIterations = 600000;
 // The most iterations a stored digest may state. The check runs on the GUI
-// thread: a damaged or crafted settings file stating two billion would
-// freeze the window for an hour. This is some 16 times the count of a new
-// digest, ten seconds or so on a slow machine.
-constexpr int MaxPasswordIterations = 10000000;
+// thread at every unlock: a damaged or crafted settings file stating ten
+// million would freeze the window for seconds at each try. This bound costs
+// some 0.7 s here and leaves room for a stronger count of a later version.
+constexpr int MaxPasswordIterations = 2000000;
+static_assert(MaxPasswordIterations >= PasswordIterations, "the program must accept the digests it writes");
+// How every digest string starts.
+extern const char* const DigestPrefix;
 
 // The empty text gives the empty value; any other text a new digest with a
 // fresh salt (the empty value if no random salt can be had).

@@ -2,6 +2,7 @@
 
 #include "ItemRecord.h"
 #include "SysUtils.h"
+#include "datafiles/PasswordDigest.h"
 
 namespace {
 
@@ -15,14 +16,27 @@ std::optional<int> Number(const TStringList& lines, int i) {
 
 TSettingsLines ReadSettingsLines(const TStringList& lines) {
   TSettingsLines read;
-  read.TabsBelow = lines.Get(0) == "下側";
+  // One of the two words the close writes at line i: true for the second,
+  // false for the first, empty (and damage) for anything else.
+  auto word = [&](int i, const char* first, const char* second) -> std::optional<bool> {
+    if (lines.Get(i) == first) return false;
+    if (lines.Get(i) == second) return true;
+    read.Damaged = true;
+    return std::nullopt;
+  };
+  read.TabsBelow = word(0, "上側", "下側").value_or(false);
   read.TabStyle = Number(lines, 1);
-  if (!read.TabStyle) return read;
+  if (!read.TabStyle) read.Damaged = true;
   if (lines.Count() >= 4) {
-    read.Locked = lines.Get(2) == "ロック";
-    read.StoredPassword = lines.Get(3);
+    read.Locked = word(2, "フリー", "ロック");
+    const std::string& stored = lines.Get(3);
+    // Any other text is an older file's plain password.
+    if (stored.rfind(DigestPrefix, 0) == 0 && !IsPasswordDigest(stored))
+      read.Damaged = true;
+    else
+      read.StoredPassword = stored;
   }
-  read.Method2 = lines.Count() >= 5 && lines.Get(4) == "Method2";
+  if (lines.Count() >= 5) read.Method2 = word(4, "Method1", "Method2").value_or(false);
   return read;
 }
 
@@ -44,6 +58,7 @@ TPageListLines ReadPageListLines(const TStringList& lines, const std::string& ma
     read.MoreNames.push_back(lines.Get(i));
   }
   for (; read.HasMarker && i < lines.Count(); ++i) read.HiddenNames.push_back(lines.Get(i));
+  read.Damaged = !read.HasMarker || !read.CurrentTab || !read.Top || !read.Left || !read.Width || !read.Height;
   return read;
 }
 

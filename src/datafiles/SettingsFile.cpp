@@ -29,11 +29,9 @@ bool AnyDataFile(const std::string& dir) {
   return false;
 }
 
-// A line the load needs as a number and that is none fails the load there.
-int Required(const std::optional<int>& value) {
-  if (!value) throw EConvertError("a line of the page list is no integer");
-  return *value;
-}
+// Whether anything is at path: a file of any kind, or a folder. A page file
+// that is there but is no regular file is damaged, not missing.
+bool AnythingAt(const std::string& path) { return FileExists(path) || DirectoryExists(path); }
 
 // Empty lines at the end of the list that an editor added are no pages. A
 // page may have an empty name, but then the close wrote its page file too.
@@ -51,14 +49,13 @@ void DropAddedBlankNames(TPageListLines& pages) {
 
 }  // namespace
 
-// Takes over what the settings file says, in the file's order: a style line
-// that is no number fails the load after the placement line is taken.
+// Takes over what the settings file says, line by line: a damaged line
+// keeps its default and the others are still taken.
 void TfrmMain::ApplySettings(const TSettingsLines& settings) {
   if (settings.TabsBelow) TabsOnTop = false;
-  if (!settings.TabStyle) throw EConvertError("the tab style line is no integer");
-  TabStyle = *settings.TabStyle;
-  if (settings.Locked) {
-    if (*settings.Locked) Locked = true;
+  if (settings.TabStyle) TabStyle = *settings.TabStyle;
+  if (settings.Locked && *settings.Locked) Locked = true;
+  if (settings.StoredPassword) {
     const std::string& stored = *settings.StoredPassword;
     // A plain password of an older file becomes a digest at once; the
     // plain text is not kept.
@@ -76,10 +73,13 @@ void TfrmMain::ApplySettings(const TSettingsLines& settings) {
 // names more than the slots hold, or a page file is damaged.
 //
 // A page file that the list names but that is missing is an empty page
-// under its name: stopping there would drop every later page at close.
-// Names beyond what the slots hold are passed over, not loaded: the hidden
-// pages after the marker still are. A damaged page file is loaded as far as
-// it reads, like every other; the report makes the close keep the originals.
+// under its name: stopping there would drop every later page at close. One
+// that is there but cannot be read (no permission, no regular file, beyond
+// the size limits) is an empty page under its name too, and the close
+// leaves the file as it is (Kept.UnreadFiles). Names beyond what the slots
+// hold are passed over, not loaded: the hidden pages after the marker still
+// are. A damaged page file is loaded as far as it reads, like every other;
+// the report makes the close keep the originals.
 bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
   // The page files loaded, in the order loaded: the visible pages that have
   // a slot, then the hidden ones.
@@ -94,11 +94,17 @@ bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
 
   bool damaged = false;
   auto load = [&](int slot, const std::string& file) {
-    if (!FileExists(file)) return;
-    reader.Load(file, *PageLines[slot]);
+    if (!AnythingAt(file)) return;
+    try {
+      reader.Load(file, *PageLines[slot]);
+    } catch (const EFOpenError&) {
+      Kept.UnreadFiles.push_back(file);
+      damaged = true;
+      return;
+    }
     if (!PageLinesAreWhole(*PageLines[slot])) damaged = true;
   };
-  if (FileExists(files[0])) {
+  if (AnythingAt(files[0])) {
     load(0, files[0]);
     TabControl1->Tabs().Put(0, pages.FirstName);
     TabControl1->SetTabIndex(0);
@@ -128,13 +134,25 @@ void TfrmMain::LoadSavedData() {
     // A close that was killed may have left its temporary files behind.
     TAtomicSaveBatch::RemoveLeftovers(ProgramDir, ".inf");
 
-    if (FileExists(ProgramDir + "F_State.inf")) {
+    // Damage that the load reads past: it goes on with every later line and
+    // page, and says so when it has loaded all it could.
+    bool damaged = false;
+    const std::string settingsFile = ProgramDir + "F_State.inf";
+    if (AnythingAt(settingsFile)) {
       TStringList& lines = WM0->Lines();
-      lines.LoadFromFile(ProgramDir + "F_State.inf", Kept.DataFilesRead);
-      const TSettingsLines settings = ReadSettingsLines(lines);
-      // An older file's plain password is not kept in the buffer.
-      if (lines.Count() >= 4) lines.Put(3, "");
-      ApplySettings(settings);
+      try {
+        lines.LoadFromFile(settingsFile, Kept.DataFilesRead);
+        const TSettingsLines settings = ReadSettingsLines(lines);
+        // An older file's plain password is not kept in the buffer.
+        if (lines.Count() >= 4) lines.Put(3, "");
+        ApplySettings(settings);
+        damaged = settings.Damaged;
+      } catch (const EFOpenError&) {
+        // Every setting keeps its default, and the close leaves the file as
+        // it is.
+        Kept.UnreadFiles.push_back(settingsFile);
+        damaged = true;
+      }
     }
 
     if (TabsOnTop) {
@@ -152,16 +170,21 @@ void TfrmMain::LoadSavedData() {
     list.LoadFromFile(ProgramDir + "F_Page.inf", Kept.DataFilesRead);
     TPageListLines pages = ReadPageListLines(list, HiddenPagesMarker);
     DropAddedBlankNames(pages);
-    const bool incomplete = LoadListedPages(pages);
+    // A list without its marker was cut short, one with a number line that
+    // is none was edited: either is loaded as far as it reads, and the
+    // close, which would drop what it lost, keeps a backup first.
+    if (pages.Damaged) damaged = true;
+    if (LoadListedPages(pages)) damaged = true;
 
-    SetTop(Required(pages.Top));
-    SetLeft(Required(pages.Left));
-    SetWidth(Required(pages.Width));
-    SetHeight(Required(pages.Height));
-
-    const int current = Required(pages.CurrentTab);
+    // A bound that is no number keeps the window's own, and the current tab
+    // stays the last page loaded.
+    if (pages.Top) SetTop(*pages.Top);
+    if (pages.Left) SetLeft(*pages.Left);
+    if (pages.Width) SetWidth(*pages.Width);
+    if (pages.Height) SetHeight(*pages.Height);
+    const int current = pages.CurrentTab.value_or(-1);
     if (current >= 0 && current < TabControl1->Tabs().Count()) TabControl1->SetTabIndex(current);
-    if (incomplete) throw ELoadIncomplete("a page file is damaged or the list names more pages than there are slots");
+    if (damaged) throw ELoadIncomplete("a data file is damaged or the list names more pages than there are slots");
     TabControl1->Tabs().EndUpdate();
   } catch (const std::exception&) {
     // The tabs loaded so far are laid out before the message shows them.
@@ -194,6 +217,8 @@ void TfrmMain::StagePageList(TAtomicSaveBatch& batch) {
 }
 
 void TfrmMain::StageSettings(TAtomicSaveBatch& batch) {
+  const std::string file = ProgramDir + "F_State.inf";
+  if (WasUnread(file)) return;
   TStringList& lines = WM0->Lines();
   lines.Clear();
   lines.Add(TabsOnTop ? "上側" : "下側");
@@ -201,7 +226,7 @@ void TfrmMain::StageSettings(TAtomicSaveBatch& batch) {
   lines.Add(Locked ? "ロック" : "フリー");
   lines.Add(Password);
   lines.Add(UseMethod1 ? "Method1" : "Method2");
-  batch.Stage(ProgramDir + "F_State.inf", lines);
+  batch.Stage(file, lines);
 }
 
 // Copies every data file into the backup folder, once, before the first of

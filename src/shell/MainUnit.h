@@ -77,6 +77,14 @@ struct TKeptAside {
   // What each data file held when the start-up load read it: the close
   // passes over a file that still holds what it would write, from one stat.
   TFileRecord DataFilesRead;
+  // The data files that were there but that the start-up load could not
+  // read (no permission, no regular file, beyond the size limits), by path.
+  // The close never writes over them: the backup folder cannot hold a copy
+  // of a file that cannot be read, so the file itself is the only one. It is
+  // the path that counts, not the page: a page that moves to another tab
+  // position leaves the file where it is, and a page that moves onto that
+  // position is not saved there.
+  std::vector<std::string> UnreadFiles;
 };
 
 struct TSettingsLines;
@@ -230,6 +238,8 @@ class TfrmMain : public TForm {
   void StageSettings(TAtomicSaveBatch& batch);
   void StagePageFiles(TAtomicSaveBatch& batch);
   void StageHiddenPageFiles(TAtomicSaveBatch& batch);
+  // Whether the start-up load found file but could not read it.
+  bool WasUnread(const std::string& file) const;
   void BackUpDataFiles();
   static void CommitWhatWasStaged(TAtomicSaveBatch& batch);
 

@@ -4,7 +4,10 @@
 // it could read: a failed load says so and keeps the originals in a backup
 // folder before the close replaces them, and every page that was loaded is
 // written back whole. A damaged page file (records cut or shifted, a number
-// that is none) is loaded as far as it reads, and reported the same way.
+// that is none) is loaded as far as it reads, and reported the same way; so
+// are a settings line or a number line of the page list that is none, which
+// keep their defaults while the load goes on. A page file beyond the size
+// limits is an empty page that the close leaves as it is.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -65,14 +68,15 @@ class DamagedFilesTest : public MainWindowTest {
   // was; a damaged one keeps every line the line list read of it, but for
   // the lines a load resolves again: an icon path that gives no picture
   // becomes the question mark, and image indexes are renumbered.
-  void ExpectPagesWrittenBack(const std::map<std::string, std::string>& files, const std::string& damaged) {
+  void ExpectPagesWrittenBack(const std::map<std::string, std::string>& files, const std::string& damaged,
+                              bool damagedKeptAsItWas = false) {
     std::vector<std::string> pages;
     for (int n = 0; n < loadedTabs; ++n) pages.push_back("F_Page" + IntToStr(n) + ".inf");
     for (int h = 0; h < loadedHidden; ++h) pages.push_back("H_Page" + IntToStr(h) + ".inf");
     for (const std::string& page : pages) {
       auto it = files.find(page);
       if (it == files.end()) continue;
-      if (page != damaged) {
+      if (page != damaged || damagedKeptAsItWas) {
         EXPECT_EQ(ReadFile(dir + page), it->second) << page;
         continue;
       }
@@ -100,7 +104,9 @@ std::string RandomBytes(std::mt19937& random, size_t n) {
 TEST_F(DamagedFilesTest, EachKindOfDamage) {
   std::mt19937 random(20261215);
   const std::string noise = RandomBytes(random, 600);
-  enum Outcome { Loads, Fails, LoadsAndReports };
+  // LoadsAndReports: every page is loaded and the damage is reported;
+  // KeptAsItWas: the same, and the close leaves the damaged file as it was.
+  enum Outcome { Loads, Fails, LoadsAndReports, KeptAsItWas };
   struct Case {
     const char* what;
     std::string file;
@@ -129,7 +135,7 @@ TEST_F(DamagedFilesTest, EachKindOfDamage) {
   };
   const std::string megabyte(1 << 20, 'm');
   const std::vector<Case> cases = {
-      {"random bytes in the settings", "F_State.inf", replaced(noise), Fails},
+      {"random bytes in the settings", "F_State.inf", replaced(noise), LoadsAndReports},
       {"random bytes in the page list", "F_Page.inf", replaced(noise), Fails},
       {"random bytes in a page file", "F_Page1.inf", replaced(noise), LoadsAndReports},
       {"random bytes in a hidden page file", "H_Page0.inf", replaced(noise), LoadsAndReports},
@@ -149,22 +155,27 @@ TEST_F(DamagedFilesTest, EachKindOfDamage) {
       {"a blank line after the page list", "F_Page.inf", [](const std::string& s) { return s + "\r\n"; }, Loads},
       {"blank lines after the page list", "F_Page.inf", [](const std::string& s) { return s + "\n\n\n"; }, Loads},
       {"a line of a megabyte in a page file", "F_Page0.inf",
-       [&](const std::string& s) { return megabyte + s; }, Loads},
+       [&](const std::string& s) { return megabyte + s; }, KeptAsItWas},
+      {"a line one byte beyond the limit in a hidden page file", "H_Page0.inf",
+       [&](const std::string& s) { return std::string(TStringList::MaxLineBytes + 1, 'l') + s; }, KeptAsItWas},
+      {"a line at the limit in a page file", "F_Page2.inf",
+       [&](const std::string& s) { return s + std::string(TStringList::MaxLineBytes, 'l') + "\r\n"; },
+       LoadsAndReports},
       {"a line of a megabyte as a page name", "F_Page.inf",
        [&](const std::string& s) { return s.substr(0, s.find("ホーム")) + megabyte + s.substr(s.find("\r\n仕事")); },
-       Loads},
+       Fails},
       {"NUL bytes in a page file", "F_Page1.inf",
        [](const std::string& s) { return std::string("c\0d", 3) + s.substr(1); }, Loads},
       {"NUL bytes in the page list", "F_Page.inf",
-       [](const std::string& s) { return std::string("\0\0", 2) + s; }, Fails},
+       [](const std::string& s) { return std::string("\0\0", 2) + s; }, LoadsAndReports},
       {"a current tab beyond 32 bits", "F_Page.inf", [](const std::string& s) { return "4294967297" + s.substr(1); },
-       Fails},
+       LoadsAndReports},
       {"a width beyond 32 bits", "F_Page.inf",
        [](const std::string& s) { return s.substr(0, s.find("614")) + "99999999999" + s.substr(s.find("\r\n351")); },
-       Fails},
+       LoadsAndReports},
       {"a style beyond 32 bits", "F_State.inf",
        [](const std::string& s) { return s.substr(0, s.find("1\r\n")) + "2147483648" + s.substr(s.find("\r\nフリー")); },
-       Fails},
+       LoadsAndReports},
       {"lone CR line endings", "F_Page0.inf",
        [](std::string s) {
          std::string out;
@@ -173,7 +184,7 @@ TEST_F(DamagedFilesTest, EachKindOfDamage) {
          return out;
        },
        Loads},
-      {"an empty settings file", "F_State.inf", replaced(""), Fails},
+      {"an empty settings file", "F_State.inf", replaced(""), LoadsAndReports},
       {"an empty page list", "F_Page.inf", replaced(""), Fails},
       {"an empty page file", "F_Page2.inf", replaced(""), Loads},
       {"an empty hidden page file", "H_Page0.inf", replaced(""), Loads},
@@ -188,8 +199,8 @@ TEST_F(DamagedFilesTest, EachKindOfDamage) {
       ExpectBackupOf(files);
     } else {
       EXPECT_TRUE(creationDialogs.empty()) << creationDialogs[0];
-      ExpectPagesWrittenBack(files, c.file);
     }
+    if (c.outcome != Fails) ExpectPagesWrittenBack(files, c.file, c.outcome == KeptAsItWas);
     if (c.outcome != Fails) {
       EXPECT_EQ(loadedTabs, 3);
       EXPECT_EQ(loadedHidden, 1);

@@ -188,9 +188,10 @@ TEST_F(DataFilesTest, ADamagedRecordLosesNothingAtTheClose) {
   EXPECT_EQ(File("F_Page0.inf"), file);
 }
 
+// A page list with a line beyond the limit is not read: no page is loaded.
 TEST_F(DataFilesTest, AFailedLoadOverDataKeepsABackupBeforeTheClose) {
   Put("F_State.inf", "上側\r\nx\r\n");
-  Put("F_Page.inf", PageList({"ホーム", "二"}, {}));
+  Put("F_Page.inf", PageList({"ホーム", std::string(TStringList::MaxLineBytes + 1, 'n')}, {}));
   Put("F_Page0.inf", Record("never loaded", "0", "0"));
   Put("F_Page1.inf", Record("also never loaded", "0", "0"));
   Reopen();
@@ -212,8 +213,8 @@ TEST_F(DataFilesTest, AFailedLoadOverDataKeepsABackupBeforeTheClose) {
 TEST_F(DataFilesTest, AFailingFileEndsItsBlockWithItsMessage) {
   Put("F_Page.inf", PageList({"ホーム"}, {"h0", "h1", "h2"}));
   for (const char* f : {"H_Page0.inf", "H_Page2.inf"}) Put(f, "old\r\n");
-  mkdir((dir + "H_Page1.inf").c_str(), 0755);  // cannot be replaced
   Reopen();
+  mkdir((dir + "H_Page1.inf").c_str(), 0755);  // cannot be replaced
   for (int h = 0; h < 3; ++h) {
     form->PageLines[HiddenSlotBase + h]->Clear();
     form->PageLines[HiddenSlotBase + h]->Add("new");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Crypto.h"
+#include "SysUtils.h"
 #include "datafiles/PasswordDigest.h"
 
 namespace {
@@ -66,9 +67,11 @@ TEST(PasswordDigest, TheStatedCountIsUsedAndMalformedStringsAreNoDigests) {
       "$pbkdf2-sha256$i=-1$" + salt + "$" + k,
       "$pbkdf2-sha256$i=01$" + salt + "$" + k,
       "$pbkdf2-sha256$i=4294967296$" + salt + "$" + k,
-      // A count beyond the bound would freeze the window for an hour.
+      // A count beyond the bound would freeze the window for seconds or an
+      // hour at each unlock; such a string is refused before any derivation.
       "$pbkdf2-sha256$i=2147483647$" + salt + "$" + k,
-      "$pbkdf2-sha256$i=10000001$" + salt + "$" + k,
+      "$pbkdf2-sha256$i=10000000$" + salt + "$" + k,
+      "$pbkdf2-sha256$i=" + IntToStr(MaxPasswordIterations + 1) + "$" + salt + "$" + k,
       "$pbkdf2-sha256$i=x$" + salt + "$" + k,
       "$pbkdf2-sha512$i=1$" + salt + "$" + k,
       "$pbkdf2-sha256$i=1$" + salt + "==$" + k,
@@ -80,7 +83,7 @@ TEST(PasswordDigest, TheStatedCountIsUsedAndMalformedStringsAreNoDigests) {
     EXPECT_FALSE(IsPasswordDigest(m)) << m;
     EXPECT_FALSE(PasswordMatches("pw", m)) << m;
   }
-  EXPECT_TRUE(IsPasswordDigest("$pbkdf2-sha256$i=10000000$" + salt + "$" + k));
+  EXPECT_TRUE(IsPasswordDigest("$pbkdf2-sha256$i=" + IntToStr(MaxPasswordIterations) + "$" + salt + "$" + k));
 }
 
 }  // namespace

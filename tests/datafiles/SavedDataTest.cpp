@@ -16,6 +16,8 @@ TStringList Lines(const std::vector<std::string>& lines) {
 }
 
 TEST(SavedData, SettingsLines) {
+  const std::string digest = "$pbkdf2-sha256$i=600000$MDEyMzQ1Njc4OWFiY2RlZg$" + std::string(43, 'A');
+  const std::string tooCostly = "$pbkdf2-sha256$i=10000000$MDEyMzQ1Njc4OWFiY2RlZg$" + std::string(43, 'A');
   struct Case {
     const char* what;
     std::vector<std::string> lines;
@@ -24,17 +26,26 @@ TEST(SavedData, SettingsLines) {
     std::optional<bool> locked;
     std::optional<std::string> password;
     bool method2;
+    bool damaged;
   };
   const std::vector<Case> cases = {
-      {"all five", {"下側", "2", "ロック", "$pbkdf2-sha256$x", "Method2"}, true, 2, true, "$pbkdf2-sha256$x", true},
-      {"two lines keep the rest", {"下側", "1"}, true, 1, std::nullopt, std::nullopt, false},
-      {"four lines: no method line", {"上側", "0", "フリー", ""}, false, 0, false, "", false},
-      {"anything but 下側 is above", {"x", " -7 "}, false, -7, std::nullopt, std::nullopt, false},
-      {"a style that is no number stops there", {"下側", "x", "ロック", "pw", "Method2"}, true, std::nullopt,
-       std::nullopt, std::nullopt, false},
-      {"a missing style line", {"下側"}, true, std::nullopt, std::nullopt, std::nullopt, false},
-      {"an empty file", {}, false, std::nullopt, std::nullopt, std::nullopt, false},
-      {"only Method2 counts", {"上側", "0", "ロック", "", "method2"}, false, 0, true, "", false},
+      {"all five", {"下側", "2", "ロック", digest, "Method2"}, true, 2, true, digest, true, false},
+      {"a plain password", {"上側", "0", "ロック", "pw", "Method1"}, false, 0, true, "pw", false, false},
+      {"two lines keep the rest", {"下側", "1"}, true, 1, std::nullopt, std::nullopt, false, false},
+      {"four lines: no method line", {"上側", "0", "フリー", ""}, false, 0, false, "", false, false},
+      {"line 0 neither word: above", {"x", " -7 "}, false, -7, std::nullopt, std::nullopt, false, true},
+      {"a style that is no number keeps the rest", {"下側", "x", "ロック", "pw", "Method2"}, true, std::nullopt, true,
+       "pw", true, true},
+      {"a full-width style digit", {"上側", "１", "フリー", "", "Method1"}, false, std::nullopt, false, "", false,
+       true},
+      {"a missing style line", {"下側"}, true, std::nullopt, std::nullopt, std::nullopt, false, true},
+      {"an empty file", {}, false, std::nullopt, std::nullopt, std::nullopt, false, true},
+      {"a lock line neither word", {"上側", "0", "locked", "", "Method1"}, false, 0, std::nullopt, "", false, true},
+      {"a method line neither word", {"上側", "0", "ロック", "", "method2"}, false, 0, true, "", false, true},
+      {"a digest beyond the iteration bound", {"上側", "0", "ロック", tooCostly, "Method1"}, false, 0, true,
+       std::nullopt, false, true},
+      {"a digest cut short", {"上側", "0", "ロック", digest.substr(0, 30), "Method1"}, false, 0, true, std::nullopt,
+       false, true},
   };
   for (const Case& c : cases) {
     const TSettingsLines read = ReadSettingsLines(Lines(c.lines));
@@ -43,6 +54,7 @@ TEST(SavedData, SettingsLines) {
     EXPECT_EQ(read.Locked, c.locked) << c.what;
     EXPECT_EQ(read.StoredPassword, c.password) << c.what;
     EXPECT_EQ(read.Method2, c.method2) << c.what;
+    EXPECT_EQ(read.Damaged, c.damaged) << c.what;
   }
 }
 
@@ -56,18 +68,21 @@ TEST(SavedData, PageListLines) {
     std::vector<std::string> more;
     bool hasMarker;
     std::vector<std::string> hidden;
+    bool damaged;
   };
   const std::vector<Case> cases = {
       {"pages and hidden pages", {"1", "10", "20", "614", "351", "a", "b", marker, "h0", "h1"},
-       {1, 10, 20, 614, 351}, "a", {"b"}, true, {"h0", "h1"}},
-      {"the marker at line six", {"0", "0", "0", "1", "1", "a", marker, "h"}, {0, 0, 0, 1, 1}, "a", {}, true, {"h"}},
+       {1, 10, 20, 614, 351}, "a", {"b"}, true, {"h0", "h1"}, false},
+      {"the marker at line six", {"0", "0", "0", "1", "1", "a", marker, "h"}, {0, 0, 0, 1, 1}, "a", {}, true, {"h"}, false},
       {"line five is a name, even the marker's", {"0", "0", "0", "1", "1", marker, "b"}, {0, 0, 0, 1, 1}, marker,
-       {"b"}, false, {}},
+       {"b"}, false, {}, true},
       {"no marker: every name is visible", {"0", "0", "0", "1", "1", "a", "b", "c"}, {0, 0, 0, 1, 1}, "a",
-       {"b", "c"}, false, {}},
+       {"b", "c"}, false, {}, true},
       {"numbers that are none, or beyond 32 bits", {"x", "4294967297", "", "-5", "7"},
-       {std::nullopt, std::nullopt, std::nullopt, -5, 7}, "", {}, false, {}},
-      {"a short list", {"2"}, {2, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, "", {}, false, {}},
+       {std::nullopt, std::nullopt, std::nullopt, -5, 7}, "", {}, false, {}, true},
+      {"a bound that is none beside the marker", {"0", "0", "O", "1", "1", "a", marker},
+       {0, 0, std::nullopt, 1, 1}, "a", {}, true, {}, true},
+      {"a short list", {"2"}, {2, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, "", {}, false, {}, true},
   };
   for (const Case& c : cases) {
     const TPageListLines read = ReadPageListLines(Lines(c.lines), marker);
@@ -77,6 +92,7 @@ TEST(SavedData, PageListLines) {
     EXPECT_EQ(read.MoreNames, c.more) << c.what;
     EXPECT_EQ(read.HasMarker, c.hasMarker) << c.what;
     EXPECT_EQ(read.HiddenNames, c.hidden) << c.what;
+    EXPECT_EQ(read.Damaged, c.damaged) << c.what;
   }
 }
 

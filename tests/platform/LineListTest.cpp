@@ -76,6 +76,73 @@ TEST(LineList, FileErrorsRaise) {
   EXPECT_THROW(list.SaveToFile(dir + "no/such/folder.inf"), EFCreateError);
 }
 
+// A file beyond the size limit is refused from its size, before anything
+// of it is read (a sparse file of 64 MiB + 1 costs no disk); a line beyond
+// the line limit, whatever ends it, is refused too. Either way the list is
+// unchanged, for a load of its own and for one read ahead alike.
+TEST(LineList, FilesBeyondTheLimitsAreRefused) {
+  const std::string dir = MakeTempDir();
+  const size_t limit = TStringList::MaxLineBytes;
+  const std::string atLimit(limit, 'a');
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    bool refused;
+  };
+  auto bytes = [](const std::string& text) { return [text](const std::string& path) { WriteFile(path, text); }; };
+  auto sparse = [](off_t size) {
+    return [size](const std::string& path) {
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(ftruncate(fd, size), 0);
+      close(fd);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"a line at the limit, CR LF", bytes("x\r\n" + atLimit + "\r\ny\r\n"), false},
+      {"a last line at the limit, unended", bytes("x\r\n" + atLimit), false},
+      {"a line a byte beyond, CR LF", bytes("x\r\n" + atLimit + "a\r\ny\r\n"), true},
+      {"a line a byte beyond, lone CR", bytes("x\r" + atLimit + "a\ry"), true},
+      {"a line a byte beyond, lone LF", bytes(atLimit + "a\n"), true},
+      {"a last line a byte beyond, unended", bytes("x\n" + atLimit + "a"), true},
+      {"a file a byte beyond the size limit", sparse(static_cast<off_t>(TStringList::MaxFileBytes) + 1), true},
+      {"a file far beyond the size limit", sparse(off_t{1} << 36), true},
+  };
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    paths.push_back(dir + "f" + IntToStr(static_cast<int>(i)) + ".inf");
+    cases[i].make(paths.back());
+  }
+  // More files than a reader needs to read ahead, the cases last: it reads
+  // them first.
+  std::vector<std::string> readAhead;
+  for (int i = 0; i < 16; ++i) {
+    readAhead.push_back(dir + "filler" + IntToStr(i) + ".inf");
+    WriteFile(readAhead.back(), "filler\r\n");
+  }
+  readAhead.insert(readAhead.end(), paths.begin(), paths.end());
+  TFileRecord record;
+  TPageFileReader reader(readAhead, record);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    TStringList alone, ahead;
+    alone.Add("kept");
+    ahead.Add("kept");
+    if (cases[i].refused) {
+      EXPECT_THROW(alone.LoadFromFile(paths[i]), EFOpenError);
+      EXPECT_THROW(ahead.LoadFromFile(paths[i], record), EFOpenError);
+      EXPECT_THROW(reader.Load(paths[i], ahead), EFOpenError);
+      EXPECT_EQ(alone.Count(), 1);
+      EXPECT_EQ(ahead.Get(0), "kept");
+    } else {
+      alone.LoadFromFile(paths[i]);
+      reader.Load(paths[i], ahead);
+      EXPECT_EQ(alone.Get(1), atLimit);
+      EXPECT_TRUE(alone == ahead);
+    }
+  }
+}
+
 TEST(SysUtils, StrToIntAcceptsOnlySigned32BitDecimals) {
   struct Case {
     const char* text;

@@ -133,23 +133,26 @@ TEST_F(PreferencesTest, APasswordMustBeGivenBackAndSurvivesARestart) {
   EXPECT_TRUE(form->N2->Enabled());
 }
 
-// A settings file stating a count beyond the bound holds no digest: the
-// line is an older file's plain password, as any other text there is, so
-// the lock opens with the line itself and no unlock runs for an hour.
-TEST_F(PreferencesTest, AStatedCountBeyondTheBoundIsAPlainPassword) {
-  const std::string line = "$pbkdf2-sha256$i=2147483647$MDEyMzQ1Njc4OWFiY2RlZg$" + std::string(43, 'A');
+// A settings file stating a count beyond the bound holds a damaged digest:
+// the password line keeps its default, the empty password, and the load
+// says the file is damaged (the backup keeps the line). No unlock derives a
+// key for seconds: an empty entry opens the lock, the line itself does not.
+TEST_F(PreferencesTest, AStatedCountBeyondTheBoundIsADamagedPasswordLine) {
+  const std::string line = "$pbkdf2-sha256$i=10000000$MDEyMzQ1Njc4OWFiY2RlZg$" + std::string(43, 'A');
   WriteFile(dir + "F_State.inf", "上側\r\n0\r\nロック\r\n" + line + "\r\nMethod1\r\n");
   WriteFile(dir + "F_Page.inf", "0\r\n0\r\n0\r\n614\r\n351\r\nホーム\r\n//HIDE PAGES//\r\n");
   Reopen();
-  EXPECT_TRUE(creationDialogs.empty());
+  ASSERT_EQ(creationDialogs.size(), 1u);
+  EXPECT_EQ(creationDialogs[0].rfind("message|初期化ファイルが開けませんでした。", 0), 0u) << creationDialogs[0];
   ASSERT_TRUE(form->Locked);
-  EXPECT_NE(form->Password, line);
+  EXPECT_EQ(form->Password, "");
 
   std::vector<TCursor> atDialogs;
   seams::OnDialogShown([&](const seams::DialogRecord&) { atDialogs.push_back(Screen->Cursor()); });
-  Unlock(true, "wrong");
-  EXPECT_EQ(Dialogs(), (std::vector<std::string>{"inputbox|", "message|パスワードが違います"}));
   Unlock(true, line);
+  EXPECT_EQ(Dialogs(), (std::vector<std::string>{"inputbox|", "message|パスワードが違います"}));
+  EXPECT_TRUE(form->Locked);
+  Unlock(true, "");
   Dialogs();
   seams::OnDialogShown(nullptr);
   EXPECT_FALSE(form->Locked);

@@ -97,6 +97,7 @@ namespace {
 textfiles::ReadLines ReadOrRaise(const std::string& path) {
   textfiles::ReadLines lines = textfiles::Read(path);
   if (!lines.opened) throw EFOpenError("Cannot open file \"" + path + "\".");
+  if (lines.beyondLimits) throw EFOpenError("File \"" + path + "\" is too large or has too long a line.");
   if (!lines.readAll) throw EFOpenError("Cannot read file \"" + path + "\".");
   return lines;
 }

@@ -57,6 +57,12 @@ const char* NextBreak(const char* p, const char* end) {
 namespace textfiles {
 
 bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
+  bool tooLong = false;
+  return SplitLines(text, lines, static_cast<std::size_t>(-1), tooLong);
+}
+
+bool SplitLines(const std::string& text, std::vector<std::string>& lines, std::size_t lineLimit, bool& tooLong) {
+  tooLong = false;
   lines.clear();
   const char* start = text.data();
   const char* const end = start + text.size();
@@ -65,6 +71,10 @@ bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
   bool crLfEnded = true;
   while (start < end) {
     const char* stop = NextBreak(start, end);
+    if (static_cast<std::size_t>(stop - start) > lineLimit) {
+      tooLong = true;
+      return false;
+    }
     lines.emplace_back(start, stop);
     if (stop == end) return false;
     // A CR ends a line of its own, unless an LF follows it (CR LF).
@@ -81,8 +91,25 @@ ReadLines Read(const std::string& path) {
   if (!file.IsOpen()) return read;
   read.opened = true;
   read.status = file.Status();
-  read.readAll = file.Read(0, static_cast<size_t>(-1), read.bytes);
-  if (read.readAll) read.asWritten = SplitLines(read.bytes, read.lines);
+  constexpr std::size_t MaxBytes = TStringList::MaxFileBytes;
+  if (read.status.st_size > static_cast<off_t>(MaxBytes)) {
+    read.beyondLimits = true;
+    return read;
+  }
+  // One byte more than the limit tells a file that grew past it meanwhile.
+  read.readAll = file.Read(0, MaxBytes + 1, read.bytes);
+  if (read.readAll && read.bytes.size() > MaxBytes) read.beyondLimits = true;
+  if (read.readAll && !read.beyondLimits) {
+    bool tooLong = false;
+    read.asWritten = SplitLines(read.bytes, read.lines, TStringList::MaxLineBytes, tooLong);
+    read.beyondLimits = tooLong;
+  }
+  if (read.beyondLimits) {
+    read.readAll = false;
+    read.asWritten = false;
+    std::string().swap(read.bytes);
+    std::vector<std::string>().swap(read.lines);
+  }
   return read;
 }
 

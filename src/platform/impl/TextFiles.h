@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace textfiles {
 struct ReadLines {
   bool opened = false;  // false: missing, unreadable, or no regular file
   bool readAll = false; // every read succeeded, up to the end of the file
+  // The file holds more than TStringList::MaxFileBytes or a line longer
+  // than TStringList::MaxLineBytes: nothing is split, readAll is false.
+  bool beyondLimits = false;
   struct stat status {};  // the file's status as it was opened
   std::string bytes;    // the file's bytes as read
   bool asWritten = false; // the bytes are the lines, each followed by CR LF
@@ -26,9 +30,14 @@ struct ReadLines {
 // final break. True when text is exactly the lines, each followed by CR LF,
 // as TStringList writes them.
 bool SplitLines(const std::string& text, std::vector<std::string>& lines);
+// As above, but stops at the first line longer than lineLimit bytes: then
+// tooLong is set and the result is false. lines holds what was split so far.
+bool SplitLines(const std::string& text, std::vector<std::string>& lines, std::size_t lineLimit, bool& tooLong);
 
 // Opens path as files::OpenRegularFile does, reads it to its end and splits
-// it. Lines are split only when the whole file was read.
+// it. Lines are split only when the whole file was read. A file larger than
+// TStringList::MaxFileBytes by its size when opened is not read at all; one
+// that grew past it since is read no further than one byte beyond it.
 ReadLines Read(const std::string& path);
 
 // The file's identity and times, as a record of files read keeps them.

@@ -1,6 +1,7 @@
 // Base classes shared by every control, and the line list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,8 +69,16 @@ class TStringList : public TObject {
   // Replaces the content by the lines of text, split as LoadFromFile does.
   void SetText(const std::string& text);
 
-  // Raises EFOpenError when the file cannot be read or is no regular file (a
-  // pipe, socket or device is never opened); the list is then unchanged.
+  // The most a data file may hold, and the longest line in it. The program
+  // writes nothing near either: a file beyond them is damaged, and reading
+  // it would cost seconds and gigabytes at every start.
+  static constexpr std::size_t MaxFileBytes = std::size_t{64} << 20;
+  static constexpr std::size_t MaxLineBytes = std::size_t{64} << 10;
+
+  // Raises EFOpenError when the file cannot be read, is no regular file (a
+  // pipe, socket or device is never opened), holds more than MaxFileBytes
+  // (seen from its size before anything is read) or has a line longer than
+  // MaxLineBytes; the list is then unchanged.
   void LoadFromFile(const std::string& path);
   // Loads as above and notes in record what the file held; the lines then
   // carry the number record gave that read (ReadNumber).
