@@ -231,7 +231,8 @@ class TfrmMain : public TForm {
   void StagePageFiles(TAtomicSaveBatch& batch);
   void StageHiddenPageFiles(TAtomicSaveBatch& batch);
   void BackUpDataFiles();
-  static void CommitWhatWasStaged(TAtomicSaveBatch& batch);
+  // Replaces every data file of the pages and the settings, or none.
+  void SaveDataFiles();
 
   // Icon loading: each call appends exactly one image to the page's image
   // list and returns the icon path it used.
