@@ -231,8 +231,6 @@ class TfrmMain : public TForm {
   void StagePageFiles(TAtomicSaveBatch& batch);
   void StageHiddenPageFiles(TAtomicSaveBatch& batch);
   void BackUpDataFiles();
-  // Replaces every data file of the pages and the settings, or none.
-  void SaveDataFiles();
 
   // Icon loading: each call appends exactly one image to the page's image
   // list and returns the icon path it used.
@@ -306,6 +304,9 @@ class TfrmMain : public TForm {
   void CreatePopupMenus();
   void FindDesktopListView();
   void RegisterShowHotKey();
+  // Blocks A and B of the close: replaces every data file of the pages and
+  // the settings, or none, and shows the failed block's message.
+  void SaveDataFiles();
   void GoToPage(int index);
   bool DesktopPageIsCurrent() const;
   bool HasDesktopPage() const;
