@@ -57,11 +57,22 @@ void MakeLargest() {
   Write(gLargest + "F_State.inf", "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
 }
 
-void Run(benchmark::State& state, const std::string& folder, bool load) {
+// What the user changed before the close: nothing, or the first item's name
+// of every page, so that the close replaces every file.
+enum class Changes { None, EveryPage };
+
+void Run(benchmark::State& state, const std::string& folder, bool load, Changes changes = Changes::None) {
   seams::SetProgramFileDir(folder);
+  int round = 0;
   for (auto _ : state) {
     if (!load) state.PauseTiming();
     Application->CreateForm(frmMain);
+    if (changes == Changes::EveryPage) {
+      const std::string name = "アイテム" + IntToStr(++round % 2);
+      for (auto& lines : frmMain->PageLines)
+        if (lines && lines->Count() > 0) lines->Put(0, name);
+      frmMain->ListView1->Items()[0]->SetCaption(name);
+    }
     if (!load) state.ResumeTiming();
     if (load) state.PauseTiming();
     frmMain->Close();
@@ -75,10 +86,12 @@ void Run(benchmark::State& state, const std::string& folder, bool load) {
 
 void StartUpLoadLargest(benchmark::State& s) { Run(s, gLargest, true); }
 void CloseWritesLargest(benchmark::State& s) { Run(s, gLargest, false); }
+void CloseRewritesLargest(benchmark::State& s) { Run(s, gLargest, false, Changes::EveryPage); }
 void StartUpLoadEmpty(benchmark::State& s) { Run(s, gEmpty, true); }
 void CloseWritesEmpty(benchmark::State& s) { Run(s, gEmpty, false); }
 BENCHMARK(StartUpLoadLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(CloseWritesLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(CloseRewritesLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartUpLoadEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(CloseWritesEmpty)->Unit(benchmark::kMillisecond);
 

@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
   Seed("instance_request_fuzzer", "show", "show");
   Seed("instance_request_fuzzer", "startup-id", "show startup-id=launcher-4711-host-Pelomira-0_TIME123");
   Seed("instance_request_fuzzer", "token", "show activation-token=kwin-1 startup-id=kwin-1");
+  Seed("commit_record_fuzzer", "one", "Pelomira commit 1\na1B2c3 11 F_Page0.inf\nend 1\n");
+  Seed("commit_record_fuzzer", "two",
+       "Pelomira commit 1\na1B2c3 11 F_Page0.inf\nZz09Yy 19 /elsewhere/kept.inf\nend 2\n");
   Seed("command_line_fuzzer", "plain", "C:\\Tools\\edit.exe notes.txt");
   Seed("command_line_fuzzer", "quoted", "\"C:\\Program Files\\a.exe\" \"x \\\"y\\\" z\" \"\" w\\\\\"");
   Seed("icon_file_fuzzer", "three-sizes.ico", ico);

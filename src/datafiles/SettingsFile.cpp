@@ -131,7 +131,9 @@ bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
 void TfrmMain::LoadSavedData() {
   try {
     ProgramDir = DataFolder();
-    // A close that was killed may have left its temporary files behind.
+    // A close that was killed may have left its temporary files behind: a
+    // committed one is finished, any other is undone.
+    TAtomicSaveBatch::FinishCommitted(ProgramDir, ".inf");
     TAtomicSaveBatch::RemoveLeftovers(ProgramDir, ".inf");
 
     // Damage that the load reads past: it goes on with every later line and

@@ -116,39 +116,39 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     TabControl1->SetTabIndex(current == k ? -1 : current > k ? current - 1 : current);
   }
 
-  // Each block stages its files and then replaces them together; a failure
-  // keeps what was staged before it.
-  {
-    TAtomicSaveBatch batch(Kept.DataFilesRead);
-    try {
-      StagePageList(batch);
-      StageSettings(batch);
-      if (TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
-      StagePageFiles(batch);
-      batch.Commit();
-    } catch (const std::exception&) {
-      CommitWhatWasStaged(batch);
-      ShowMessage("表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！");
-    }
-  }
-  {
-    TAtomicSaveBatch batch(Kept.DataFilesRead);
-    try {
-      StageHiddenPageFiles(batch);
-      batch.Commit();
-    } catch (const std::exception&) {
-      CommitWhatWasStaged(batch);
-      ShowMessage("HIDE情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！");
-    }
-  }
+  SaveDataFiles();
 }
 
-void TfrmMain::CommitWhatWasStaged(TAtomicSaveBatch& batch) {
+// Blocks A and B of the close stage their files into one batch, which
+// replaces them all or none: the page list never names pages that the page
+// files do not hold. A file that cannot be staged fails the whole save with
+// its block's message; one that fails the common replacement, with block A's.
+void TfrmMain::SaveDataFiles() {
+  const char* failed = nullptr;
+  TAtomicSaveBatch batch(Kept.DataFilesRead);
   try {
-    batch.Commit();
+    StagePageList(batch);
+    StageSettings(batch);
+    if (TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
+    StagePageFiles(batch);
   } catch (const std::exception&) {
-    // The block's message follows; the files replaced so far stay replaced.
+    failed = "表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！";
   }
+  if (!failed) {
+    try {
+      StageHiddenPageFiles(batch);
+    } catch (const std::exception&) {
+      failed = "HIDE情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！";
+    }
+  }
+  if (!failed) {
+    try {
+      batch.Commit();
+    } catch (const std::exception&) {
+      failed = "表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！";
+    }
+  }
+  if (failed) ShowMessage(failed);
 }
 
 void TfrmMain::Dispatch(TMessage& Message) {

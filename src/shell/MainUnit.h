@@ -241,7 +241,6 @@ class TfrmMain : public TForm {
   // Whether the start-up load found file but could not read it.
   bool WasUnread(const std::string& file) const;
   void BackUpDataFiles();
-  static void CommitWhatWasStaged(TAtomicSaveBatch& batch);
 
   // Icon loading: each call appends exactly one image to the page's image
   // list and returns the icon path it used.
@@ -315,6 +314,9 @@ class TfrmMain : public TForm {
   void CreatePopupMenus();
   void FindDesktopListView();
   void RegisterShowHotKey();
+  // Blocks A and B of the close: replaces every data file of the pages and
+  // the settings, or none, and shows the failed block's message.
+  void SaveDataFiles();
   void GoToPage(int index);
   bool DesktopPageIsCurrent() const;
   bool HasDesktopPage() const;

@@ -210,7 +210,9 @@ TEST_F(DataFilesTest, AFailedLoadOverDataKeepsABackupBeforeTheClose) {
   EXPECT_EQ(ReadFile(dir + folder + "/F_State.inf"), "上側\r\nx\r\n");
 }
 
-TEST_F(DataFilesTest, AFailingFileEndsItsBlockWithItsMessage) {
+// A file that cannot be replaced fails the whole save with its block's
+// message, and every file stays as it was.
+TEST_F(DataFilesTest, AFailingFileEndsTheSaveWithItsBlocksMessage) {
   Put("F_Page.inf", PageList({"ホーム"}, {"h0", "h1", "h2"}));
   for (const char* f : {"H_Page0.inf", "H_Page2.inf"}) Put(f, "old\r\n");
   Reopen();
@@ -222,47 +224,58 @@ TEST_F(DataFilesTest, AFailingFileEndsItsBlockWithItsMessage) {
   form->Close();
   EXPECT_EQ(Dialogs(), std::vector<std::string>{
                            "message|HIDE情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！"});
-  EXPECT_EQ(File("H_Page0.inf"), "new\r\n");
+  EXPECT_EQ(File("H_Page0.inf"), "old\r\n");
   EXPECT_EQ(File("H_Page2.inf"), "old\r\n");
-  EXPECT_EQ(File("F_Page0.inf"), "");
+  EXPECT_EQ(File("F_Page0.inf"), "<missing>");
+  EXPECT_EQ(File("F_Page.inf"), PageList({"ホーム"}, {"h0", "h1", "h2"}));
 
   Reopen();
-  std::remove((dir + "F_Page0.inf").c_str());
+  rmdir((dir + "H_Page1.inf").c_str());
   mkdir((dir + "F_Page0.inf").c_str(), 0755);
   form->Close();
-  std::vector<std::string> shown = Dialogs();
-  ASSERT_GE(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "message|表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！");
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{
+                           "message|表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！"});
+  EXPECT_EQ(File("H_Page1.inf"), "<missing>");
 }
 
 // A page file the user made read-only stays as it is, with its mode; the
-// close says that it could not save everything, and saves every other file,
-// each with the mode it had.
-TEST_F(DataFilesTest, AReadOnlyPageFileIsNotReplacedAndTheOthersAreSaved) {
+// close says that it could not save, and every other file stays as it was
+// too, each with the mode it had.
+TEST_F(DataFilesTest, AReadOnlyPageFileKeepsEveryFileAsItWas) {
   Put("F_Page.inf", PageList({"ホーム", "二", "三"}, {"h0"}));
   for (const char* f : {"F_Page0.inf", "F_Page1.inf", "F_Page2.inf", "H_Page0.inf"}) Put(f, Record(f, "0", "0"));
   chmod((dir + "F_Page1.inf").c_str(), 0444);
   chmod((dir + "F_Page2.inf").c_str(), 0600);
   Reopen();
   ASSERT_TRUE(creationDialogs.empty()) << creationDialogs[0];
-  // The current page is saved from its view, the others from their lines.
   form->ListView1->Items()[0]->SetCaption("renamed");
   for (int slot : {1, 2, HiddenSlotBase}) form->PageLines[slot]->Put(0, "renamed");
   form->Close();
 
   EXPECT_EQ(Dialogs(), std::vector<std::string>{
                            "message|表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！"});
-  EXPECT_EQ(File("F_Page1.inf"), Record("F_Page1.inf", "0", "0"));
-  for (const char* f : {"F_Page0.inf", "F_Page2.inf", "H_Page0.inf"}) {
-    const std::string saved = Record(f, "0", "0");
-    EXPECT_EQ(File(f), "renamed" + saved.substr(saved.find("\r\n"))) << f;
-  }
+  for (const char* f : {"F_Page0.inf", "F_Page1.inf", "F_Page2.inf", "H_Page0.inf"})
+    EXPECT_EQ(File(f), Record(f, "0", "0")) << f;
   const std::pair<const char*, mode_t> modes[] = {{"F_Page0.inf", 0644}, {"F_Page1.inf", 0444}, {"F_Page2.inf", 0600}};
   for (const auto& [f, mode] : modes) {
     struct stat st {};
     stat((dir + f).c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, mode) << f;
   }
+  // Once the file may be written again, the next close saves everything.
+  chmod((dir + "F_Page1.inf").c_str(), 0644);
+  Reopen();
+  form->ListView1->Items()[0]->SetCaption("renamed");
+  for (int slot : {1, 2, HiddenSlotBase}) form->PageLines[slot]->Put(0, "renamed");
+  form->Close();
+  EXPECT_TRUE(Dialogs().empty());
+  for (const char* f : {"F_Page0.inf", "F_Page1.inf", "F_Page2.inf", "H_Page0.inf"}) {
+    const std::string saved = Record(f, "0", "0");
+    EXPECT_EQ(File(f), "renamed" + saved.substr(saved.find("\r\n"))) << f;
+  }
+  struct stat st {};
+  stat((dir + "F_Page2.inf").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // Where the data files live: next to a copy run from its build tree; in the

@@ -194,7 +194,7 @@ std::vector<std::string> Leftovers(const std::string& dir) {
   return names;
 }
 
-TEST(AtomicSaveBatch, ReplacesInOrderAndLeavesNoTemporaryFiles) {
+TEST(AtomicSaveBatch, ReplacesAllOrNothingAndLeavesNoTemporaryFiles) {
   const std::string dir = MakeTempDir();
   WriteFile(dir + "a.inf", "old a\r\n");
   WriteFile(dir + "c.inf", "old c\r\n");
@@ -203,17 +203,26 @@ TEST(AtomicSaveBatch, ReplacesInOrderAndLeavesNoTemporaryFiles) {
   lines.Add("new");
   {
     TAtomicSaveBatch batch;
-    for (const char* name : {"a.inf", "b.inf", "c.inf"}) batch.Stage(dir + name, lines);
+    batch.Stage(dir + "a.inf", lines);
+    EXPECT_THROW(batch.Stage(dir + "b.inf", lines), EFCreateError);
     EXPECT_EQ(ReadFile(dir + "a.inf"), "old a\r\n") << "nothing is replaced before the commit";
-    EXPECT_THROW(batch.Commit(), EFCreateError);
+  }
+  EXPECT_EQ(ReadFile(dir + "a.inf"), "old a\r\n") << "a failed batch replaces nothing";
+  EXPECT_TRUE(Leftovers(dir).empty());
+  {
+    TAtomicSaveBatch batch;
+    for (const char* name : {"a.inf", "c.inf"}) batch.Stage(dir + name, lines);
+    batch.Commit();
   }
   EXPECT_EQ(ReadFile(dir + "a.inf"), "new\r\n");
-  EXPECT_EQ(ReadFile(dir + "c.inf"), "old c\r\n");
-  EXPECT_TRUE(Leftovers(dir).empty());
+  EXPECT_EQ(ReadFile(dir + "c.inf"), "new\r\n");
+  EXPECT_TRUE(Leftovers(dir).empty()) << "the commit record is gone too";
 
+  TStringList other;
+  other.Add("other");
   {
     TAtomicSaveBatch abandoned;
-    abandoned.Stage(dir + "c.inf", lines);
+    abandoned.Stage(dir + "c.inf", other);
   }
   // A file that holds the lines already is not touched.
   struct stat before, after;
@@ -224,25 +233,24 @@ TEST(AtomicSaveBatch, ReplacesInOrderAndLeavesNoTemporaryFiles) {
   same.Commit();
   stat((dir + "a.inf").c_str(), &after);
   EXPECT_EQ(before.st_ino, after.st_ino);
-  EXPECT_EQ(ReadFile(dir + "c.inf"), "old c\r\n");
+  EXPECT_EQ(ReadFile(dir + "c.inf"), "new\r\n");
   EXPECT_TRUE(Leftovers(dir).empty());
   EXPECT_THROW(TAtomicSaveBatch().Stage(dir + "no/such/folder.inf", lines), EFCreateError);
 }
 
-// A replaced file keeps its mode; a read-only one is left as it is while the
-// others are replaced, and the commit says so.
-TEST(AtomicSaveBatch, AReadOnlyFileStaysAndEveryOtherKeepsItsMode) {
+// A replaced file keeps its mode; a read-only one cannot be staged, so the
+// batch that meant to replace it replaces nothing.
+TEST(AtomicSaveBatch, AReadOnlyFileFailsTheBatchAndEveryOtherKeepsItsMode) {
   const std::string dir = MakeTempDir();
   struct Case {
     const char* name;
     mode_t before;  // 0: no such file
-    std::string content;
+    bool readOnly;
     mode_t after;
   };
   const Case cases[] = {
-      {"private.inf", 0600, "new\r\n", 0600}, {"shared.inf", 0664, "new\r\n", 0664},
-      {"locked.inf", 0444, "old\r\n", 0444}, {"unwritable.inf", 0555, "old\r\n", 0555},
-      {"fresh.inf", 0, "new\r\n", 0644},
+      {"private.inf", 0600, false, 0600}, {"shared.inf", 0664, false, 0664}, {"locked.inf", 0444, true, 0444},
+      {"unwritable.inf", 0555, true, 0555}, {"fresh.inf", 0, false, 0644},
   };
   for (const Case& c : cases) {
     if (c.before == 0) continue;
@@ -251,17 +259,28 @@ TEST(AtomicSaveBatch, AReadOnlyFileStaysAndEveryOtherKeepsItsMode) {
   }
   TStringList lines;
   lines.Add("new");
-  TAtomicSaveBatch batch;
-  for (const Case& c : cases) batch.Stage(dir + c.name, lines);
-  try {
+  {
+    TAtomicSaveBatch batch;
+    for (const Case& c : cases) {
+      try {
+        batch.Stage(dir + c.name, lines);
+        EXPECT_FALSE(c.readOnly) << c.name << " was staged";
+      } catch (const EFCreateError& e) {
+        EXPECT_TRUE(c.readOnly) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
+      }
+    }
+  }
+  for (const Case& c : cases) EXPECT_EQ(ReadFile(dir + c.name), c.before ? "old\r\n" : "<missing>") << c.name;
+  {
+    TAtomicSaveBatch batch;
+    for (const Case& c : cases)
+      if (!c.readOnly) batch.Stage(dir + c.name, lines);
     batch.Commit();
-    ADD_FAILURE() << "the commit says nothing of the read-only files";
-  } catch (const EFCreateError& e) {
-    EXPECT_NE(std::string(e.what()).find("locked.inf"), std::string::npos) << e.what();
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ReadFile(dir + c.name), c.content);
+    EXPECT_EQ(ReadFile(dir + c.name), c.readOnly ? "old\r\n" : "new\r\n");
     struct stat st {};
     stat((dir + c.name).c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, c.after);

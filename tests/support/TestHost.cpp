@@ -10,12 +10,16 @@
 //                            window to the front (the activation token or
 //                            startup id it used, nothing after "raise" when
 //                            none)
+//   --crash-save-at K        ends the process, as a kill would, at step K of
+//                            the close's commit of the data files (see
+//                            seams::CrashSaveCommitAt)
 //
 // Output lines: "dialog <kind>|<caption>|<text>" (printed dialogs), "created", "closed",
 // and the answers to the commands "state" ("minimized 0|1"), "shown"
 // ("visible 0|1 minimized 0|1"), "minimize", "open" (a double click on the
-// view of the current page: "ok") and "platform" (Qt's platform: "offscreen",
-// "xcb", "wayland").
+// view of the current page: "ok"), "delete first page" (the user picks the
+// first tab and deletes its page, confirming: "ok" after the dialog's line)
+// and "platform" (Qt's platform: "offscreen", "xcb", "wayland").
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -28,6 +32,7 @@
 #include "MainUnit.h"
 #include "TestSeams.h"
 #include "impl/ControlWidgets.h"
+#include "impl/TabControlEvents.h"
 
 namespace {
 
@@ -50,6 +55,11 @@ void Answer(TfrmMain* form, const std::string& command) {
   } else if (command == "open") {
     form->ListView1DblClick(form->ListView1);
     Say("ok");
+  } else if (command == "delete first page") {
+    TabControlEvents::UserSelect(form->TabControl1, 0);
+    seams::ScriptAnswer({true, IDOK, "", {}});
+    form->deletePage->Click();
+    Say("ok");
   }
 }
 
@@ -70,6 +80,7 @@ int main(int argc, char** argv) {
       seams::SetDesktopFailure(f);
     }
     if (option == "--dialogs") printDialogs = value != "shown";
+    if (option == "--crash-save-at") seams::CrashSaveCommitAt(std::stoi(value));
     if (option == "--report-raises" && value == "yes")
       seams::OnRaise([](const std::string& proof) { Say(proof.empty() ? "raise" : "raise " + proof); });
   }

@@ -183,19 +183,32 @@ class TPageFileReader {
   TFileRecord& record_;
 };
 
-// Replaces files so that a crash, a kill or a power cut leaves each either
-// whole and old or whole and new. Stage writes each file's lines (as
-// TStringList::SaveToFile would) to a temporary file beside it, unless the
-// file holds exactly those bytes already (known from the record of files
-// read, when the batch was made with one, or else read); Commit
-// flushes every staged file to disk at once, renames them over their
-// targets in the order staged, and flushes the folders. Both raise
-// EFCreateError on failure; files renamed before a failure stay replaced.
-// Temporary files that were never committed are removed.
-// A replaced file keeps its mode bits; a new one gets 0644. A file that is
-// read-only (no write bit, or one we may not write) is not replaced: Stage
-// passes it over, and Commit replaces the others and then raises
-// EFCreateError naming it.
+// Replaces a set of files all or nothing: a failure, a crash, a kill or a
+// power cut leaves either every file of the set as it was or every file as
+// the batch meant to write it.
+//
+// Stage writes a file's lines (as TStringList::SaveToFile would) to a
+// temporary file beside it, unless the file holds exactly those bytes
+// already (known from the record of files read, when the batch was made
+// with one, or else read). A symbolic link stays a link: the temporary lies
+// beside the link's final target and replaces that. Stage raises
+// EFCreateError, and the file is not staged, when it cannot be replaced: a
+// read-only file (no write bit, or one we may not write), a folder or
+// another file that is not a regular one, a link that leads nowhere or to
+// no regular file, or a temporary that cannot be written. Every file of a
+// batch lies in one folder (links may lead elsewhere).
+//
+// Commit flushes every staged file to disk at once, puts a commit record in
+// the folder (when more than one file is staged), renames the temporaries
+// over their targets in the order staged, flushes the folders and removes
+// the record. Once the record is in place the batch is committed: a start
+// after a crash finishes it with FinishCommitted. Commit raises
+// EFCreateError when it fails; before the record is in place nothing is
+// replaced, after it the record stays for the next start to finish.
+//
+// A batch destroyed uncommitted removes its temporaries, so a failed Stage
+// followed by the end of the batch replaces nothing. A replaced file keeps
+// its mode bits; a new one gets 0644.
 class TAtomicSaveBatch {
  public:
   TAtomicSaveBatch() = default;
@@ -209,18 +222,28 @@ class TAtomicSaveBatch {
   void Stage(const std::string& path, const TStringList& lines);
   void Commit();
   int Staged() const { return static_cast<int>(files_.size()); }
-  // The targets staged so far, in order.
+  // The files staged so far, in order, as they were given to Stage.
   std::vector<std::string> Targets() const;
+
+  // At start-up, before RemoveLeftovers: finishes the batch whose commit
+  // record a crash or a kill left in folder, renaming each temporary file
+  // that is still there over its target, and removes the record. A record
+  // that is not exactly as a batch writes it, or that names a target which
+  // is neither a file of folder whose name ends in suffix nor the final
+  // target of such a link, is removed without any rename; RemoveLeftovers
+  // then removes its temporaries.
+  static void FinishCommitted(const std::string& folder, const std::string& suffix);
   // Removes the temporary files that a batch interrupted by a crash or a
-  // kill left in folder, for targets whose names end in suffix.
+  // kill before its commit left in folder, for targets whose names end in
+  // suffix, and beside the final targets of the links among them.
   static void RemoveLeftovers(const std::string& folder, const std::string& suffix);
 
  private:
   struct File {
-    std::string target;
-    std::string temporary;
+    std::string path;       // as staged
+    std::string target;     // what the temporary replaces: path, or a link's final target
+    std::string temporary;  // beside target
   };
   TFileRecord* record_ = nullptr;
   std::vector<File> files_;
-  std::vector<std::string> readOnly_;
 };
