@@ -360,8 +360,10 @@ TEST(Process, ALockNameTakenInASharedFolderDoesNotStopTheStart) {
   }
 }
 
+// The session's end and a person's Ctrl+C or Ctrl+\ in the terminal all end
+// the program through its close, which saves everything.
 TEST(Process, SessionEndSignalsRunTheCloseSequence) {
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     const std::string dir = MakeTempDir();
     Host host(dir, RuntimeDir());
     ASSERT_TRUE(host.WaitFor("created"));

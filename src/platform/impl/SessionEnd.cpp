@@ -5,7 +5,9 @@
 // the process goes. Here SIGTERM and SIGHUP write a byte into a self-pipe;
 // a socket notifier reads it on the GUI thread (also while a modal dialog
 // runs its own loop) and sends the message. The X session manager's request
-// to save does the same.
+// to save does the same. So do SIGINT and SIGQUIT: Ctrl+C or Ctrl+\ in the
+// terminal the program was started from is a person ending it, and by
+// default they would end it without the close, losing the run's changes.
 #include "SessionEnd.h"
 
 #include <fcntl.h>
@@ -52,8 +54,7 @@ void InstallEndHandlers() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(signal, &action, nullptr);
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     QObject::connect(gui, &QGuiApplication::commitDataRequest, [](QSessionManager&) {
       Application->Guard(EndSession);

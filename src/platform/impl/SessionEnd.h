@@ -1,5 +1,6 @@
 // The end of the session reaches the main form as WM_ENDSESSION: on SIGTERM,
-// SIGHUP and the X session manager's request to save. Platform-internal.
+// SIGHUP, SIGINT, SIGQUIT and the X session manager's request to save.
+// Platform-internal.
 #pragma once
 
 #include "Internal.h"
