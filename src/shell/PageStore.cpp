@@ -58,6 +58,7 @@ void TfrmMain::LoadPageToView(int slot) {
       item->SetLeft(StrToInt(fields.Get(TItemRecord::X)));
       item->SetTop(StrToInt(fields.Get(TItemRecord::Y)));
       item->SetImageIndex(StrToInt(fields.Get(TItemRecord::ImageIndex)));
+      ReloadIconThatCameBack(slot, item);
     }
   } catch (const EConvertError&) {
     // A malformed record ends the page silently; what was loaded stays.
