@@ -183,7 +183,8 @@ TEST_F(AccessibilityTest, AMissingItemIsDrawnDimmedAndDescribedAsMissingUntilItC
       SCOPED_TRACE(c.path + (stickIn ? " with the stick in" : " with the stick out"));
       const bool missing = stickIn ? c.missingWhileIn : c.missingWhileOut;
       EXPECT_EQ(form->ListView1->Items()[i]->Dimmed(), missing);
-      EXPECT_EQ(Item(i)->text(QAccessible::Description).toStdString(), c.path + (missing ? "（見つかりません）" : ""));
+      const std::string said = c.path + (missing ? "（見つかりません）" : "");
+      EXPECT_EQ(Item(i)->text(QAccessible::Description).toStdString(), said);
       if (missing) EXPECT_NE(iconPixel(i), iconPixel(0));
       else EXPECT_EQ(iconPixel(i), iconPixel(0));
     }
