@@ -26,7 +26,14 @@ void TfrmMain::ReloadPageIcons(int s) {
       if (known->second.first != lines.Get(i)) lines.Put(i, known->second.first);
     } else {
       const std::string p = lines.Get(i);
-      const std::string q = s >= HiddenSlotBase ? LoadItemIconToPage(p, s - HiddenSlotBase) : LoadItemIcon(p);
+      std::string q = s >= HiddenSlotBase ? LoadItemIconToPage(p, s - HiddenSlotBase) : LoadItemIcon(p);
+      // A picture source that is not there now (a stick pulled out, a share
+      // not yet mounted, an opener's entry taken away for a while) shows the
+      // question mark for this run but keeps its icon path, so that the
+      // picture comes back with the file instead of being lost at the close.
+      // A file that is there and gives no picture still becomes "1".
+      const std::string c = p.substr(0, p.find('\r'));
+      if (q == QuestionIconPath && NamesMissingFile(c)) q = c;
       Kept.LoadIconMemo[p] = {q, images->Image(images->Count() - 1)};
       if (q != p) lines.Put(i, q);
     }

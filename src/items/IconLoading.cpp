@@ -3,7 +3,9 @@
 // Every call appends exactly one image to a page's image list, whatever the
 // outcome, so the k-th item loaded into an empty list gets image k. The
 // weakest outcome is the built-in question mark (QuestionIconPath); an
-// unusable icon source is never an error.
+// unusable icon source is never an error. The start-up load keeps the icon
+// path of a source that is missing (PageFiles.cpp), and the page takes its
+// picture when it is shown again after the file has come back.
 #include "ItemRecord.h"
 #include "MainUnit.h"
 #include "ShellApi.h"
@@ -92,4 +94,23 @@ std::string TfrmMain::ResolveItemIcon(const std::string& iconPath, TImageList* i
   if (AddFileIcon(images, program)) return program;
   addBuiltIn(QuestionImage);
   return QuestionIconPath;
+}
+
+// A row that shows the question mark while its icon path names a file keeps
+// that path because the file was missing when its icon was loaded. Once the
+// file is back, the row takes its picture: the image is appended, as every
+// image is, and the row's image index follows it. One stat for such a row,
+// nothing for the others.
+void TfrmMain::ReloadIconThatCameBack(int slot, TListItem* row) {
+  TImageList* images = PageImages[slot].get();
+  TStringList& fields = row->SubItems();
+  const std::string iconPath = fields.Get(TItemRecord::IconPath);
+  if (!images || !iconPath.starts_with('/')) return;
+  if (images->Image(row->ImageIndex()) != ImageList1->Image(QuestionImage) || PathIsMissing(iconPath)) return;
+  const std::string used =
+      ResolveItemIcon(iconPath, images, [images](const std::string& p) { return AddBitmapTo(images, p); });
+  const int image = images->Count() - 1;
+  fields.Put(TItemRecord::IconPath, used);
+  fields.Put(TItemRecord::ImageIndex, IntToStr(image));
+  row->SetImageIndex(image);
 }

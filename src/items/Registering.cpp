@@ -26,6 +26,7 @@ void SetSubitems(TListItem* row, const std::string& path, const std::string& ico
   record.Fields[TItemRecord::Y] = IntToStr(row->Top());
   record.Fields[TItemRecord::ImageIndex] = IntToStr(image);
   record.ShowIn(row);
+  row->SetDimmed(NamesMissingFile(path));
 }
 
 // What the message shows of a path: its line breaks as the escapes a user

@@ -50,6 +50,7 @@ void TfrmMain::iPasteClick(TObject*) {
       TListItem* item = ListView1->Items().Add();
       record.Fields[TItemRecord::ImageIndex] = IntToStr(p);
       record.ShowIn(item);
+      item->SetDimmed(NamesMissingFile(record.Fields[TItemRecord::Path]));
       item->SetLeft(StrToInt(record.Fields[TItemRecord::X]));
       item->SetTop(StrToInt(record.Fields[TItemRecord::Y]));
       item->SetImageIndex(p);

@@ -1,5 +1,7 @@
 #include "ItemRecord.h"
 
+#include "SysUtils.h"
+
 const char* const NotBmpFile = "Not_BMP_File";
 const char* const DefaultImage = "DefaultImage";
 const char* const FolderIconPath = "0";
@@ -44,3 +46,5 @@ void TItemRecord::ShowIn(TListItem* row) const {
   sub.Clear();
   for (const std::string& field : Fields) sub.Add(field);
 }
+
+bool NamesMissingFile(const std::string& path) { return !path.empty() && path[0] == '/' && PathIsMissing(path); }

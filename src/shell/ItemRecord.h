@@ -53,3 +53,9 @@ constexpr int FolderImage = 0;
 constexpr int QuestionImage = 1;
 extern const char* const FolderIconPath;
 extern const char* const QuestionIconPath;
+
+// Whether an item's path or icon path names a place where nothing is now: an
+// absolute path whose file, or a folder on the way, does not exist. Such a
+// path may come back (a stick plugged in again, a share mounted), so the
+// item keeps it. A relative name is never missing: it names no fixed place.
+bool NamesMissingFile(const std::string& path);

@@ -327,6 +327,7 @@ class TfrmMain : public TForm {
   TImageList* CurrentPageImages() const;
   std::string ResolveItemIcon(const std::string& iconPath, TImageList* images,
                               const std::function<std::string(const std::string&)>& bitmapStep);
+  void ReloadIconThatCameBack(int slot, TListItem* row);
   TListItem* AddRegisteredRow(const std::string& defaultName);
   void ApplySettings(const TSettingsLines& settings);
   bool LoadListedPages(const TPageListLines& pages);

@@ -53,11 +53,15 @@ void TfrmMain::LoadPageToView(int slot) {
     for (; r < n; r += TItemRecord::LineCount) {
       TListItem* item = items.Add();
       TItemRecord::ShowLinesIn(*lines, r, item);
+      // An item whose file or folder is not there (a stick pulled out) is
+      // drawn dimmed, so the user sees why it will not open.
+      item->SetDimmed(NamesMissingFile(item->SubItems().Get(TItemRecord::Path)));
       // The row holds the fields as read, a damaged number included.
       const TStringList& fields = item->SubItems();
       item->SetLeft(StrToInt(fields.Get(TItemRecord::X)));
       item->SetTop(StrToInt(fields.Get(TItemRecord::Y)));
       item->SetImageIndex(StrToInt(fields.Get(TItemRecord::ImageIndex)));
+      ReloadIconThatCameBack(slot, item);
     }
   } catch (const EConvertError&) {
     // A malformed record ends the page silently; what was loaded stays.

@@ -50,7 +50,8 @@ TEST_F(DataFilesTest, EverythingSurvivesARestart) {
   // The last hidden page has an empty name: its list line is empty, as an
   // editor's added line would be, but its page file is there.
   Put("F_Page.inf", PageList({"ホーム", "仕事", "遊び"}, {"秘密", ""}));
-  Put("F_Page0.inf", Record("a", "0", "5") + Record("b", "1", "9") + Record("c", dir + "missing.ico", "2"));
+  Put("no-picture.xyz", std::string("\x01\x02\x03\x04\xff\xfe", 6));
+  Put("F_Page0.inf", Record("a", "0", "5") + Record("b", "1", "9") + Record("c", dir + "no-picture.xyz", "2"));
   Put("F_Page1.inf", Record("d", "0", "0"));
   Put("F_Page2.inf", "");
   Put("H_Page0.inf", Record("e", "1", "7"));

@@ -14,7 +14,9 @@ class IconLoadingTest : public MainWindowTest {
   // the colour of its centre pixel as 0xRRGGBB.
   std::string LastImage() {
     TImageList* images = form->PageImages[form->TabControl1->TabIndex()].get();
-    const TImage& last = images->Image(images->Count() - 1);
+    return ImageName(images->Image(images->Count() - 1));
+  }
+  std::string ImageName(const TImage& last) {
     if (last == form->ImageList1->Image(0)) return "folder";
     if (last == form->ImageList1->Image(1)) return "question";
     TBitmap b;
@@ -113,11 +115,116 @@ TEST_F(IconLoadingTest, PipesAndSocketsAsIconPathsAtStartUpShowWhatMissingFilesS
   for (int i = 0; i < count; ++i) {
     SCOPED_TRACE(names[i]);
     TListItem* row = form->ListView1->Items()[i];
-    EXPECT_EQ(row->SubItems()[1], "1");
+    // A missing file keeps its icon path, a pipe or a socket does not.
+    const std::string kept = names[i] == "missing.png" ? dir + names[i] : "1";
+    EXPECT_EQ(row->SubItems()[1], kept);
     EXPECT_EQ(form->PageImages[0]->Image(row->ImageIndex()), form->ImageList1->Image(1));
-    EXPECT_EQ(hidden[static_cast<size_t>(i * 7 + 2)], "1");
+    EXPECT_EQ(hidden[static_cast<size_t>(i * 7 + 2)], kept);
     EXPECT_EQ(form->PageImages[HiddenSlotBase]->Image(i), form->ImageList1->Image(1));
   }
+}
+
+// Picture sources on a stick that is out for one start and in for the next.
+// The first start shows the question mark but keeps each icon path, and the
+// close writes it back; the next start shows the pictures again. A file that
+// is there but is no picture becomes "1", as it always did.
+class MissingSourcesTest : public IconLoadingTest {
+ protected:
+  void SetUp() override {
+    IconLoadingTest::SetUp();
+    stick = dir + "stick/";
+    mkdir(stick.c_str(), 0755);
+    WriteFile(stick + "red.bmp", BmpBytes(32, 32, 0xFF0000));
+    WriteFile(stick + "teal.ico", IcoBytes(0x008080));
+    // An opener's desktop entry, as the load stores it for a document.
+    WriteFile(stick + "viewer.desktop", ReadFile(TestViewerEntry()));
+    WriteFile(dir + "no-picture.xyz", std::string("\x01\x02\x03\x04\xff\xfe", 6));
+    cases = {
+        {stick + "red.bmp", stick + "red.bmp", "FF0000"},
+        {stick + "teal.ico", stick + "teal.ico", "008080"},
+        {stick + "viewer.desktop", stick + "viewer.desktop", "20A040"},
+        {dir + "gone.desktop", dir + "gone.desktop", "question"},  // an entry that was removed
+        {dir + "no-picture.xyz", "1", "question"},
+    };
+    for (const Case& c : cases) records += "i\r\n/i\r\n" + c.iconPath + "\r\n5\r\n6\r\n9\r\n\r\n";
+    WriteFile(dir + "F_State.inf", "上側\r\n0\r\n");
+    WriteFile(dir + "F_Page.inf", "0\r\n10\r\n20\r\n500\r\n300\r\nページ\r\n//HIDE PAGES//\r\n隠し\r\n");
+    WriteFile(dir + "F_Page0.inf", records);
+    WriteFile(dir + "H_Page0.inf", records);
+  }
+  void PullStick() { ASSERT_EQ(rename(stick.c_str(), (dir + "away").c_str()), 0); }
+  void PlugStick() { ASSERT_EQ(rename((dir + "away").c_str(), stick.c_str()), 0); }
+  // The image and icon path of each row of the page in view.
+  void ExpectRows(bool stickIn) {
+    ASSERT_EQ(form->ListView1->Items().Count(), static_cast<int>(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+      TListItem* row = form->ListView1->Items()[static_cast<int>(i)];
+      SCOPED_TRACE(cases[i].iconPath);
+      EXPECT_EQ(row->SubItems()[TItemRecord::IconPath], cases[i].kept);
+      EXPECT_EQ(row->SubItems()[TItemRecord::ImageIndex], IntToStr(row->ImageIndex()));
+      EXPECT_EQ(ImageName(form->PageImages[0]->Image(row->ImageIndex())), stickIn ? cases[i].picture : "question");
+    }
+  }
+  std::vector<std::string> IconPathLines(const std::string& file) {
+    TStringList lines;
+    lines.LoadFromFile(dir + file);
+    std::vector<std::string> out;
+    for (int i = 2; i < lines.Count(); i += TItemRecord::LineCount) out.push_back(lines[i]);
+    return out;
+  }
+  std::vector<std::string> KeptPaths() const {
+    std::vector<std::string> out;
+    for (const Case& c : cases) out.push_back(c.kept);
+    return out;
+  }
+
+  struct Case {
+    std::string iconPath, kept, picture;  // the picture while the stick is in
+  };
+  std::string stick;
+  std::vector<Case> cases;
+  std::string records;
+};
+
+TEST_F(MissingSourcesTest, AStickOutForOneStartKeepsTheIconPathsAndThePicturesComeBackAtTheNext) {
+  PullStick();
+  Reopen();
+  EXPECT_TRUE(creationDialogs.empty()) << creationDialogs[0];
+  ExpectRows(false);
+  form->Close();
+  EXPECT_EQ(IconPathLines("F_Page0.inf"), KeptPaths());
+  EXPECT_EQ(IconPathLines("H_Page0.inf"), KeptPaths());
+
+  PlugStick();
+  Reopen();
+  ExpectRows(true);
+  EXPECT_EQ(form->PageImages[0]->Count(), static_cast<int>(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(ImageName(form->PageImages[HiddenSlotBase]->Image(static_cast<int>(i))), cases[i].picture);
+}
+
+// The page shown again after the stick is back takes the pictures at once:
+// each row that came back gets one image appended, and showing the page once
+// more appends none.
+TEST_F(MissingSourcesTest, APageShownAgainTakesThePicturesOfFilesThatCameBack) {
+  PullStick();
+  Reopen();
+  ExpectRows(false);
+  const int count = static_cast<int>(cases.size());
+  ASSERT_EQ(form->PageImages[0]->Count(), count);
+
+  PlugStick();
+  form->SavePageFromView(0);
+  form->TabControl1Change(form->TabControl1);
+  ExpectRows(true);
+  EXPECT_EQ(form->PageImages[0]->Count(), count + 3);  // red, teal, the viewer's entry
+
+  form->SavePageFromView(0);
+  form->TabControl1Change(form->TabControl1);
+  ExpectRows(true);
+  EXPECT_EQ(form->PageImages[0]->Count(), count + 3);
+  form->Close();
+  EXPECT_EQ(IconPathLines("F_Page0.inf"), KeptPaths());
 }
 
 }  // namespace

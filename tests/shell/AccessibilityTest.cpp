@@ -46,6 +46,8 @@ class AccessibilityTest : public MainWindowTest {
     MainWindowTest::SetUp();
     form->Show();
     AddPages(2);
+    // Alpha's file is there; Beta's and Gamma's are not.
+    WriteFile(dir + "alpha.sh", "#!/bin/sh\n");
     SetLines(0, Records({{"Alpha", dir + "alpha.sh", "1", 0, 0, 0},
                          {"Beta", "/b/beta", "1", 80, 0, 0},
                          {"Gamma", "/c/gamma", "1", 160, 0, 0}}));
@@ -114,8 +116,8 @@ TEST_F(AccessibilityTest, ItemsTellRoleDescriptionPlaceAndStates) {
   };
   const Case cases[] = {
       {0, dir + "alpha.sh", false, false},
-      {1, "/b/beta", true, false},
-      {2, "/c/gamma", true, true},
+      {1, "/b/beta（見つかりません）", true, false},
+      {2, "/c/gamma（見つかりません）", true, true},
   };
   auto* widget = static_cast<IconView*>(WidgetOf(form->ListView1));
   for (const Case& c : cases) {
@@ -138,6 +140,60 @@ TEST_F(AccessibilityTest, ItemsTellRoleDescriptionPlaceAndStates) {
     EXPECT_EQ(bool(tabs->child(i)->state().selected), i == 0) << i;
     EXPECT_FALSE(tabs->child(i)->rect().isEmpty()) << i;
   }
+}
+
+// An item whose file or folder is not there (a stick pulled out, a folder on
+// the way gone or a file in its place) is drawn faded and described as
+// missing; a pipe is there and is never opened to find out. Once the stick
+// is back, the page shown again shows its items as any other.
+TEST_F(AccessibilityTest, AMissingItemIsDrawnDimmedAndDescribedAsMissingUntilItComesBack) {
+  const std::string stick = dir + "stick/";
+  ASSERT_EQ(mkdir(stick.c_str(), 0755), 0);
+  WriteFile(stick + "tool.sh", "#!/bin/sh\n");
+  ASSERT_TRUE(MakeFifo(dir + "pipe"));
+  struct Case {
+    std::string path;
+    bool missingWhileOut, missingWhileIn;
+  };
+  const Case cases[] = {
+      {dir + "alpha.sh", false, false},
+      {stick + "tool.sh", true, false},
+      {stick, true, false},
+      {dir + "stick/gone/deeper.txt", true, true},
+      {dir + "alpha.sh/inner", true, true},  // a file where a folder should be
+      {dir + "pipe", false, false},
+  };
+  const int folder = form->LoadItemIcon("0") == "0" ? form->PageImages[0]->Count() - 1 : -1;
+  std::vector<MainWindowTest::Item> items;
+  for (const Case& c : cases) items.push_back({"x", c.path, "0", 80 * static_cast<int>(items.size()), 0, folder});
+  form->SavePageFromView(0);
+  SetLines(0, Records(items));
+  auto* widget = static_cast<IconView*>(WidgetOf(form->ListView1));
+  // Shows the page, looks at its items and stores it again.
+  auto check = [&](bool stickIn) {
+    form->TabControl1Change(form->TabControl1);
+    form->ListView1->ClearSelection();
+    Pump();
+    const QImage shot = widget->viewport()->grab().toImage();
+    auto iconPixel = [&](int i) {
+      return shot.pixel(IconGeometry::IconRect(*form->ListView1->Items()[i]).center());
+    };
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(c.path + (stickIn ? " with the stick in" : " with the stick out"));
+      const bool missing = stickIn ? c.missingWhileIn : c.missingWhileOut;
+      EXPECT_EQ(form->ListView1->Items()[i]->Dimmed(), missing);
+      const std::string said = c.path + (missing ? "（見つかりません）" : "");
+      EXPECT_EQ(Item(i)->text(QAccessible::Description).toStdString(), said);
+      if (missing) EXPECT_NE(iconPixel(i), iconPixel(0));
+      else EXPECT_EQ(iconPixel(i), iconPixel(0));
+    }
+    form->SavePageFromView(0);
+  };
+  ASSERT_EQ(rename(stick.c_str(), (dir + "away").c_str()), 0);
+  check(false);
+  ASSERT_EQ(rename((dir + "away").c_str(), stick.c_str()), 0);
+  check(true);
 }
 
 TEST_F(AccessibilityTest, PressingATabSwitchesPagesAsAClickDoes) {
@@ -202,6 +258,8 @@ TEST_F(AccessibilityTest, ChangesAreToldWhateverCausesThem) {
       {"deselect all", [&] { form->ListView1->ClearSelection(); }, {"Selection:Beta"}},
       {"focus", [&] { items[2]->SetFocused(true); }, {"Focus:Gamma"}},
       {"rename", [&] { items[0]->SetCaption("Delta"); }, {"NameChanged:Delta"}},
+      {"dim", [&] { items[0]->SetDimmed(true); }, {"DescriptionChanged:Delta"}},
+      {"same dim", [&] { items[0]->SetDimmed(true); }, {}},
       {"add", [&] { items.Add()->SetCaption("Epsilon"); }, {"ObjectCreated:", "NameChanged:Epsilon"}},
       {"remove", [&] { items.Delete(1); }, {"ObjectDestroyed:Beta"}},
       {"count", [&] { form->StatusBar1->Panel(1)->SetText("7"); }, {"NameChanged:7", "NameChanged:表示ｱｲｺﾝ数　=> 7 隠れﾍﾟｰｼﾞ数=> 0"}},

@@ -375,6 +375,25 @@ TEST(Process, SessionEndSignalsRunTheCloseSequence) {
   }
 }
 
+// A picture on a stick that is out at the start: the session's end writes
+// the item back with its icon path, not the question mark's "1".
+TEST(Process, APictureOnAStickThatIsOutKeepsItsIconPathThroughTheClose) {
+  const std::string dir = MakeTempDir();
+  const std::string icon = dir + "stick/app.ico";
+  WriteFile(dir + "F_State.inf", "上側\r\n0\r\n");
+  WriteFile(dir + "F_Page.inf", "0\r\n10\r\n20\r\n500\r\n300\r\nページ\r\n//HIDE PAGES//\r\n");
+  auto record = [&](const std::string& image) {
+    return "app\r\n" + dir + "stick/app\r\n" + icon + "\r\n5\r\n6\r\n" + image + "\r\n\r\n";
+  };
+  WriteFile(dir + "F_Page0.inf", record("9"));
+  Host host(dir, RuntimeDir());
+  ASSERT_TRUE(host.WaitFor("created"));
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Line(), "closed");
+  EXPECT_EQ(host.ExitCode(), 0);
+  EXPECT_EQ(ReadFile(dir + "F_Page0.inf"), record("0"));
+}
+
 // A kill at any moment of the close leaves every data file whole: either as
 // it was or as the close meant to write it.
 TEST(Process, AKillDuringTheCloseTearsNoFile) {

@@ -19,6 +19,7 @@ const char* KindOf(QAccessible::Event type) {
     case QAccessible::Selection: return "Selection";
     case QAccessible::Focus: return "Focus";
     case QAccessible::NameChanged: return "NameChanged";
+    case QAccessible::DescriptionChanged: return "DescriptionChanged";
     case QAccessible::ObjectCreated: return "ObjectCreated";
     case QAccessible::ObjectDestroyed: return "ObjectDestroyed";
     case QAccessible::ObjectReorder: return "ObjectReorder";

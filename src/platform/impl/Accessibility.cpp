@@ -208,6 +208,9 @@ class TabStripAccessible : public QAccessibleWidget {
 
 // ---- The icon view ----
 
+// Follows the path of an item whose file or folder is not there.
+constexpr const char* MissingNote = "（見つかりません）";
+
 class IconItemAccessible : public ChildAccessible, public QAccessibleActionInterface {
  public:
   static constexpr const char* OpenAction = "open";
@@ -218,8 +221,10 @@ class IconItemAccessible : public ChildAccessible, public QAccessibleActionInter
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return QString();
     if (t == QAccessible::Name) return qs(item_->Caption());
-    // The path the item opens.
-    if (t == QAccessible::Description && item_->SubItems().Count() > 0) return qs(item_->SubItems().Get(0));
+    // The path the item opens, and for a dimmed item that nothing is there
+    // now, which a sighted user sees from the faded icon.
+    if (t == QAccessible::Description && item_->SubItems().Count() > 0)
+      return qs(item_->SubItems().Get(0) + (item_->Dimmed() ? MissingNote : ""));
     return QString();
   }
   QRect rect() const override { return isValid() ? View()->GlobalRect(*item_) : QRect(); }
@@ -489,6 +494,12 @@ void ItemFocusChanged(IconView* view, TListItem* item) {
 void ItemRenamed(IconView* view, TListItem* item) {
   if (!QAccessible::isActive()) return;
   if (IconViewAccessible* iface = ViewInterface(view, true)) Send(iface->ItemInterface(item), QAccessible::NameChanged);
+}
+
+void ItemDescriptionChanged(IconView* view, TListItem* item) {
+  if (!QAccessible::isActive()) return;
+  if (IconViewAccessible* iface = ViewInterface(view, true))
+    Send(iface->ItemInterface(item), QAccessible::DescriptionChanged);
 }
 
 void TabsChanged(TabStrip* strip) {

@@ -32,6 +32,7 @@ void AllItemsRemoving(IconView* view);
 void ItemSelectionChanged(IconView* view, TListItem* item);
 void ItemFocusChanged(IconView* view, TListItem* item);
 void ItemRenamed(IconView* view, TListItem* item);
+void ItemDescriptionChanged(IconView* view, TListItem* item);
 
 // The tab strip: the set of tabs or a caption changed, or another tab is
 // current.

@@ -51,6 +51,9 @@ bool Raise(const Event& event, Args&&... args) {
   return finished;
 }
 
+// How much of a dimmed item's picture is drawn.
+constexpr qreal DimmedOpacity = 0.4;
+
 // The picture in the highlight colour where it is opaque, half blended.
 QImage Tinted(const QImage& image, QColor highlight) {
   QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -205,14 +208,19 @@ void IconView::DrawItem(QPainter& painter, const TListItem& item, bool showSelec
       const QSize size = LogicalSize(image->image);
       const QPoint at(icon.left() + (icon.width() - size.width()) / 2, icon.top());
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      // A dimmed item's picture shows through faintly, as a disabled icon
+      // does, so that its shape stays recognisable.
+      if (item.Dimmed()) painter.setOpacity(DimmedOpacity);
       painter.drawImage(at, selected ? Tinted(image->image, colours.color(QPalette::Highlight)) : image->image);
+      painter.setOpacity(1.0);
     }
   }
   const IconGeometry::CaptionLayout& caption = geometry_.CaptionOf(item);
   const QRect captionRect = caption.rect.translated(IconGeometry::DrawnPosition(item));
   if (caption.count > 0) {
     if (selected) painter.fillRect(captionRect, colours.color(QPalette::Highlight));
-    painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QPalette::ColorGroup group = item.Dimmed() ? QPalette::Disabled : colours.currentColorGroup();
+    painter.setPen(colours.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     const int lineHeight = painter.fontMetrics().height();
     for (int i = 0; i < caption.count; ++i) {
       QRect line(captionRect.left(), captionRect.top() + IconGeometry::TextPadding / 2 + i * lineHeight,

@@ -45,6 +45,13 @@ void TListItem::SetSelected(bool selected) {
   owner_->SelectionChanged(this);
 }
 
+void TListItem::SetDimmed(bool dimmed) {
+  if (dimmed_ == dimmed) return;
+  dimmed_ = dimmed;
+  owner_->Changed();
+  if (owner_->view_) accessibility::ItemDescriptionChanged(owner_->view_, this);
+}
+
 void TListItem::SetFocused(bool focused) {
   if (focused_ == focused) return;
   focused_ = focused;

@@ -52,6 +52,11 @@ bool DirectoryExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool PathIsMissing(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 std::string ExtractFilePath(const std::string& path) {
   size_t slash = path.rfind(PathDelim);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

@@ -42,6 +42,11 @@ class TListItem : public TObject {
   void SetSelected(bool selected);
   bool Focused() const { return focused_; }
   void SetFocused(bool focused);  // the focus belongs to one item at most
+  // A dimmed item is drawn faded, its caption in the disabled text colour,
+  // and a screen reader hears that what it opens is not there. Only the
+  // drawing and the description change; the item works as any other.
+  bool Dimmed() const { return dimmed_; }
+  void SetDimmed(bool dimmed);
   int Index() const { return index_; }
   TListView* ListView() const { return owner_; }
 
@@ -57,6 +62,7 @@ class TListItem : public TObject {
   int imageIndex_ = -1;
   bool selected_ = false;
   bool focused_ = false;
+  bool dimmed_ = false;
   int index_ = 0;
 };
 

@@ -71,6 +71,11 @@ std::string FormatNow(const std::string& format);
 
 bool FileExists(const std::string& path);       // a file, not a folder
 bool DirectoryExists(const std::string& path);  // a folder
+// Whether nothing is at the path: the file, or a folder on the way to it,
+// does not exist (a stick pulled out, a share not mounted). One stat, which
+// follows links and opens nothing, so a pipe never blocks it. A path that
+// exists but cannot be looked at, and the empty path, are not missing.
+bool PathIsMissing(const std::string& path);
 
 std::string ExtractFilePath(const std::string& path);  // up to and with the last "/"
 std::string ExtractFileName(const std::string& path);  // after the last "/"
