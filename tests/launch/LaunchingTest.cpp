@@ -5,10 +5,12 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "IconFixtures.h"
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
+#include "Widgets.h"
 
 namespace {
 
@@ -34,23 +36,17 @@ class LaunchingTest : public MainWindowTest {
     }
     for (int i : selected) form->ListView1->Items()[i]->SetSelected(true);
   }
-  // The log lines the fixture programs wrote, waiting for count of them.
+  // The whole lines the fixture programs wrote, waiting for count of them.
   std::vector<std::string> Log(size_t count) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 100; ++i) {
-      TStringList log;
-      if (FileExists(LaunchLogPath())) log.LoadFromFile(LaunchLogPath());
-      lines.clear();
-      for (int k = 0; k < log.Count(); ++k) lines.push_back(log[k]);
-      if (lines.size() >= count) break;
-      QThread::msleep(100);
-    }
+    for (int i = 0; i < 100 && (lines = LaunchLogLines()).size() < count; ++i) QThread::msleep(100);
     return lines;
   }
+  // A program that logs "tool|<current folder>|arg|arg...", in one write.
   std::string Executable(const std::string& name) {
     std::string path = dir + name;
-    WriteFile(path, "#!/bin/sh\n{ printf '%s' \"tool|$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; "
-                    "printf '\\n'; } >> \"" + LaunchLogPath() + "\"\n");
+    WriteFile(path, "#!/bin/sh\nline=\"tool|$(pwd)\"\nfor a in \"$@\"; do line=\"$line|$a\"; done\n"
+                    "printf '%s\\n' \"$line\" >> \"" + LaunchLogPath() + "\"\n");
     chmod(path.c_str(), 0755);
     return path;
   }
@@ -229,6 +225,77 @@ TEST_F(LaunchingTest, AFolderOpensInTheFileManager) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].substr(0, 6), "files|");
   EXPECT_EQ(log[0].substr(log[0].rfind('|') + 1), folder);
+  EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs) << "no box was shown, so the next key acts";
+}
+
+// No file manager is installed while this lives: the program of the test
+// world's file manager is away, and GIO lists no entry whose program is not
+// installed.
+class NoFileManager {
+ public:
+  NoFileManager() : program_(ExtractFilePath(TestViewerPath()) + "pelomira-test-files") {
+    EXPECT_EQ(std::rename(program_.c_str(), (program_ + ".away").c_str()), 0);
+  }
+  ~NoFileManager() { std::rename((program_ + ".away").c_str(), program_.c_str()); }
+  NoFileManager(const NoFileManager&) = delete;
+  NoFileManager& operator=(const NoFileManager&) = delete;
+
+ private:
+  std::string program_;
+};
+
+// Opening never fails in silence: what the explorer cannot open it says in a
+// box of its own that names the path, and nothing starts. The release of the
+// key that closed the box does not act on the window.
+TEST_F(LaunchingTest, WhatTheExplorerCannotOpenItSaysAndNothingStarts) {
+  const std::string sample = dir + "figures.pmsample", folder = dir + "a folder";
+  WriteFile(sample, "x");
+  mkdir(folder.c_str(), 0755);
+  struct Case {
+    const char* what;
+    std::string path;
+    bool noFileManager;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a document moved away", dir + "moved.txt", false,
+       "「" + dir + "moved.txt」が見つかりません。\n削除されたか、移動された可能性があります。"},
+      {"a folder moved away", dir + "moved folder", false,
+       "「" + dir + "moved folder」が見つかりません。\n削除されたか、移動された可能性があります。"},
+      {"a type no application opens", sample, false,
+       "「" + sample + "」を開けません。\n「" + kSampleTypeDescription +
+           "」の種類のファイルを開くアプリケーションがありません。"},
+      {"a folder with no file manager", folder, true,
+       "「" + folder + "」を開けません。\nフォルダを開くファイルマネージャがありません。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->ListView1->Items().Clear();
+    Rows({c.path}, {0});
+    {
+      std::optional<NoFileManager> away;
+      if (c.noFileManager) away.emplace();
+      KeyUp(VK_SPACE);
+    }
+    const std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, "messagebox");
+    EXPECT_EQ(shown[0].caption, "エクスプローラ");
+    EXPECT_EQ(shown[0].text, c.text);
+    EXPECT_EQ(shown[0].flags, static_cast<unsigned>(MB_ICONERROR));
+    EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
+    KeyUp(VK_ESCAPE);
+    EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs);
+    EXPECT_FALSE(WidgetOf(form)->isMinimized()) << "the Escape that closed the box minimised the window";
+  }
+  // What opens after them is the first and only program the log hears of.
+  const std::string notes = dir + "notes.txt";
+  WriteFile(notes, "words\n");
+  form->ListView1->Items().Clear();
+  Rows({notes}, {0});
+  form->ListView1DblClick(form->ListView1);
+  const std::string viewerDir = ExtractFilePath(TestViewerEntry());
+  EXPECT_EQ(Log(1), std::vector<std::string>{"viewer|" + viewerDir.substr(0, viewerDir.size() - 1) + "|" + notes});
 }
 
 // An item's path names one file: a program starts only when that file is
@@ -267,8 +334,9 @@ TEST_F(LaunchingTest, AProgramPathIsOneFileAndAFailureToStartItSaysWhy) {
       // Command lines that earlier versions took from shortcuts.
       {"/bin/sh -c \"touch '" + ran + "'\" x.exe", {notFound}},
       {"/usr/bin/touch " + ran + " x.exe", {noPath}},
-      // The shortcut stands for itself, a file of no known type.
-      {TfrmMain::ReadShortcutTarget(shortcut), {}},
+      // The shortcut stands for itself, a file of a type that nothing here
+      // opens, which the explorer says.
+      {TfrmMain::ReadShortcutTarget(shortcut), {"messagebox|「" + shortcut + "」を開けません。"}},
   };
   EXPECT_EQ(cases[9].path, shortcut);
   for (const auto& c : cases) {
@@ -276,7 +344,12 @@ TEST_F(LaunchingTest, AProgramPathIsOneFileAndAFailureToStartItSaysWhy) {
     form->ListView1->Items().Clear();
     Rows({c.path}, {0});
     form->MinState->Click();
-    EXPECT_EQ(Dialogs(), c.dialogs);
+    // The explorer's second line names the type as the machine's MIME
+    // database does, in the user's language: only first lines are compared.
+    std::vector<std::string> firstLines;
+    for (const std::string& d : Dialogs()) firstLines.push_back(d.substr(0, d.find('\n')));
+    EXPECT_EQ(firstLines, c.dialogs);
+    KeyGuard = TKeyGuard::KeyUpActs;
   }
   // Each message above told of a start that did not happen.
   EXPECT_FALSE(FileExists(ran)) << "a word of a path ran as a program";

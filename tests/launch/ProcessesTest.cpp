@@ -13,6 +13,7 @@
 
 #include "ShellApi.h"
 #include "TestEnv.h"
+#include "TestSeams.h"
 #include "WinApi.h"
 
 namespace {
@@ -250,7 +251,32 @@ TEST(ShellExecute, ExploresFoldersOnly) {
   WriteFile(dir + "file.txt", "x");
   EXPECT_EQ(Shell("explore", dir + "file.txt"), SE_ERR_FNF);
   EXPECT_EQ(Shell("explore", dir + "missing"), SE_ERR_FNF);
-  EXPECT_EQ(Shell("open", "C:/WINDOWS/explorer.EXE", "\"" + dir + "missing\""), SE_ERR_FNF);
+}
+
+// The explorer program, unlike the verbs, says in a box of its own what it
+// could not open, after which it answers the failure.
+TEST(ShellExecute, TheExplorerSaysWhatItCouldNotOpen) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "figures.pmbroken", "x");
+  struct Case {
+    std::string target;
+    std::intptr_t code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {dir + "missing", SE_ERR_FNF, "「" + dir + "missing」が見つかりません。\n削除されたか、移動された可能性があります。"},
+      {dir + "figures.pmbroken", SE_ERR_PNF,
+       "「" + dir + "figures.pmbroken」を開けません。\n「Broken Opener」を起動できませんでした。"},
+  };
+  seams::TakeShownDialogs();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(Shell("open", "C:/WINDOWS/explorer.EXE", "\"" + c.target + "\""), c.code);
+    const std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "エクスプローラ");
+    EXPECT_EQ(shown[0].text, c.text);
+  }
 }
 
 TEST(ShellExecute, OpensFoldersInTheFileManager) {

@@ -88,21 +88,11 @@ void DoubleClick(LPARAM point) {
   Post({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}, point);
 }
 
-std::vector<std::string> LogLines() {
-  std::vector<std::string> lines;
-  const std::string log = ReadFile(LaunchLogPath());
-  if (log == "<missing>") return lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(log.substr(start, end - start));
-  return lines;
-}
-
 // The fixture programs' log once it holds count lines (sorted: the programs
 // run side by side), or whatever it holds after a long wait.
 std::vector<std::string> Log(std::size_t count) {
   std::vector<std::string> lines;
-  for (int i = 0; i < 100 && (lines = LogLines()).size() < count; ++i) QThread::msleep(100);
+  for (int i = 0; i < 100 && (lines = LaunchLogLines()).size() < count; ++i) QThread::msleep(100);
   std::sort(lines.begin(), lines.end());
   return lines;
 }

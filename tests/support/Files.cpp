@@ -36,3 +36,11 @@ bool MakeSocket(const std::string& path) {
   close(fd);
   return bound;
 }
+
+std::vector<std::string> WholeLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(bytes.substr(start, end - start));
+  return lines;
+}

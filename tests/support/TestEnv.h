@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A fresh empty folder under the test process's temp root, with a trailing "/".
 std::string MakeTempDir();
@@ -39,5 +40,17 @@ std::string TestViewerEntry();
 // - "runner" opens text/csv (.csv) as a sandbox runner does: "runner run
 //   --branch=stable --arch=x86_64 --command=app --file-forwarding
 //   org.example.Sandboxed @@u %U @@".
+//   A fixture program writes its line with one write, so a reader that
+//   counts only lines ending in "\n" (WholeLines) never counts half of one.
+// The world's own file types: kSampleType (files named *.pmsample), which no
+// application opens, and application/x-pelomira-broken (*.pmbroken), whose
+// opener "Broken Opener" cannot start (the folder it runs in is not there).
 std::string LaunchLogPath();
+constexpr const char* kSampleType = "application/x-pelomira-sample";
+constexpr const char* kSampleTypeDescription = "Pelomira の見本";
+// The lines of bytes that end in "\n", without it; a last line that has not
+// yet got its "\n" is not one.
+std::vector<std::string> WholeLines(const std::string& bytes);
+// The whole lines of the launch log (none when there is no log).
+std::vector<std::string> LaunchLogLines();
 constexpr unsigned TestViewerColor = 0x20A040;

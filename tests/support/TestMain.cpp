@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -10,6 +13,7 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "Forms.h"
 #include "TestEnv.h"
@@ -60,6 +64,38 @@ std::string gViewer;
 std::string gViewerEntry;
 std::string gLog;
 
+// File types of the tests' own, in the user's MIME database beside the
+// machine's: GIO reads a folder of the database only through its compiled
+// cache, which update-mime-database makes (in a child we wait for).
+void MakeOwnFileTypes(const std::string& mime) {
+  QDir().mkpath(QString::fromStdString(mime + "/packages"));
+  auto type = [](const std::string& name, const std::string& comment, const std::string& glob) {
+    return "  <mime-type type=\"" + name + "\">\n    <comment>" + comment + "</comment>\n    <glob pattern=\"" + glob +
+           "\"/>\n  </mime-type>\n";
+  };
+  WriteFile(mime + "/packages/pelomira-test.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n" +
+                type(kSampleType, kSampleTypeDescription, "*.pmsample") +
+                type("application/x-pelomira-broken", "Pelomira broken sample", "*.pmbroken") + "</mime-info>\n");
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+  environment.emplace_back("PKGSYSTEM_ENABLE_FSYNC=0");
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string folder = mime;
+  char program[] = "update-mime-database";
+  char* argv[] = {program, folder.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, program, &actions, nullptr, argv, envp.data()) == 0) waitpid(pid, nullptr, 0);
+  posix_spawn_file_actions_destroy(&actions);
+}
+
 // GLib reads the XDG folders once, at its first call: the world is made
 // before anything else runs.
 void MakeWorld(const std::string& root) {
@@ -74,13 +110,14 @@ void MakeWorld(const std::string& root) {
     symlink((std::string("/usr/share/") + shared).c_str(), (dirs + "/" + shared).c_str());
 
   // The fixture programs append "name|current folder|arg|arg..." to the log,
-  // and "|mark=..." when PELOMIRA_MARK is set.
+  // and "|mark=..." when PELOMIRA_MARK is set. The line is put together
+  // first and written with one printf, so that a reader never meets half of
+  // it.
   auto logger = [&](const std::string& name) {
     std::string script = bin + "/pelomira-test-" + name;
-    WriteFile(script, "#!/bin/sh\n{ printf '%s' \"" + name +
-                          "|$(pwd)\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; "
-                          "[ -n \"$PELOMIRA_MARK\" ] && printf '|mark=%s' \"$PELOMIRA_MARK\"; printf '\\n'; } >> \"" +
-                          gLog + "\"\n");
+    WriteFile(script, "#!/bin/sh\nline=\"" + name + "|$(pwd)\"\nfor a in \"$@\"; do line=\"$line|$a\"; done\n"
+                      "[ -n \"$PELOMIRA_MARK\" ] && line=\"$line|mark=$PELOMIRA_MARK\"\n"
+                      "printf '%s\\n' \"$line\" >> \"" + gLog + "\"\n");
     chmod(script.c_str(), 0755);
     return script;
   };
@@ -123,10 +160,16 @@ void MakeWorld(const std::string& root) {
   WriteFile(apps + "pelomira-test-console.desktop",
             "[Desktop Entry]\nType=Application\nName=Console\nExec=pelomira-test-app --tty %f\nTerminal=true\n"
             "MimeType=text/x-log;\n");
+  // An opener that cannot start: the folder it runs in is not there.
+  WriteFile(apps + "pelomira-test-broken.desktop",
+            "[Desktop Entry]\nType=Application\nName=Broken Opener\nExec=pelomira-test-app %f\n"
+            "Path=" + root + "/no-such-folder\nMimeType=application/x-pelomira-broken;\n");
   WriteFile(config + "/mimeapps.list",
             "[Default Applications]\ntext/plain=pelomira-test-viewer.desktop\n"
             "inode/directory=pelomira-test-files.desktop\ntext/markdown=pelomira-test-wrapped.desktop\n"
-            "text/csv=org.example.Sandboxed.desktop\ntext/x-log=pelomira-test-console.desktop\n");
+            "text/csv=org.example.Sandboxed.desktop\ntext/x-log=pelomira-test-console.desktop\n"
+            "application/x-pelomira-broken=pelomira-test-broken.desktop\n");
+  MakeOwnFileTypes(data + "/mime");
 
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -141,6 +184,11 @@ void MakeWorld(const std::string& root) {
 std::string TestViewerPath() { return gViewer; }
 std::string TestViewerEntry() { return gViewerEntry; }
 std::string LaunchLogPath() { return gLog; }
+
+std::vector<std::string> LaunchLogLines() {
+  const std::string log = ReadFile(gLog);
+  return log == "<missing>" ? std::vector<std::string>{} : WholeLines(log);
+}
 
 std::string MakeTempDir() {
   std::string dir = gRoot->path().toStdString() + "/t" + std::to_string(++gCounter) + "/";

@@ -99,11 +99,16 @@ Started StartDesktopEntry(const std::string& path, const std::vector<std::string
   return LaunchApp(G_APP_INFO(entry.get()), FileUris(targets, directory), directory);
 }
 
-std::optional<Started> OpenWithDefaultApplication(const std::string& path, const std::string& directory) {
-  const std::string type = assoc::ContentType(path);
-  const owned::Object<GAppInfo> app(type.empty() ? nullptr : g_app_info_get_default_for_type(type.c_str(), FALSE));
-  if (!app) return std::nullopt;
-  return LaunchApp(app.get(), FileUris({path}, ""), directory);
+Opening OpenWithDefaultApplication(const std::string& path, const std::string& directory) {
+  Opening opening;
+  opening.type = assoc::ContentType(path);
+  const owned::Object<GAppInfo> app(
+      opening.type.empty() ? nullptr : g_app_info_get_default_for_type(opening.type.c_str(), FALSE));
+  if (!app) return opening;
+  opening.found = true;
+  if (const char* name = g_app_info_get_name(app.get())) opening.application = name;
+  opening.started = LaunchApp(app.get(), FileUris({path}, ""), directory);
+  return opening;
 }
 
 }  // namespace processes

@@ -7,7 +7,6 @@
 
 #include "Internal.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +24,17 @@ namespace processes {
 Started StartDesktopEntry(const std::string& path, const std::vector<std::string>& targets,
                           const std::string& directory);
 
+// What opening a path with the default application of its type came to.
+struct Opening {
+  std::string type;         // the path's MIME type, "" when it is missing
+  bool found = false;       // an application is associated with the type
+  std::string application;  // its name, as the desktop's menus show it
+  Started started;          // its start, when one was found
+};
+
 // Opens an existing path with the default application of its type (a
 // folder's type is inode/directory: the file manager), in directory when
-// one is given. Nothing when no application is associated with the type.
-std::optional<Started> OpenWithDefaultApplication(const std::string& path, const std::string& directory);
+// one is given.
+Opening OpenWithDefaultApplication(const std::string& path, const std::string& directory);
 
 }  // namespace processes

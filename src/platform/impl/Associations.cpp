@@ -181,6 +181,11 @@ std::string ContentType(const std::string& path) {
   return guess ? guess.get() : "";
 }
 
+std::string TypeDescription(const std::string& type) {
+  const owned::Chars description(type.empty() ? nullptr : g_content_type_get_description(type.c_str()));
+  return description && *description ? std::string(description.get()) : type;
+}
+
 std::vector<std::string> FileIconNames(const std::string& path) {
   // GIO tells the file's kind from its status first and reads only a regular
   // file to find its type, so a pipe here gives the pipe's icon unopened.

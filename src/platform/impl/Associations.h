@@ -25,6 +25,11 @@ std::optional<QImage> ProgramIcon(const std::string& programPath, int size);
 // missing path.
 std::string ContentType(const std::string& path);
 
+// What the shared MIME database calls a MIME type, in the user's language
+// where it has a translation ("PDF document"); the type itself when it has
+// no description.
+std::string TypeDescription(const std::string& type);
+
 // The names of the icon that a file manager shows for the file (GIO's
 // standard icon: a folder's, or a document's by its MIME type), most
 // specific first; empty when GIO gives no themed icon.

@@ -24,6 +24,11 @@
 // whose interpreter is missing is "not a program" (11), not "no such file",
 // since the file the user picked is there. Every other program starts in a
 // session of its own that outlives us and is never waited for (Spawn.h).
+// "Explorer.exe" is the explorer program, not a service: what it cannot open
+// it says in a box of its own, naming the path, as the explorer does: a path
+// that is not there, a type that no application opens (with the shared MIME
+// database's description of the type), a folder when no file manager is
+// installed, an application that would not start.
 //
 // Show states: maximised and minimised are applied under X11 to the started
 // program's first window (ShowStateWatcher.h); SW_HIDE and the normal states
@@ -31,7 +36,9 @@
 // none, GetWindowsDirectoryA fails), DDE, the "print", "edit" and other verbs
 // (SE_ERR_NOASSOC), and searching the application paths of the registry.
 #include "AppLaunch.h"
+#include "Associations.h"
 #include "CommandLine.h"
+#include "Forms.h"
 #include "Paths.h"
 #include "PathSearch.h"
 #include "ShellApi.h"
@@ -46,7 +53,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,10 +124,10 @@ int ShellCode(int error) {
 // Opens an existing path with the default application for its type (a
 // folder's type is inode/directory: the file manager).
 int OpenWithDefault(const std::string& path, const std::string& directory, int show) {
-  const std::optional<Started> started = processes::OpenWithDefaultApplication(path, directory);
-  if (!started) return SE_ERR_NOASSOC;
-  if (started->error == 0) processes::ApplyShowState(started->pid, show);
-  return ShellCode(started->error);
+  const processes::Opening opening = processes::OpenWithDefaultApplication(path, directory);
+  if (!opening.found) return SE_ERR_NOASSOC;
+  if (opening.started.error == 0) processes::ApplyShowState(opening.started.pid, show);
+  return ShellCode(opening.started.error);
 }
 
 int Explore(const std::string& path, const std::string& directory, int show) {
@@ -130,18 +136,48 @@ int Explore(const std::string& path, const std::string& directory, int show) {
   return IsFolder(folder) ? OpenWithDefault(folder, directory, show) : SE_ERR_FNF;
 }
 
+// The explorer is a program of its own, and it tells the user in a box of
+// its own what it could not open; whoever started it hears only that it
+// started. Here it runs in our process: it answers its failure too, after
+// the box has been shown.
+void ExplorerSays(const std::string& text) { Application->MessageBox(text, "エクスプローラ", MB_ICONERROR); }
+
+// Explorer.exe with its command line: a folder opens in the file manager (the
+// home folder when none is named), any other file as a double click on it
+// would open it.
+int RunExplorer(const std::string& parameters, const std::string& directory, int show) {
+  // An empty program in front makes the parameters split as arguments.
+  const std::vector<std::string> parts = SplitCommandLine("\"\" " + parameters);
+  const std::string target = parts.size() > 1 ? parts[1] : "";
+  const std::string path = target.empty() ? HomeFolder() : AbsolutePath(target, directory);
+  const std::string named = "「" + path + "」";
+  const processes::Opening opening =
+      Exists(path) ? processes::OpenWithDefaultApplication(path, directory) : processes::Opening{};
+  if (opening.type.empty()) {
+    ExplorerSays(named + "が見つかりません。\n削除されたか、移動された可能性があります。");
+    return SE_ERR_FNF;
+  }
+  if (!opening.found && opening.type == "inode/directory") {
+    ExplorerSays(named + "を開けません。\nフォルダを開くファイルマネージャがありません。");
+    return SE_ERR_NOASSOC;
+  }
+  if (!opening.found) {
+    const std::string type = "「" + assoc::TypeDescription(opening.type) + "」";
+    ExplorerSays(named + "を開けません。\n" + type + "の種類のファイルを開くアプリケーションがありません。");
+    return SE_ERR_NOASSOC;
+  }
+  if (opening.started.error != 0) {
+    ExplorerSays(named + "を開けません。\n「" + opening.application + "」を起動できませんでした。");
+    return ShellCode(opening.started.error);
+  }
+  processes::ApplyShowState(opening.started.pid, show);
+  return kShellSuccess;
+}
+
 int Open(const std::string& file, const std::string& parameters, const std::string& directory, int show) {
   if (file.empty()) return SE_ERR_FNF;
   const std::string base = file.substr(file.find_last_of('/') + 1);
-  if (Lower(base) == "explorer.exe") {
-    // An empty program in front makes the parameters split as arguments.
-    std::vector<std::string> parts = SplitCommandLine("\"\" " + parameters);
-    const std::string target = parts.size() > 1 ? parts[1] : "";
-    if (target.empty() || IsFolder(AbsolutePath(target, directory))) return Explore(target, directory, show);
-    // Explorer given a file opens it as a double click on it would.
-    const std::string path = AbsolutePath(target, directory);
-    return Exists(path) ? OpenWithDefault(path, directory, show) : SE_ERR_FNF;
-  }
+  if (Lower(base) == "explorer.exe") return RunExplorer(parameters, directory, show);
 
   const std::string path = AbsolutePath(file, directory);
   const bool bareProgram = file.find('/') == std::string::npos && !Exists(path) && !SearchPath(file).empty();
