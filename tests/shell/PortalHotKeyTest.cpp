@@ -174,17 +174,19 @@ TEST_F(PortalHotKey, CreateSessionCarriesTheShortcutForKdesBackend) {
   monitor.start("dbus-monitor", {"--session", "type='method_call',interface='org.freedesktop.portal."
                                               "GlobalShortcuts',member='CreateSession'"});
   // It says it has become a monitor (its own name lost) once it listens.
+  // Only the whole lines of what it printed count.
   QByteArray seen;
-  while (!seen.contains("NameLost") && monitor.waitForReadyRead(20000)) seen += monitor.readAllStandardOutput();
-  ASSERT_TRUE(seen.contains("NameLost"));
+  auto whole = [&seen] { return seen.left(seen.lastIndexOf('\n') + 1); };
+  while (!whole().contains("NameLost") && monitor.waitForReadyRead(20000)) seen += monitor.readAllStandardOutput();
+  ASSERT_TRUE(whole().contains("NameLost"));
 
   host_ = std::make_unique<Host>(MakeTempDir(), RuntimeDir(), QStringList{}, QString(), desktop_->Environment());
   ASSERT_TRUE(host_->WaitFor("created"));
   desktop_->LineStarting("bind ");
-  while (!seen.contains("SHIFT+F10") && monitor.waitForReadyRead(20000)) seen += monitor.readAllStandardOutput();
+  while (!whole().contains("SHIFT+F10") && monitor.waitForReadyRead(20000)) seen += monitor.readAllStandardOutput();
   monitor.kill();
   monitor.waitForFinished();
-  const std::string call = seen.toStdString();
+  const std::string call = whole().toStdString();
   const std::size_t options = call.find("string \"shortcuts\"");
   ASSERT_NE(options, std::string::npos) << call;
   EXPECT_NE(call.find("string \"show-window\"", options), std::string::npos) << call;

@@ -66,7 +66,7 @@ TEST(Wayland, AStartedProgramGetsAnActivationToken) {
   if (kwin.Socket().empty()) GTEST_SKIP() << kwin.Missing();
   const std::string probeDir = MakeTempDir();
   const std::string probe = probeDir + "probe.sh";
-  WriteFile(probe, "#!/bin/sh\nprintf '%s|%s' \"$XDG_ACTIVATION_TOKEN\" \"$DESKTOP_STARTUP_ID\" > \"$0.env\"\n");
+  WriteFile(probe, "#!/bin/sh\nprintf '%s|%s\\n' \"$XDG_ACTIVATION_TOKEN\" \"$DESKTOP_STARTUP_ID\" > \"$0.env\"\n");
   chmod(probe.c_str(), 0755);
   const std::string entry = probeDir + "probe.desktop";
   WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + probe + "\n");
@@ -85,11 +85,13 @@ TEST(Wayland, AStartedProgramGetsAnActivationToken) {
     Host host(dir, kwin.RuntimeDir(), {}, {}, environment);
     ASSERT_TRUE(host.WaitFor("created"));
     EXPECT_EQ(host.Ask("open"), "ok") << item;
-    std::string seen = ReadFile(probe + ".env");
-    for (int i = 0; i < 1000 && seen.find('|') == std::string::npos; ++i) {
+    // The probe's one line, once it is whole.
+    std::vector<std::string> lines = WholeLines(ReadFile(probe + ".env"));
+    for (int i = 0; i < 1000 && lines.empty(); ++i) {
       QThread::msleep(10);
-      seen = ReadFile(probe + ".env");
+      lines = WholeLines(ReadFile(probe + ".env"));
     }
+    const std::string seen = lines.empty() ? "" : lines[0];
     const std::string token = seen.substr(0, seen.find('|'));
     EXPECT_FALSE(token.empty()) << item;
     EXPECT_NE(token, "ours") << item;

@@ -27,6 +27,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "MainUnit.h"
@@ -97,18 +98,19 @@ int main(int argc, char** argv) {
       Say("closed");
     };
     auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, ControlWidgets::Of(form));
-    QObject::connect(input, &QSocketNotifier::activated, [form, input] {
+    // A command is answered once its line is whole; the rest of a read waits
+    // for the next.
+    auto pending = std::make_shared<std::string>();
+    QObject::connect(input, &QSocketNotifier::activated, [form, input, pending] {
       char buffer[256];
-      ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer - 1);
+      ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
       if (n <= 0) {
         input->setEnabled(false);
         return;
       }
-      buffer[n] = '\0';
-      std::string text(buffer);
-      size_t start = 0;
-      for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-        Answer(form, text.substr(start, nl - start));
+      pending->append(buffer, static_cast<size_t>(n));
+      for (size_t nl; (nl = pending->find('\n')) != std::string::npos; pending->erase(0, nl + 1))
+        Answer(form, pending->substr(0, nl));
     });
     Say("created");
   });
