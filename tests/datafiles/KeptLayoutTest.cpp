@@ -68,7 +68,9 @@ class KeptLayoutTest : public MainWindowTest {
   // for the one that could not be read.
   void ExpectBackup(const std::map<std::string, std::string>& files, const std::string& unread = "") {
     for (const auto& [name, bytes] : files) {
-      if (name != unread) EXPECT_EQ(ReadFile(backup + name), bytes) << name;
+      if (name != unread) {
+        EXPECT_EQ(ReadFile(backup + name), bytes) << name;
+      }
     }
   }
 
@@ -140,8 +142,11 @@ TEST_F(KeptLayoutTest, DamagedLinesKeepTheLayout) {
     EXPECT_TRUE(Dialogs().empty());
     ExpectBackup(files);
     // Page files the shortened list no longer names stay as they were.
-    for (const auto& [name, bytes] : files)
-      if (name.find("_Page") != std::string::npos && name != "F_Page.inf") EXPECT_EQ(ReadFile(dir + name), bytes);
+    for (const auto& [name, bytes] : files) {
+      if (name.find("_Page") != std::string::npos && name != "F_Page.inf") {
+        EXPECT_EQ(ReadFile(dir + name), bytes);
+      }
+    }
 
     Reopen();
     EXPECT_TRUE(creationDialogs.empty()) << creationDialogs[0];
