@@ -19,7 +19,12 @@
 // ("visible 0|1 minimized 0|1"), "minimize", "open" (a double click on the
 // view of the current page: "ok"), "delete first page" (the user picks the
 // first tab and deletes its page, confirming: "ok" after the dialog's line)
-// and "platform" (Qt's platform: "offscreen", "xcb", "wayland").
+// and "platform" (Qt's platform: "offscreen", "xcb", "wayland"), "add page
+// NAME" (the user adds a page and names it: "ok"), "tabs below" (the tab
+// placement command: "ok"), "idle" (a handler that changes nothing: "ok").
+// Every command runs as a handler of the program does, so that a quiet
+// moment comes after it: each prints "quiet" followed by the names of the
+// data files its save replaced, in order, or "quiet nothing".
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -28,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "MainUnit.h"
 #include "TestSeams.h"
@@ -54,6 +60,15 @@ void Answer(TfrmMain* form, const std::string& command) {
     Say("ok");
   } else if (command == "open") {
     form->ListView1DblClick(form->ListView1);
+    Say("ok");
+  } else if (command.rfind("add page ", 0) == 0) {
+    seams::ScriptAnswer({true, IDOK, command.substr(9), {}});
+    form->AddPage->Click();
+    Say("ok");
+  } else if (command == "tabs below") {
+    form->N21->Click();
+    Say("ok");
+  } else if (command == "idle") {
     Say("ok");
   } else if (command == "delete first page") {
     TabControlEvents::UserSelect(form->TabControl1, 0);
@@ -84,6 +99,11 @@ int main(int argc, char** argv) {
     if (option == "--report-raises" && value == "yes")
       seams::OnRaise([](const std::string& proof) { Say(proof.empty() ? "raise" : "raise " + proof); });
   }
+  seams::OnQuietMoment([](const std::vector<std::string>& committed) {
+    std::string line = "quiet";
+    for (const std::string& path : committed) line += " " + path.substr(path.rfind('/') + 1);
+    Say(committed.empty() ? "quiet nothing" : line);
+  });
   if (printDialogs) {
     seams::UseScriptedDialogs();
     seams::OnDialogShown(
@@ -108,7 +128,7 @@ int main(int argc, char** argv) {
       std::string text(buffer);
       size_t start = 0;
       for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-        Answer(form, text.substr(start, nl - start));
+        Application->Guard([&] { Answer(form, text.substr(start, nl - start)); });
     });
     Say("created");
   });
