@@ -21,6 +21,7 @@ inline void PrepareBenchmarkWorld() {
   mkdir(runtime.c_str(), 0700);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   seams::UseScriptedDialogs();
+  seams::HoldQuietMoments(true);
   Application->Initialize();
 }
 

@@ -1,6 +1,7 @@
 // The start-up load and the close writes, for the largest layout (253
 // visible and 255 hidden pages of 40 items, icons from 100 files) and for an
-// empty program folder.
+// empty program folder; and the save of a quiet moment at the largest
+// layout, after a change to the page in view and after no change at all.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -89,11 +90,42 @@ void CloseWritesLargest(benchmark::State& s) { Run(s, gLargest, false); }
 void CloseRewritesLargest(benchmark::State& s) { Run(s, gLargest, false, Changes::EveryPage); }
 void StartUpLoadEmpty(benchmark::State& s) { Run(s, gEmpty, true); }
 void CloseWritesEmpty(benchmark::State& s) { Run(s, gEmpty, false); }
+// One window over the largest layout: each round the user renames the first
+// item of the page in view (or changes nothing), then the quiet moment's save
+// runs. It runs on the GUI thread, so it must stay within a frame (16 ms).
+void QuietSave(benchmark::State& state, bool change) {
+  seams::SetProgramFileDir(gLargest);
+  Application->CreateForm(frmMain);
+  // Every round's name is new: runs of the benchmark follow each other over
+  // the same files.
+  static int round = 0;
+  for (auto _ : state) {
+    if (change) {
+      state.PauseTiming();
+      frmMain->ListView1->Items()[0]->SetCaption("改名" + IntToStr(++round));
+      state.ResumeTiming();
+    }
+    const auto written = seams::RunQuietMoment();
+    if (!written || written->size() != (change ? 1u : 0u)) {
+      state.SkipWithError("the save wrote other files");
+      break;
+    }
+  }
+  frmMain->Close();
+  delete frmMain;
+  frmMain = nullptr;
+  seams::TakeShownDialogs();
+}
+void QuietSaveOnePageChangedLargest(benchmark::State& s) { QuietSave(s, true); }
+void QuietSaveNothingChangedLargest(benchmark::State& s) { QuietSave(s, false); }
+
 BENCHMARK(StartUpLoadLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(CloseWritesLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(CloseRewritesLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartUpLoadEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(CloseWritesEmpty)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuietSaveOnePageChangedLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuietSaveNothingChangedLargest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "ItemRecord.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
+#include "datafiles/DataFileSave.h"
 
 // Builds the page's image list from the icon paths and renumbers the image
 // index lines: the k-th record's image is image k. A visible page's tab is
@@ -42,18 +43,22 @@ void TfrmMain::ReloadPageIcons(int s) {
 }
 
 // A file that the load could not read is left as it is, whichever page now
-// sits at its position (Kept.UnreadFiles).
-void TfrmMain::StagePageFiles(TAtomicSaveBatch& batch) {
-  for (int n = 0; n < TabControl1->Tabs().Count(); ++n) {
-    const std::string file = ProgramDir + "F_Page" + IntToStr(n) + ".inf";
-    if (!WasUnread(file)) batch.Stage(file, *PageLines[n]);
+// sits at its position (Kept.UnreadFiles). The pages after a shown desktop
+// icon page are saved one position lower, as they are once it is removed.
+void TfrmMain::StagePageFiles(TDataFileSave& save, const TStringList* viewLines) {
+  const int desktop = DesktopPageIndex();
+  const int current = TabControl1->TabIndex();
+  for (int n = 0, m = 0; n < TabControl1->Tabs().Count(); ++n) {
+    if (n == desktop) continue;
+    const std::string file = ProgramDir + "F_Page" + IntToStr(m++) + ".inf";
+    if (!WasUnread(file)) save.Stage(file, viewLines && n == current ? *viewLines : *PageLines[n]);
   }
 }
 
-void TfrmMain::StageHiddenPageFiles(TAtomicSaveBatch& batch) {
+void TfrmMain::StageHiddenPageFiles(TDataFileSave& save) {
   for (int h = 0; h < N17->Count() - 1; ++h) {
     const std::string file = ProgramDir + "H_Page" + IntToStr(h) + ".inf";
-    if (!WasUnread(file)) batch.Stage(file, *PageLines[HiddenSlotBase + h]);
+    if (!WasUnread(file)) save.Stage(file, *PageLines[HiddenSlotBase + h]);
   }
 }
 

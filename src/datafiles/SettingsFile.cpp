@@ -9,6 +9,7 @@
 
 #include "MainUnit.h"
 #include "SysUtils.h"
+#include "datafiles/DataFileSave.h"
 #include "datafiles/PasswordDigest.h"
 #include "datafiles/SavedData.h"
 
@@ -203,32 +204,36 @@ void TfrmMain::LoadSavedData() {
   ShowCurrentPage();
 }
 
-void TfrmMain::StagePageList(TAtomicSaveBatch& batch) {
-  TStringList& lines = WM0->Lines();
+// A shown desktop icon page is not listed, and the current page is counted
+// without it, as the close writes the list once the page is removed.
+void TfrmMain::StagePageList(TDataFileSave& save, TStringList& lines) {
   lines.Clear();
-  const int current = TabControl1->TabIndex();
+  const int desktop = DesktopPageIndex();
+  int current = TabControl1->TabIndex();
+  if (current == desktop) current = -1;
+  if (desktop >= 0 && current > desktop) --current;
   lines.Add(IntToStr(current >= 0 ? current : 0));
   lines.Add(IntToStr(Top()));
   lines.Add(IntToStr(Left()));
   lines.Add(IntToStr(Width()));
   lines.Add(IntToStr(Height()));
-  for (int i = 0; i < TabControl1->Tabs().Count(); ++i) lines.Add(TabControl1->Tabs().Get(i));
+  for (int i = 0; i < TabControl1->Tabs().Count(); ++i)
+    if (i != desktop) lines.Add(TabControl1->Tabs().Get(i));
   lines.Add(HiddenPagesMarker);
   for (int i = 1; i < N17->Count(); ++i) lines.Add(N17->Items(i)->Caption());
-  batch.Stage(ProgramDir + "F_Page.inf", lines);
+  save.Stage(ProgramDir + "F_Page.inf", lines);
 }
 
-void TfrmMain::StageSettings(TAtomicSaveBatch& batch) {
+void TfrmMain::StageSettings(TDataFileSave& save, TStringList& lines) {
   const std::string file = ProgramDir + "F_State.inf";
   if (WasUnread(file)) return;
-  TStringList& lines = WM0->Lines();
   lines.Clear();
   lines.Add(TabsOnTop ? "上側" : "下側");
   lines.Add(IntToStr(TabStyle));
   lines.Add(Locked ? "ロック" : "フリー");
   lines.Add(Password);
   lines.Add(UseMethod1 ? "Method1" : "Method2");
-  batch.Stage(file, lines);
+  save.Stage(file, lines);
 }
 
 // Copies every data file into the backup folder, once, before the first of

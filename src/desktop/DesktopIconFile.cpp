@@ -10,6 +10,7 @@
 #include "ItemRecord.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
+#include "datafiles/DataFileSave.h"
 
 namespace {
 const char* const DesktopIconFile = "F_DTI.inf";
@@ -51,15 +52,22 @@ void TfrmMain::LoadDesktopIconFile() {
 // Written before the closing refresh replaces the rows. The file is
 // replaced atomically like the other data files; a failure is ignored and
 // the close goes on.
-void TfrmMain::SaveDesktopIconFile() {
+std::string TfrmMain::SaveDesktopIconFile(bool onlyChanged) {
+  TDataFileSave save(Kept.DataFilesRead, onlyChanged ? TDataFileSave::ChangedFiles : TDataFileSave::EveryFile);
   try {
-    TStringList& lines = WM0->Lines();
+    // The close may use the work buffer; a save while the program runs may
+    // not, since it holds the item clipboard.
+    TStringList own;
+    TStringList& lines = onlyChanged ? own : WM0->Lines();
     lines.Clear();
     for (int i = 0; i < ListView2->Items().Count(); ++i) TItemRecord::AppendRowTo(ListView2->Items()[i], lines);
-    TAtomicSaveBatch batch(Kept.DataFilesRead);
-    batch.Stage(ProgramDir + DesktopIconFile, lines);
-    batch.Commit();
+    save.Stage(ProgramDir + DesktopIconFile, lines);
+    // After a damaged load every data file is kept before the first is
+    // replaced (the close has done so before it comes here).
+    if (!save.Empty()) BackUpDataFiles();
+    save.Commit();
   } catch (const std::exception&) {
     // The close goes on without a message.
   }
+  return save.KeptIn();
 }

@@ -114,6 +114,11 @@ void TfrmMain::CreateDesign() {
   OpenDialog2->Title = "アイコンの変更";
   OpenDialog2->Filter = "*.ico|*.ico|*.bmp|*.bmp|*.exe|*.exe|*.dll|*.dll";
 
+  SaveTimer = new TQuietTimer(this);
+  SaveTimer->Name = "SaveTimer";
+  SaveTimer->SetInterval(2000);
+  SaveTimer->OnQuiet = [this](TObject* sender) { SaveTimerQuiet(sender); };
+
   CreateMainMenu();
   CreatePopupMenus();
   ListView1->SetPopupMenu(PopupMenu1);

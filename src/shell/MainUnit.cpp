@@ -4,6 +4,7 @@
 
 #include "Dialogs.h"
 #include "SysUtils.h"
+#include "datafiles/DataFileSave.h"
 
 TfrmMain* frmMain = nullptr;
 TKeyGuard KeyGuard = TKeyGuard::KeyUpActs;
@@ -14,6 +15,8 @@ const char* const HiddenPagesMarker = "//HIDE PAGES//";
 namespace {
 // Identifiers an application may give its hot keys.
 constexpr int LastHotKeyId = 0xBFFE;
+const char* const PagesNotSaved = "表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！";
+const char* const HiddenPagesNotSaved = "HIDE情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！";
 }  // namespace
 
 void TfrmMain::FormCreate(TObject*) {
@@ -66,6 +69,9 @@ void TfrmMain::FormCreate(TObject*) {
   ONS1->SetChecked(Locked);
   OFFF1->SetChecked(!Locked);
   ApplyLockState();
+
+  // From now on every change reaches the disk at the user's next pause.
+  SaveTimer->SetEnabled(true);
 }
 
 // Each search of the chain shows its own message when it fails; once one has
@@ -90,13 +96,14 @@ void TfrmMain::RegisterShowHotKey() {
 }
 
 void TfrmMain::FormClose(TObject*, TCloseAction&) {
+  SaveTimer->SetEnabled(false);
   UnregisterHotKey(Handle(), HotKeyId);
   ProgramDir = DataFolder();
   BackUpDataFiles();
 
   // The rows are written before the closing refresh replaces them, so the
   // icon files chosen during the run survive it.
-  SaveDesktopIconFile();
+  const std::string keptIn = SaveDesktopIconFile();
   ClosingRefresh = true;
   FirstRefresh = false;
   // Whatever stops the closing refresh, the pages below must still be saved.
@@ -116,39 +123,85 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     TabControl1->SetTabIndex(current == k ? -1 : current > k ? current - 1 : current);
   }
 
-  SaveDataFiles();
+  SaveDataFiles(keptIn);
 }
 
 // Blocks A and B of the close stage their files into one batch, which
 // replaces them all or none: the page list never names pages that the page
 // files do not hold. A file that cannot be staged fails the whole save with
 // its block's message; one that fails the common replacement, with block A's.
-void TfrmMain::SaveDataFiles() {
+void TfrmMain::SaveDataFiles(const std::string& keptIn) {
   const char* failed = nullptr;
-  TAtomicSaveBatch batch(Kept.DataFilesRead);
+  TDataFileSave save(Kept.DataFilesRead, TDataFileSave::EveryFile);
+  save.KeepIn(keptIn);
   try {
-    StagePageList(batch);
-    StageSettings(batch);
+    StagePageList(save, WM0->Lines());
+    StageSettings(save, WM0->Lines());
     if (TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
-    StagePageFiles(batch);
+    StagePageFiles(save);
   } catch (const std::exception&) {
-    failed = "表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！";
+    failed = PagesNotSaved;
   }
   if (!failed) {
     try {
-      StageHiddenPageFiles(batch);
+      StageHiddenPageFiles(save);
     } catch (const std::exception&) {
-      failed = "HIDE情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！";
+      failed = HiddenPagesNotSaved;
     }
   }
   if (!failed) {
     try {
-      batch.Commit();
+      save.Commit();
     } catch (const std::exception&) {
-      failed = "表示情報の保存中にエラーが発生しました！？\n正しく保存できませんでした！！";
+      failed = PagesNotSaved;
     }
   }
+  if (!save.KeptIn().empty()) ShowMessage(KeptBehindMessage(save.KeptIn()));
   if (failed) ShowMessage(failed);
+}
+
+// A quiet moment writes what the close would write now, but only the files
+// whose content changed since this run read them or last wrote them: a
+// kill, a crash or a power cut loses no more than the changes since the
+// user's last pause. The close's rules hold: a file the load could not read
+// is left alone, and the backup folder of a damaged load receives every
+// data file before the first is replaced. A failure says so once, with the
+// close's message of its block; the next quiet moment tries again, and says
+// nothing while the saves keep failing. Nothing here touches the view, the
+// page slots, the undo of an alignment or the item clipboard.
+void TfrmMain::SaveTimerQuiet(TObject*) {
+  const std::string keptIn = SaveDesktopIconFile(true);
+  TDataFileSave save(Kept.DataFilesRead, TDataFileSave::ChangedFiles);
+  save.KeepIn(keptIn);
+  TStringList pageList, settings, view;
+  const bool inView = TabControl1->TabIndex() >= 0 && !DesktopPageIsCurrent();
+  if (inView) ViewLines(view);
+  const char* failed = nullptr;
+  try {
+    StagePageList(save, pageList);
+    StageSettings(save, settings);
+    StagePageFiles(save, inView ? &view : nullptr);
+  } catch (const std::exception&) {
+    failed = PagesNotSaved;
+  }
+  if (!failed) {
+    try {
+      StageHiddenPageFiles(save);
+    } catch (const std::exception&) {
+      failed = HiddenPagesNotSaved;
+    }
+  }
+  if (!failed && !save.Empty()) {
+    BackUpDataFiles();
+    try {
+      save.Commit();
+    } catch (const std::exception&) {
+      failed = PagesNotSaved;
+    }
+  }
+  if (!save.KeptIn().empty()) ShowMessage(KeptBehindMessage(save.KeptIn()));
+  if (failed && !Kept.QuietSaveFailed) ShowMessage(failed);
+  Kept.QuietSaveFailed = failed != nullptr;
 }
 
 void TfrmMain::Dispatch(TMessage& Message) {

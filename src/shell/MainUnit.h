@@ -10,6 +10,7 @@
 
 #include "ComCtrls.h"
 #include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "ImgList.h"
 #include "Menus.h"
@@ -85,10 +86,14 @@ struct TKeptAside {
   // position leaves the file where it is, and a page that moves onto that
   // position is not saved there.
   std::vector<std::string> UnreadFiles;
+  // A save at a quiet moment failed and said so: the next ones that fail say
+  // nothing, until one succeeds.
+  bool QuietSaveFailed = false;
 };
 
 struct TSettingsLines;
 struct TPageListLines;
+class TDataFileSave;
 
 class TfrmMain : public TForm {
  public:
@@ -104,6 +109,8 @@ class TfrmMain : public TForm {
   TImageList* ImageList1;
   TOpenDialog* OpenDialog1;
   TOpenDialog* OpenDialog2;
+  // Saves the data files that changed once the user pauses.
+  TQuietTimer* SaveTimer;
 
   // Main menu.
   TMainMenu* MainMenu1;
@@ -216,6 +223,9 @@ class TfrmMain : public TForm {
   void ReleasePageSlot(int s);
   void LoadPageToView(int slot);
   void SavePageFromView(int slot);
+  // The lines that storing the view would give its page, leaving the view,
+  // the page's slot and the undo of an alignment as they are.
+  void ViewLines(TStringList& lines) const;
   void TabControl1Changing(TObject* Sender, bool& AllowChange);
   void TabControl1Change(TObject* Sender);
   void MovePage(int dest);
@@ -234,10 +244,19 @@ class TfrmMain : public TForm {
   // The data files.
   void LoadSavedData();
   void ReloadPageIcons(int s);
-  void StagePageList(TAtomicSaveBatch& batch);
-  void StageSettings(TAtomicSaveBatch& batch);
-  void StagePageFiles(TAtomicSaveBatch& batch);
-  void StageHiddenPageFiles(TAtomicSaveBatch& batch);
+  // What the close writes, staged into a save: the page list, the settings,
+  // a file per visible page and one per hidden page. The desktop icon page
+  // is left out, as the close removes it first. lines receive the page
+  // list's and the settings' lines. The page in view is taken from
+  // viewLines when given (its lines are brought up to date only when it is
+  // left), else from its slot.
+  void StagePageList(TDataFileSave& save, TStringList& lines);
+  void StageSettings(TDataFileSave& save, TStringList& lines);
+  void StagePageFiles(TDataFileSave& save, const TStringList* viewLines = nullptr);
+  void StageHiddenPageFiles(TDataFileSave& save);
+  // The quiet moment: every data file whose content changed is replaced, as
+  // the close would write it now.
+  void SaveTimerQuiet(TObject* Sender);
   // Whether the start-up load found file but could not read it.
   bool WasUnread(const std::string& file) const;
   void BackUpDataFiles();
@@ -306,7 +325,10 @@ class TfrmMain : public TForm {
   void DTI_ActionClick(TObject* Sender);
   void ListView2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void LoadDesktopIconFile();
-  void SaveDesktopIconFile();
+  // Saves the desktop icon file on its own, every failure unsaid; the name
+  // of the backup folder that received it when it was changed behind the
+  // program's back, else empty.
+  std::string SaveDesktopIconFile(bool onlyChanged = false);
 
  private:
   void CreateDesign();
@@ -315,8 +337,10 @@ class TfrmMain : public TForm {
   void FindDesktopListView();
   void RegisterShowHotKey();
   // Blocks A and B of the close: replaces every data file of the pages and
-  // the settings, or none, and shows the failed block's message.
-  void SaveDataFiles();
+  // the settings, or none, and shows the failed block's message; keeps the
+  // files changed behind the program's back in keptIn (or a new backup
+  // folder when empty) and says so.
+  void SaveDataFiles(const std::string& keptIn);
   void GoToPage(int index);
   bool DesktopPageIsCurrent() const;
   bool HasDesktopPage() const;

@@ -76,12 +76,16 @@ void TfrmMain::SavePageFromView(int slot) {
   TStringList* lines = IsSlot(slot) ? PageLines[slot].get() : nullptr;
   if (!lines) return;
   DiscardUndoPositions();
-  lines->Clear();
-  TListItems& items = ListView1->Items();
-  for (int i = 0; i < items.Count(); ++i) TItemRecord::AppendRowTo(items[i], *lines);
-  for (int k = 0; k < Kept.UnshownLines.Count(); ++k) lines->Add(Kept.UnshownLines.Get(k));
+  ViewLines(*lines);
   Kept.UnshownLines.Clear();
-  items.Clear();
+  ListView1->Items().Clear();
+}
+
+void TfrmMain::ViewLines(TStringList& lines) const {
+  lines.Clear();
+  const TListItems& items = ListView1->Items();
+  for (int i = 0; i < items.Count(); ++i) TItemRecord::AppendRowTo(items[i], lines);
+  for (int k = 0; k < Kept.UnshownLines.Count(); ++k) lines.Add(Kept.UnshownLines.Get(k));
 }
 
 void TfrmMain::TabControl1Changing(TObject*, bool& AllowChange) {

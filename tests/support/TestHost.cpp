@@ -19,7 +19,12 @@
 // ("visible 0|1 minimized 0|1"), "minimize", "open" (a double click on the
 // view of the current page: "ok"), "delete first page" (the user picks the
 // first tab and deletes its page, confirming: "ok" after the dialog's line)
-// and "platform" (Qt's platform: "offscreen", "xcb", "wayland").
+// and "platform" (Qt's platform: "offscreen", "xcb", "wayland"), "add page
+// NAME" (the user adds a page and names it: "ok"), "tabs below" (the tab
+// placement command: "ok"), "idle" (a handler that changes nothing: "ok").
+// Every command runs as a handler of the program does, so that a quiet
+// moment comes after it: each prints "quiet" followed by the names of the
+// data files its save replaced, in order, or "quiet nothing".
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -29,6 +34,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MainUnit.h"
 #include "TestSeams.h"
@@ -55,6 +61,15 @@ void Answer(TfrmMain* form, const std::string& command) {
     Say("ok");
   } else if (command == "open") {
     form->ListView1DblClick(form->ListView1);
+    Say("ok");
+  } else if (command.rfind("add page ", 0) == 0) {
+    seams::ScriptAnswer({true, IDOK, command.substr(9), {}});
+    form->AddPage->Click();
+    Say("ok");
+  } else if (command == "tabs below") {
+    form->N21->Click();
+    Say("ok");
+  } else if (command == "idle") {
     Say("ok");
   } else if (command == "delete first page") {
     TabControlEvents::UserSelect(form->TabControl1, 0);
@@ -85,6 +100,11 @@ int main(int argc, char** argv) {
     if (option == "--report-raises" && value == "yes")
       seams::OnRaise([](const std::string& proof) { Say(proof.empty() ? "raise" : "raise " + proof); });
   }
+  seams::OnQuietMoment([](const std::vector<std::string>& committed) {
+    std::string line = "quiet";
+    for (const std::string& path : committed) line += " " + path.substr(path.rfind('/') + 1);
+    Say(committed.empty() ? "quiet nothing" : line);
+  });
   if (printDialogs) {
     seams::UseScriptedDialogs();
     seams::OnDialogShown(
@@ -109,8 +129,10 @@ int main(int argc, char** argv) {
         return;
       }
       pending->append(buffer, static_cast<size_t>(n));
-      for (size_t nl; (nl = pending->find('\n')) != std::string::npos; pending->erase(0, nl + 1))
-        Answer(form, pending->substr(0, nl));
+      for (size_t nl; (nl = pending->find('\n')) != std::string::npos; pending->erase(0, nl + 1)) {
+        const std::string line = pending->substr(0, nl);
+        Application->Guard([&] { Answer(form, line); });
+      }
     });
     Say("created");
   });

@@ -211,5 +211,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Application->Initialize();
   seams::UseScriptedDialogs();
+  // A test's outcome may not depend on whether two seconds passed while it
+  // ran: a quiet moment comes only when a test asks for one.
+  seams::HoldQuietMoments(true);
   return RUN_ALL_TESTS();
 }

@@ -12,6 +12,7 @@
 #include "InstanceChannel.h"
 #include "LaunchContext.h"
 #include "QtText.h"
+#include "QuietTimer.h"
 #include "RegularFiles.h"
 #include "SeamState.h"
 #include "SessionEnd.h"
@@ -141,6 +142,7 @@ void TApplication::HandleException(const std::exception& e) {
 void TApplication::ShowException(const std::exception& e) { HandleException(e); }
 
 void TApplication::Guard(const std::function<void()>& handler) {
+  const quiet::HandlerScope atWork;
   try {
     handler();
   } catch (const std::exception& e) {

@@ -186,8 +186,11 @@ void TAtomicSaveBatch::Stage(const std::string& path, const TStringList& lines) 
   // A file that already holds these lines is left as it is: most pages are
   // unchanged at a close, and replacing a file costs far more than reading it.
   if (record_ && record_->KnownToHold(path, lines)) return;
-  const std::string bytes = lines.Text();
-  if (HoldsAlready(path, bytes)) return;
+  std::string bytes = lines.Text();
+  if (HoldsAlready(path, bytes)) {
+    if (record_) record_->Wrote(path, std::move(bytes));
+    return;
+  }
 
   // A link that the user made stays a link: what it leads to is replaced,
   // when that is a regular file. A pipe or a device where a data file
@@ -226,9 +229,10 @@ void TAtomicSaveBatch::Stage(const std::string& path, const TStringList& lines) 
     if (f.target != target) continue;
     unlink(f.temporary.c_str());
     f.temporary = temporary;
+    f.bytes = std::move(bytes);
     return;
   }
-  files_.push_back({path, target, temporary});
+  files_.push_back({path, target, temporary, std::move(bytes)});
 }
 
 void TAtomicSaveBatch::Commit() {
@@ -265,9 +269,13 @@ void TAtomicSaveBatch::Commit() {
   std::vector<File> files;
   files.swap(files_);
   std::string failed;
-  for (const File& f : files) {
-    if (record_) record_->Forget(f.path);
-    if (rename(f.temporary.c_str(), f.target.c_str()) != 0 && failed.empty()) failed = f.path;
+  seams::State& seam = seams::Current();
+  for (File& f : files) {
+    const bool renamed = rename(f.temporary.c_str(), f.target.c_str()) == 0;
+    if (record_ && renamed) record_->Wrote(f.path, std::move(f.bytes));
+    if (record_ && !renamed) record_->Forget(f.path);
+    if (!renamed && failed.empty()) failed = f.path;
+    if (renamed && seam.collectCommits) seam.committedFiles.push_back(f.path);
     if (recorded) CommitStep();
   }
   bool synced = true;

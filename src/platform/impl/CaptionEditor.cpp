@@ -18,6 +18,7 @@ CaptionEditor::~CaptionEditor() {
 
 void CaptionEditor::Open(TListItem* item, const QString& text, QWidget* parent, QPoint position, QPoint offset) {
   item_ = item;
+  open_ = std::make_unique<quiet::EditScope>();
   entry_ = new SingleLineEdit(text, parent);
   entry_->selectAll();
   entry_->installEventFilter(this);
@@ -42,6 +43,7 @@ QString CaptionEditor::Close(QWidget* focusBack) {
   QLineEdit* entry = entry_;
   entry_ = nullptr;
   item_ = nullptr;
+  open_.reset();
   entry->removeEventFilter(this);
   const QString text = SingleLine(entry->text());
   if (entry->hasFocus() && focusBack) focusBack->setFocus(Qt::OtherFocusReason);

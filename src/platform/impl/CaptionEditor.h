@@ -10,6 +10,9 @@
 #include <QPoint>
 #include <QString>
 #include <functional>
+#include <memory>
+
+#include "QuietTimer.h"
 
 class QLineEdit;
 class QWidget;
@@ -51,4 +54,6 @@ class CaptionEditor : public QObject {
  private:
   QLineEdit* entry_ = nullptr;
   TListItem* item_ = nullptr;
+  // No quiet moment (a save) comes while the edit is open.
+  std::unique_ptr<quiet::EditScope> open_;
 };

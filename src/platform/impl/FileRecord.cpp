@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Classes.h"
+#include "RegularFiles.h"
 #include "SeamState.h"
 #include "TextFiles.h"
 
@@ -55,26 +56,67 @@ std::uint32_t NextNumber() {
 
 }  // namespace
 
+TFileRecord::TFileRecord() : madeAt_(NowSeconds()) {}
+
 std::uint32_t TFileRecord::Remember(const std::string& path, const TStamp& stamp, std::string bytes) {
-  if (!Settled(stamp)) {
-    Forget(path);
-    return 0;
-  }
-  const std::uint32_t number = NextNumber();
-  notes_[path] = Note{stamp, std::move(bytes), number};
-  return number;
+  Note& note = notes_[path];
+  note.stamp = stamp;
+  note.bytes = std::move(bytes);
+  note.stands = Settled(stamp);
+  note.number = note.stands ? NextNumber() : 0;
+  return note.number;
 }
 
 bool TFileRecord::KnownToHold(const std::string& path, const TStringList& lines) {
   auto it = notes_.find(path);
-  if (it == notes_.end()) return false;
-  const Note& note = it->second;
+  if (it == notes_.end() || !it->second.stands) return false;
+  Note& note = it->second;
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !(textfiles::StampOf(st) == note.stamp)) {
-    notes_.erase(it);
+    note.stands = false;
+    note.number = 0;
     return false;
   }
   return (lines.ReadNumber() != 0 && lines.ReadNumber() == note.number) || HoldsLines(note.bytes, lines);
+}
+
+bool TFileRecord::LastHeld(const std::string& path, const TStringList& lines) const {
+  auto it = notes_.find(path);
+  if (it == notes_.end()) return false;
+  const Note& note = it->second;
+  return (note.number != 0 && lines.ReadNumber() == note.number) || HoldsLines(note.bytes, lines);
+}
+
+bool TFileRecord::ChangedBehind(const std::string& path) const {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  auto it = notes_.find(path);
+  if (it == notes_.end()) return st.st_mtim.tv_sec > madeAt_;
+  const Note& note = it->second;
+  if (note.stands && textfiles::StampOf(st) == note.stamp) return false;
+  if (static_cast<size_t>(st.st_size) != note.bytes.size()) return true;
+  std::string bytes;
+  // One byte more than expected tells a file that grew meanwhile.
+  if (!files::ReadRegularFile(path, bytes, note.bytes.size() + 1)) return true;
+  return bytes != note.bytes;
+}
+
+void TFileRecord::TakeAsKnown(const std::string& path) {
+  std::string bytes;
+  struct stat st;
+  if (!files::ReadRegularFile(path, bytes, TStringList::MaxFileBytes, &st)) {
+    Forget(path);
+    return;
+  }
+  Remember(path, textfiles::StampOf(st), std::move(bytes));
+}
+
+void TFileRecord::Wrote(const std::string& path, std::string bytes) {
+  Note& note = notes_[path];
+  // A file just written is not settled: its stamp stands for nothing yet.
+  note.stands = false;
+  note.number = 0;
+  note.bytes = std::move(bytes);
 }
 
 void TFileRecord::Forget(const std::string& path) { notes_.erase(path); }

@@ -17,6 +17,7 @@
 #include "MenuBarRows.h"
 #include "MenuWidgets.h"
 #include "Forms.h"
+#include "QuietTimer.h"
 #include "QtText.h"
 #include "ScreenFit.h"
 #include "WindowRegistry.h"
@@ -289,6 +290,8 @@ void TForm::DoFramed() {
 }
 
 void TForm::DoWindowGeometryChanged() {
+  // The page list keeps the window's bounds: a move is a change to save.
+  quiet::NoteActivity();
   if (!framed_ || placing_ || !window_ || !window_->windowHandle()) return;
   const QMargins frame = window_->windowHandle()->frameMargins();
   const QRect inner = window_->geometry();

@@ -4,6 +4,7 @@
 #include "Internal.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ struct State {
   int saveWrites = 0;         // temporary writes since failSaveWriteAt was set
   int crashSaveCommitAt = 0;  // the commit step at which the process ends, from 1; 0: none
   int commitSteps = 0;        // commit steps since crashSaveCommitAt was set
+  bool quietMomentsHeld = false;  // quiet-moment timers wait for RunQuietMoment
+  bool collectCommits = false;    // a quiet moment runs: its commits are noted
+  std::vector<std::string> committedFiles;  // the files its save batches replaced, as staged
+  std::function<void(const std::vector<std::string>&)> quietMomentObserver;
 };
 State& Current();
 }  // namespace seams

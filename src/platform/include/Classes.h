@@ -102,20 +102,26 @@ class TStringList : public TObject {
   std::vector<std::string> lines_;
 };
 
-// What files held when this process read them, so that a later save of the
-// same bytes is recognised from one stat, without reading the file again.
-// TStringList::LoadFromFile and TPageFileReader note their reads here, and a
-// TAtomicSaveBatch made with the record asks it. A note costs as much memory
-// as the file (a few megabytes for the largest layouts).
+// What files held when this process read them or last wrote them.
+//
+// A save of the same bytes is recognised from one stat, without reading the
+// file again: TStringList::LoadFromFile and TPageFileReader note their reads
+// here, and a TAtomicSaveBatch made with the record asks it. A note costs as
+// much memory as the file (a few megabytes for the largest layouts).
 //
 // A note is taken only when the size read is the size the file had when
-// opened, so the bytes are the file's whole content in that state. It is
-// trusted only while the file's identity and times are exactly those seen
-// at the read, and only when the file had been left alone for more than
-// SettledSeconds before it was read: a change made within the same
-// timestamp tick as the read could otherwise keep the times unchanged.
+// opened, so the bytes are the file's whole content in that state. It
+// stands for the file without a look at it only while the file's identity
+// and times are exactly those seen at the read, and only when the file had
+// been left alone for more than SettledSeconds before it was read: a change
+// made within the same timestamp tick as the read could otherwise keep the
+// times unchanged. The bytes themselves are kept whatever happens to the
+// file, as what this process last knew it to hold, until it writes the file
+// again: they tell a file that was changed behind its back.
 class TFileRecord {
  public:
+  TFileRecord();
+
   // A file's identity and times as stat tells them when it is opened.
   struct TStamp {
     std::uint64_t Device = 0;
@@ -131,16 +137,30 @@ class TFileRecord {
 
   // Notes that the regular file at path, in the state stamp, held bytes.
   // Gives the read a number that no read in this process had before, or 0
-  // when the file changed too recently to be trusted (nothing is noted and
-  // an older note of it is dropped) or the numbers ran out (after four
-  // billion reads: the lines are then compared).
+  // when the file changed too recently to be trusted without a look (the
+  // bytes are still noted as what it held) or the numbers ran out (after
+  // four billion reads: the lines are then compared).
   std::uint32_t Remember(const std::string& path, const TStamp& stamp, std::string bytes);
   // Whether the file is known, without reading it, to hold exactly the
   // lines, each followed by CR LF. Lines untouched since they were read under
   // the very note that still stands for the file need no comparing. A note
-  // whose file changed since is dropped.
+  // whose file changed since no longer stands for it.
   bool KnownToHold(const std::string& path, const TStringList& lines);
-  // This process replaced or removed the file.
+  // Whether the lines, each followed by CR LF, are exactly what the file
+  // held when this process last read it or wrote it; the file is not looked
+  // at. False for a file it never read nor wrote.
+  bool LastHeld(const std::string& path, const TStringList& lines) const;
+  // Whether the file now holds other bytes than this process last read from
+  // it or wrote to it: it was changed behind its back. A file that is not
+  // there (or no regular file) holds nothing to lose: false. Of a file it
+  // never read nor wrote, whether it was changed since the record was made.
+  bool ChangedBehind(const std::string& path) const;
+  // Takes what the file holds now as what this process knows it to hold (a
+  // copy of it was kept elsewhere).
+  void TakeAsKnown(const std::string& path);
+  // This process wrote bytes to the file (it replaced it whole).
+  void Wrote(const std::string& path, std::string bytes);
+  // This process replaced or removed the file, with bytes it does not know.
   void Forget(const std::string& path);
   // Takes over every note of other; they replace those of the same files.
   void Take(TFileRecord&& other);
@@ -149,10 +169,12 @@ class TFileRecord {
  private:
   struct Note {
     TStamp stamp;
+    bool stands = false;  // the stamp tells whether the file still holds the bytes
     std::string bytes;
-    std::uint32_t number;
+    std::uint32_t number = 0;
   };
   std::unordered_map<std::string, Note> notes_;
+  std::int64_t madeAt_;  // seconds since the epoch
 };
 
 // Loads the page files of a start, reading them ahead on a thread of its own
@@ -243,6 +265,7 @@ class TAtomicSaveBatch {
     std::string path;       // as staged
     std::string target;     // what the temporary replaces: path, or a link's final target
     std::string temporary;  // beside target
+    std::string bytes;      // what the temporary holds
   };
   TFileRecord* record_ = nullptr;
   std::vector<File> files_;

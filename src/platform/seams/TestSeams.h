@@ -77,6 +77,19 @@ void FailSaveWriteAt(int k);
 void CrashSaveCommitAt(int k);
 constexpr int SaveCrashExitCode = 86;
 
+// Quiet-moment timers (TQuietTimer) held wait for nothing: a quiet moment
+// comes only when RunQuietMoment asks for one, whatever time passes.
+void HoldQuietMoments(bool held);
+// Runs the quiet moment of the first enabled quiet-moment timer now, as if
+// its wait had passed, under the same rules (never while a handler runs, a
+// menu or a box is open, a caption is edited in place or a mouse button is
+// held): the files that save batches replaced during it, as staged, in
+// order; nullopt when no timer is enabled or the moment must wait.
+std::optional<std::vector<std::string>> RunQuietMoment();
+// Called after every quiet moment with the files that save batches replaced
+// during it, as staged, in order.
+void OnQuietMoment(std::function<void(const std::vector<std::string>& committed)> observer);
+
 // The folder of the program file, with a trailing "/".
 void SetProgramFileDir(const std::string& dir);
 

@@ -1,0 +1,171 @@
+// Quiet moments: one event filter on the application sees the user's input
+// for every timer; each timer waits with a single-shot QTimer of its own,
+// started again by everything that happens.
+#include "QuietTimer.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "SeamState.h"
+
+namespace {
+
+int gHandlers = 0;     // handlers of the program at work, nested
+int gEdits = 0;        // in-place caption edits open
+bool gQuietRuns = false;  // a timer's OnQuiet is at work
+
+bool IsInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchEnd:
+    case QEvent::InputMethod:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether a quiet moment must wait: the user or the program is in the
+// middle of something.
+bool Busy() {
+  return gHandlers > 0 || gEdits > 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+         QApplication::mouseButtons() != Qt::NoButton;
+}
+
+}  // namespace
+
+struct QuietTimers : QObject {
+  std::vector<TQuietTimer*> timers;
+
+  static QuietTimers& Get() {
+    static QuietTimers* all = new QuietTimers;
+    return *all;
+  }
+  // Installed once there is an application to watch.
+  void Watch() {
+    static bool watching = false;
+    if (watching || !QCoreApplication::instance()) return;
+    QCoreApplication::instance()->installEventFilter(this);
+    watching = true;
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (IsInput(event->type())) Restart();
+    return false;
+  }
+  void Restart() {
+    if (seams::Current().quietMomentsHeld) return;
+    for (TQuietTimer* t : timers) Restart(t);
+  }
+  static void Restart(TQuietTimer* t);
+  static bool Run(TQuietTimer* t);
+  static void Hold();
+  static std::optional<std::vector<std::string>> RunNow();
+};
+
+struct TQuietTimer::Wait {
+  QTimer timer;
+};
+
+void QuietTimers::Restart(TQuietTimer* t) {
+  if (t->enabled_ && !seams::Current().quietMomentsHeld) t->wait_->timer.start(t->interval_);
+}
+
+// Runs the timer's OnQuiet now, unless it must wait; true when it ran.
+bool QuietTimers::Run(TQuietTimer* t) {
+  if (!t->enabled_ || Busy()) return false;
+  seams::State& seam = seams::Current();
+  seam.committedFiles.clear();
+  seam.collectCommits = true;
+  gQuietRuns = true;
+  if (t->OnQuiet) {
+    TNotifyEvent handler = t->OnQuiet;
+    Application->Guard([&] { handler(t); });
+  }
+  gQuietRuns = false;
+  seam.collectCommits = false;
+  if (seam.quietMomentObserver) seam.quietMomentObserver(seam.committedFiles);
+  return true;
+}
+
+TQuietTimer::TQuietTimer(TComponent* owner) : TComponent(owner), wait_(std::make_unique<Wait>()) {
+  wait_->timer.setSingleShot(true);
+  QObject::connect(&wait_->timer, &QTimer::timeout, [this] {
+    if (!QuietTimers::Run(this)) QuietTimers::Restart(this);
+  });
+  QuietTimers::Get().timers.push_back(this);
+}
+
+TQuietTimer::~TQuietTimer() {
+  auto& timers = QuietTimers::Get().timers;
+  timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+}
+
+void TQuietTimer::SetInterval(int milliseconds) {
+  interval_ = std::max(0, milliseconds);
+  if (wait_->timer.isActive()) wait_->timer.start(interval_);
+}
+
+void TQuietTimer::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (!enabled) {
+    wait_->timer.stop();
+    return;
+  }
+  QuietTimers::Get().Watch();
+  QuietTimers::Restart(this);
+}
+
+void QuietTimers::Hold() {
+  for (TQuietTimer* t : Get().timers) t->wait_->timer.stop();
+}
+
+std::optional<std::vector<std::string>> QuietTimers::RunNow() {
+  for (TQuietTimer* t : std::vector<TQuietTimer*>(Get().timers)) {
+    if (!t->enabled_) continue;
+    t->wait_->timer.stop();
+    if (!Run(t)) return std::nullopt;
+    return seams::Current().committedFiles;
+  }
+  return std::nullopt;
+}
+
+namespace quiet {
+
+void NoteActivity() { QuietTimers::Get().Restart(); }
+
+HandlerScope::HandlerScope() { ++gHandlers; }
+HandlerScope::~HandlerScope() {
+  --gHandlers;
+  if (gHandlers == 0 && !gQuietRuns) NoteActivity();
+}
+
+EditScope::EditScope() { ++gEdits; }
+EditScope::~EditScope() { --gEdits; }
+
+}  // namespace quiet
+
+namespace seams {
+void HoldQuietMoments(bool held) {
+  Current().quietMomentsHeld = held;
+  if (held) QuietTimers::Hold();
+}
+std::optional<std::vector<std::string>> RunQuietMoment() { return QuietTimers::RunNow(); }
+void OnQuietMoment(std::function<void(const std::vector<std::string>& committed)> observer) {
+  Current().quietMomentObserver = std::move(observer);
+}
+}  // namespace seams

@@ -1,0 +1,31 @@
+// What the quiet-moment timers (TQuietTimer) are told by the rest of the
+// platform. Platform-internal.
+#pragma once
+
+namespace quiet {
+
+// Something happened that a quiet moment must come after (a window moved,
+// a handler ran): every enabled timer starts its wait again.
+void NoteActivity();
+
+// Marks a handler of the program at work while it lives: no quiet moment
+// comes meanwhile, and its end counts as something that happened (but for
+// the quiet handler's own).
+class HandlerScope {
+ public:
+  HandlerScope();
+  ~HandlerScope();
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
+// Marks an in-place caption edit open while it lives.
+class EditScope {
+ public:
+  EditScope();
+  ~EditScope();
+  EditScope(const EditScope&) = delete;
+  EditScope& operator=(const EditScope&) = delete;
+};
+
+}  // namespace quiet
