@@ -196,7 +196,7 @@ void TfrmMain::LoadSavedData() {
     if (AnyDataFile(ProgramDir)) {
       // The close would overwrite pages that were never loaded.
       Kept.BackupFolder = "backup-" + FormatNow("yyyymmdd-hhnnss");
-      message += "\n終了時、今のデータファイルを " + Kept.BackupFolder + " に残してから保存します。";
+      message += "\n保存する前に、今のデータファイルを " + Kept.BackupFolder + " に残します。";
     }
     ShowMessage(message);
   }
