@@ -17,7 +17,14 @@ The map is heard as an X event, not polled for, so that the measuring takes
 no processor from the program; the two layouts take turns run by run.
 Absolute times wander on a shared machine; the ratios are what to compare.
 
-  bench/whole-program.py [--runs N] [--program build/Pelomira]
+With --desktop it times instead the desktop icon page: a home and a desktop
+folder of its own (named in user-dirs.dirs) of 0, 1,000, 10,000 and 20,000
+files and folders, each with the F_DTI.inf its previous run wrote, one row in
+ten there given a picture file of its own choosing, and prints the start and
+the close (which writes F_DTI.inf and puts every desktop icon's standard
+image back) for each, with the time per file.
+
+  bench/whole-program.py [--runs N] [--program build/Pelomira] [--desktop]
 """
 
 import argparse
@@ -163,9 +170,9 @@ class MapWatch:
         self.x11.XCloseDisplay(self.dpy)
 
 
-def run_once(program, display, runtime):
+def run_once(program, display, runtime, world=None):
     """Start, wait for the window, let it settle, close. Returns (start s, close s, peak KiB)."""
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime, **(world or {}))
     env.pop("WAYLAND_DISPLAY", None)
     watch = MapWatch(display)
     began = time.perf_counter()
@@ -217,10 +224,100 @@ def atomic_rewrite_floor(folder, contents):
     return took
 
 
+def icon(seed):
+    """A .ico file of one 32 x 32 picture of 32 bits, different for every seed."""
+    def u16(v):
+        return bytes([v & 0xFF, (v >> 8) & 0xFF])
+
+    def u32(v):
+        return u16(v & 0xFFFF) + u16(v >> 16)
+
+    pixels = bytes((seed * 53 + i) & 0xFF if i % 4 != 3 else 0xFF for i in range(32 * 32 * 4))
+    mask = bytes(32 * 4)
+    info = u32(40) + u32(32) + u32(64) + u16(1) + u16(32) + u32(0) + u32(len(pixels) + len(mask)) + u32(0) * 4
+    data = info + pixels + mask
+    return u16(0) + u16(1) + u16(1) + bytes([32, 32, 0, 0]) + u16(1) + u16(32) + u32(len(data)) + u32(22) + data
+
+
+DESKTOP_SIZES = (0, 1000, 10000, 20000)
+
+
+def make_desktop(world, count):
+    """A home of its own whose desktop folder holds count entries: folders,
+    pictures, documents and notes in the proportions of a cluttered desktop.
+    Gives the environment that makes the program see it."""
+    home = os.path.join(world, "home")
+    config = os.path.join(world, "config")
+    desktop = os.path.join(home, "デスクトップ")
+    for folder in (home, config, desktop, os.path.join(world, "data"), os.path.join(world, "cache")):
+        os.makedirs(folder, exist_ok=True)
+    write(os.path.join(config, "user-dirs.dirs"), 'XDG_DESKTOP_DIR="$HOME/デスクトップ"\n')
+    for n in range(count):
+        kind = n % 10
+        if kind == 0:
+            os.mkdir(os.path.join(desktop, f"フォルダ{n:05}"))
+        elif kind == 1:
+            write(os.path.join(desktop, f"写真{n:05}.png"), b"")
+        elif kind == 2:
+            write(os.path.join(desktop, f"資料{n:05}.pdf"), b"%PDF-1.4\n")
+        else:
+            write(os.path.join(desktop, f"メモ{n:05}.txt"), f"メモ {n}\n")
+    return dict(HOME=home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(world, "data"),
+                XDG_CACHE_HOME=os.path.join(world, "cache"))
+
+
+def choose_pictures(folder, icons):
+    """Gives one row in ten of the stored desktop icon file a picture file,
+    as a user who changed them in an earlier run has."""
+    path = os.path.join(folder, "F_DTI.inf")
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    for r in range(0, len(lines) - 6, 70):
+        lines[r + 2] = os.path.join(icons, f"{r // 70 % 10}.ico").encode()
+    write(path, b"\r\n".join(lines))
+
+
+def desktop_main(args, work, runtime, display):
+    icons = os.path.join(work, "icons")
+    os.mkdir(icons)
+    for i in range(10):
+        write(os.path.join(icons, f"{i}.ico"), icon(i))
+    layouts = {}
+    for count in DESKTOP_SIZES:
+        world = os.path.join(work, f"desktop-{count}")
+        folder = os.path.join(world, "program")
+        os.makedirs(folder)
+        shutil.copy2(args.program, os.path.join(folder, "Pelomira"))
+        make_empty(folder)
+        env = make_desktop(world, count)
+        # The previous run, which wrote the desktop icon file.
+        run_once(os.path.join(folder, "Pelomira"), display.name, runtime, env)
+        choose_pictures(folder, icons)
+        layouts[count] = (folder, env)
+    time.sleep(3)
+
+    samples = {count: {"start": [], "close": []} for count in layouts}
+    for _ in range(args.runs):
+        for count, (folder, env) in layouts.items():
+            s, c, _ = run_once(os.path.join(folder, "Pelomira"), display.name, runtime, env)
+            samples[count]["start"].append(s)
+            samples[count]["close"].append(c)
+            time.sleep(2.5)
+    base = {k: statistics.median(samples[0][k]) for k in ("start", "close")}
+    print(f"{'files':>7} {'start':>9} {'close':>9} {'start/file':>11} {'close/file':>11}")
+    for count, values in samples.items():
+        s, c = statistics.median(values["start"]), statistics.median(values["close"])
+        per = lambda t, b: f"{(t - b) / count * 1e6:.0f} µs" if count else "-"
+        print(f"{count:>7} {s * 1000:>6.0f} ms {c * 1000:>6.0f} ms {per(s, base['start']):>11} "
+              f"{per(c, base['close']):>11}")
+    print(f"(medians of {args.runs}; per file: above the empty desktop)")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--program", default=os.path.join(os.path.dirname(__file__), "..", "build", "Pelomira"))
+    parser.add_argument("--desktop", action="store_true", help="time the desktop icon page over large desktop folders")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
@@ -231,6 +328,9 @@ def main():
     os.mkdir(runtime, 0o700)
     display = Display()
     try:
+        if args.desktop:
+            desktop_main(args, work, runtime, display)
+            return
         folders = {}
         for layout, make in (("largest", make_largest), ("empty", make_empty)):
             folder = os.path.join(work, layout)

@@ -149,6 +149,12 @@ int main(int argc, char** argv) {
        "Viewer\r\n4915216\r\n/home/user/viewer.ico\r\n10\r\n-20\r\n3\r\n\r\n"
        "Projects\r\n8650768\r\nDefaultImage\r\n75\r\n0\r\n1\r\n\r\n");
   Seed("desktop_icon_file_fuzzer", "stray", "Viewer\r\n16\r\nx.ico\r\n1\r\nabc\r\n");
+  // Two desktop icons of one caption, told apart by the file names in the
+  // records' last lines.
+  Seed("desktop_icon_file_fuzzer", "file-names",
+       "two lines.txt\r\n16\r\n/home/user/a.ico\r\n300\r\n200\r\n0\r\ntwo lines.txt\r\n"
+       "two lines.txt\r\n91\r\nDefaultImage\r\n10\r\n20\r\n0\r\ntwo\\nlines.txt\r\n"
+       "\xEF\xBF\xBD.txt\r\n16\r\nDefault\r\n1\r\n2\r\n0\r\n\\xFF.txt\\x4\\\r\n");
 
   Seed("click_point_fuzzer", "point", "1179664");
   Seed("click_point_fuzzer", "signed", "  -4915216xyz");

@@ -5,12 +5,16 @@
 // empty line.
 //
 // The start-up refresh takes the rows read here as the stored state and
-// applies them to the desktop by caption. The standard image index is read
-// again from the desktop, so the file's value is not taken over.
+// applies them to the desktop by file name and caption. The standard image
+// index is read again from the desktop, so the file's value is not taken
+// over. The last line of a record holds the file name of the row's desktop
+// icon (DesktopRows.h); files that leave it empty load as before and match
+// by caption alone, and readers that skip it read these files as theirs.
 #include "ItemRecord.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 #include "datafiles/DataFileSave.h"
+#include "desktop/DesktopRows.h"
 
 namespace {
 const char* const DesktopIconFile = "F_DTI.inf";
@@ -39,6 +43,7 @@ void TfrmMain::LoadDesktopIconFile() {
       record.Fields[TItemRecord::ImageIndex].assign(1, '0');
       TListItem* row = rows.Add();
       record.ShowIn(row);
+      row->SubItems().Add(FileNameFromLine(lines.Get(r + TItemRecord::LineCount - 1)));
       row->SetLeft(StrToInt(record.Fields[TItemRecord::X]));
       row->SetTop(StrToInt(record.Fields[TItemRecord::Y]));
       row->SetImageIndex(0);
@@ -60,7 +65,12 @@ std::string TfrmMain::SaveDesktopIconFile(bool onlyChanged) {
     TStringList own;
     TStringList& lines = onlyChanged ? own : WM0->Lines();
     lines.Clear();
-    for (int i = 0; i < ListView2->Items().Count(); ++i) TItemRecord::AppendRowTo(ListView2->Items()[i], lines);
+    for (int i = 0; i < ListView2->Items().Count(); ++i) {
+      const TListItem* row = ListView2->Items()[i];
+      lines.Add(row->Caption());
+      for (int k = 0; k < TItemRecord::FieldCount; ++k) lines.Add(row->SubItems().Get(k));
+      lines.Add(FileNameLine(row->SubItems().Get(DesktopFileNameSubItem)));
+    }
     save.Stage(ProgramDir + DesktopIconFile, lines);
     // After a damaged load every data file is kept before the first is
     // replaced (the close has done so before it comes here).

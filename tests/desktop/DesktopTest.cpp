@@ -7,8 +7,11 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
+#include <set>
 
 #include "CommCtrl.h"
 #include "ItemRecord.h"
@@ -16,6 +19,7 @@
 #include "SysUtils.h"
 #include "Widgets.h"
 #include "desktop/ClickPoint.h"
+#include "desktop/DesktopRows.h"
 #include "impl/MenuWidgets.h"
 #include "impl/TabControlEvents.h"
 
@@ -127,6 +131,51 @@ TEST(ClickPoint, ReadsLeadingDigitsLikeAMessageParameter) {
       {"", 0},              {"-", 0},          {"- 5", 0},  {"4294967297", 1},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(ReadClickPoint(text), value) << text;
+}
+
+// Rows as "caption/file name", a file name left out when it is not known.
+std::vector<TDesktopRowKey> Keys(const std::vector<std::string>& rows) {
+  std::vector<TDesktopRowKey> keys;
+  for (const std::string& row : rows) {
+    const std::size_t slash = row.find('/');
+    keys.push_back({row.substr(0, slash), slash == std::string::npos ? "" : row.substr(slash + 1)});
+  }
+  return keys;
+}
+
+TEST(MatchDesktopRows, TakesTheRowOfTheFileNameThenOfTheCaptionAndNoRowTwice) {
+  struct Case {
+    std::vector<std::string> stored, fresh;
+    std::vector<int> match;
+  };
+  const Case cases[] = {
+      // An older file: rows of one caption pair off in order; a third finds none.
+      {{"a", "b", "a"}, {"a/1", "a/2", "a/3", "b/4"}, {0, 2, -1, 1}},
+      // The file name decides among equal captions, whatever the order.
+      {{"a/2", "a/1"}, {"a/1", "a/2"}, {1, 0}},
+      // A file that went leaves its row unused; a renamed launcher of the
+      // same caption takes the row that no file name claims.
+      {{"a/gone", "a/kept"}, {"a/kept"}, {1}},
+      {{"x/old.desktop"}, {"x/new.desktop"}, {0}},
+      // Equal file names in a damaged file: still one row each.
+      {{"a/1", "a/1"}, {"a/1", "a/2"}, {0, 1}},
+      {{"a/1"}, {"b/1"}, {0}},
+      {{}, {"a/1"}, {-1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchDesktopRows(Keys(c.stored), Keys(c.fresh)), c.match) << c.fresh.size();
+}
+
+TEST(DesktopFileNameLine, KeepsEveryNameOnOneLineOfText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain 名前.txt", "plain 名前.txt"}, {"a\nb", "a\\nb"},       {"a\\nb", "a\\\\nb"},
+      {"cr\r", "cr\\r"},                 {"\xFF\xC3(", "\\xFF\\xC3("}, {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
+  };
+  for (const auto& [name, line] : cases) {
+    EXPECT_EQ(FileNameLine(name), line);
+    EXPECT_EQ(FileNameFromLine(line), name);
+  }
+  // Read leniently: an escape that was never written stands for itself.
+  EXPECT_EQ(FileNameFromLine("\\q\\x4\\"), "\\q\\x4\\");
 }
 
 TEST_F(DesktopTest, TheMirrorReadsEveryDesktopIconWithItsClickPoint) {
@@ -513,31 +562,87 @@ TEST_F(DesktopTest, ADamagedDesktopIconFileEndsTheRefreshNotTheStart) {
   EXPECT_NE(ReadFile(dir + "F_Page.inf"), "<missing>");
 }
 
-TEST_F(DesktopTest, DesktopIconsOfOneCaptionShareTheStoredRows) {
+// A file written before rows kept their file names: rows of the same caption
+// pair off with the stored rows of that caption in their order, and an
+// ordinary name still finds its row.
+TEST_F(DesktopTest, AnOlderDesktopIconFileGivesEachStoredRowToOneDesktopIcon) {
+  Folder("Alpha");
   Launcher("a.desktop", "同じ", 0xFF0000);
   Launcher("b.desktop", "同じ", 0x0000FF);
   Restart();
-  const int standard0 = DesktopImage(0), standard1 = DesktopImage(1);
-  ASSERT_NE(standard0, standard1);
+  const int standard1 = DesktopImage(1), standard2 = DesktopImage(2);
+  ASSERT_NE(standard1, standard2);
   WriteFile(dir + "red.ico", IcoBytes(0xFF0000));
-  Put("F_DTI.inf", "同じ\r\n1\r\nDefaultImage\r\n10\r\n10\r\n0\r\n\r\n同じ\r\n2\r\n" + dir +
-                       "red.ico\r\n200\r\n100\r\n0\r\n\r\n");
+  Put("F_DTI.inf", "Alpha\r\n1\r\nDefaultImage\r\n300\r\n20\r\n0\r\n\r\n同じ\r\n1\r\nDefaultImage\r\n10\r\n10\r\n0\r\n\r\n"
+                   "同じ\r\n2\r\n" + dir + "red.ico\r\n200\r\n100\r\n0\r\n\r\n");
   const int count = DesktopImageCount();
   Restart();
-  // Each row takes every stored row of its caption in turn: the last decides.
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(Row(i)->SubItems().Get(1), dir + "red.ico") << i;
-    EXPECT_EQ(Row(i)->Left(), 200) << i;
-    EXPECT_EQ(Row(i)->Top(), 100) << i;
-  }
-  EXPECT_EQ(DesktopImageCount(), count + 2);
+  const std::string expected[] = {"DefaultImage|300|20", "DefaultImage|10|10", dir + "red.ico|200|100"};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(Row(i)->SubItems().Get(1) + "|" + IntToStr(Row(i)->Left()) + "|" + IntToStr(Row(i)->Top()),
+              expected[i])
+        << i;
+  EXPECT_EQ(DesktopImageCount(), count + 1);
+  EXPECT_EQ(DesktopImage(1), standard1);
 
-  // The user's refresh gives both desktop icons the standard image of the
-  // first row of their caption before reading them again.
+  // The user's refresh gives each desktop icon its own standard image back.
   form->N5->Click();
-  EXPECT_EQ(Row(0)->SubItems().Get(4), IntToStr(standard0));
-  EXPECT_EQ(Row(1)->SubItems().Get(4), IntToStr(standard0));
+  EXPECT_EQ(Row(1)->SubItems().Get(4), IntToStr(standard1));
+  EXPECT_EQ(Row(2)->SubItems().Get(4), IntToStr(standard2));
   EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
+}
+
+// Names that show the same caption (a line break shown as a space, bytes that
+// are no text shown as a replacement character) each keep their own picture
+// and place, also when one of them goes away.
+TEST_F(DesktopTest, DesktopIconsOfOneCaptionKeepTheirOwnRowsAcrossARestart) {
+  struct Icon {
+    std::string file, caption, stored;  // stored: the record's last line
+  };
+  const Icon icons[] = {
+      {"two\nlines.txt", "two lines.txt", "two\\nlines.txt"},
+      {"two lines.txt", "two lines.txt", "two lines.txt"},
+      {"two\\nlines.txt", "two\\nlines.txt", "two\\\\nlines.txt"},
+      {"\xFE.txt", "\uFFFD.txt", "\\xFE.txt"},
+      {"\xFF.txt", "\uFFFD.txt", "\\xFF.txt"},
+  };
+  const auto own = [&](int i) {  // the picture and place icon i was given
+    return dir + "c" + IntToStr(i) + ".ico|" + IntToStr(400 + 10 * i) + "|" + IntToStr(30 + i);
+  };
+  const auto shown = [&](int i) {
+    return Row(i)->SubItems().Get(1) + "|" + IntToStr(Row(i)->Left()) + "|" + IntToStr(Row(i)->Top());
+  };
+  for (int i = 0; i < 5; ++i) {
+    WriteFile(desktop + icons[i].file, "");
+    WriteFile(dir + "c" + IntToStr(i) + ".ico", IcoBytes(0x100000u * static_cast<unsigned>(i + 1)));
+  }
+  Restart();
+  ASSERT_EQ(Mirror()->Items().Count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(Row(i)->Caption(), icons[i].caption) << i;
+    Row(i)->SubItems().Put(1, dir + "c" + IntToStr(i) + ".ico");
+    Row(i)->SubItems().Put(2, IntToStr(400 + 10 * i));
+    Row(i)->SubItems().Put(3, IntToStr(30 + i));
+  }
+  form->Close();
+  TStringList file;
+  file.LoadFromFile(dir + "F_DTI.inf");
+  ASSERT_EQ(file.Count(), 35);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(file[TItemRecord::LineCount * i + 6], icons[i].stored) << i;
+
+  Restart();
+  ASSERT_EQ(Mirror()->Items().Count(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(shown(i), own(i)) << i;
+  std::vector<int> images;
+  for (int i = 0; i < 5; ++i) images.push_back(DesktopImage(i));
+  EXPECT_EQ(std::set<int>(images.begin(), images.end()).size(), 5u);
+
+  // The first of the two "two lines.txt" goes: its row is not handed on.
+  unlink((desktop + icons[0].file).c_str());
+  form->Close();
+  Restart();
+  ASSERT_EQ(Mirror()->Items().Count(), 4);
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(shown(i - 1), own(i)) << i;
 }
 
 TEST_F(DesktopTest, TheCloseKeepsTheCurrentOrdinaryPageAroundTheDesktopPage) {

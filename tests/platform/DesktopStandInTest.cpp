@@ -35,10 +35,11 @@ LPARAM Address(void* p) { return reinterpret_cast<LPARAM>(p); }
 
 int Count() { return static_cast<int>(Send(LVM_GETITEMCOUNT, 0, 0)); }
 
-std::string Text(int index) {
+std::string Text(int index, int subItem = 0) {
   char buffer[256] = "untouched";
   LVITEMA item;
   item.mask = LVIF_TEXT;
+  item.iSubItem = subItem;
   item.pszText = buffer;
   item.cchTextMax = 255;
   Send(LVM_GETITEMTEXTA, static_cast<WPARAM>(index), Address(&item));
@@ -194,6 +195,11 @@ TEST_F(DesktopStandInTest, TheIconsAreTheFolderEntriesInNameOrderOnTheGrid) {
   MakeEntries();
   const std::vector<std::string> texts = Texts();
   EXPECT_EQ(texts, (std::vector<std::string>{"Folder", "notes.txt", "tool", "Untrusted", "ビューア"}));
+  const std::string names[] = {"Folder", "notes.txt", "tool", "untrusted.desktop", "viewer.desktop"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Text(i, 1), names[i]) << "sub item 1 is the file name";
+    EXPECT_EQ(Text(i, 2), "") << "the other sub items are empty";
+  }
 
   TImageList* normal = TImageList::FromHandle(Images(LVSIL_NORMAL));
   TImageList* small = TImageList::FromHandle(Images(LVSIL_SMALL));

@@ -33,9 +33,14 @@
 // folder that holds the icon) and goes through the dialog host as kind
 // "menu".
 //
+// An icon's text is sub item 0 of LVM_GETITEMTEXTA; sub item 1 is the name
+// of its file (at most 255 bytes, so it always fits the 256-byte buffer the
+// system reads texts into), the one thing that tells apart two icons whose
+// texts are equal; other sub items are empty.
+//
 // Left out: drawing the desktop, selection and focus, renaming by
-// LVM_SETITEMA's text, drag and drop, sub items, keyboard messages, and every
-// shell menu entry but those two.
+// LVM_SETITEMA's text, drag and drop, the desktop's other columns, keyboard
+// messages, and every shell menu entry but those two.
 #include "DesktopStandIn.h"
 
 #include <unistd.h>
@@ -196,7 +201,10 @@ class StandIn {
         return At(wParam) ? TRUE : FALSE;
       case LVM_GETITEMTEXTA: {
         Icon* icon = At(wParam);
-        return icon && item ? CopyText(icon->text, item->pszText, item->cchTextMax) : 0;
+        if (!icon || !item) return 0;
+        // Sub item 1 is the file name, which tells apart icons of one text.
+        if (item->iSubItem == 1) return CopyText(icon->entry.name, item->pszText, item->cchTextMax);
+        return CopyText(item->iSubItem == 0 ? icon->text : std::string(), item->pszText, item->cchTextMax);
       }
       case LVM_GETIMAGELIST:
         if (Failing(DesktopFailure::NoImageList)) return 0;
