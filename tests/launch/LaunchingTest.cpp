@@ -12,6 +12,12 @@
 #include "SysUtils.h"
 #include "Widgets.h"
 
+// GLib is built without frame pointers, so a leak inside its MIME reader is
+// traced to GLib alone unless the sanitizer unwinds the slow way; only then
+// does the suppression that names the GLib call match. Unused without the
+// sanitizer.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace {
 
 class LaunchingTest : public MainWindowTest {
