@@ -21,10 +21,11 @@ void TfrmMain::ReloadPageIcons(int s) {
   constexpr int IconLine = TItemRecord::LineOf(TItemRecord::IconPath);
   constexpr int ImageLine = TItemRecord::LineOf(TItemRecord::ImageIndex);
   for (int k = 0, r = 0; r + IconLine < count; ++k, r += TItemRecord::LineCount) {
-    const std::string& p = lines.Get(r + IconLine);
+    // A view, so that the lines stay as the file's bytes where nothing changes.
+    const std::string_view p = lines.View(r + IconLine);
     const size_t cr = p.find('\r');
     if (cr != std::string::npos && (p.starts_with(FolderIconPath) || p.starts_with(QuestionIconPath)))
-      lines.Put(r + IconLine, p.substr(0, cr));
+      lines.Put(r + IconLine, std::string(p.substr(0, cr)));
     lines.Put(r + ImageLine, IntToStr(k));
   }
   PageImages[s]->DeferImages([this, s] { MakePageImages(s); });
