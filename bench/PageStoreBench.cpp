@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "BenchSupport.h"
+#include "IconFixtures.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 #include "TestSeams.h"
@@ -58,6 +60,73 @@ void RemoveFirstOf253Pages(benchmark::State& state) {
   }
 }
 BENCHMARK(RemoveFirstOf253Pages)->Unit(benchmark::kMicrosecond);
+
+
+// The first visit of a page of 500 icons as the start-up load left it: a
+// quarter folders, a quarter documents whose opener's entry has a themed
+// icon, a quarter desktop entries with themed icons and a quarter pictures
+// of their own (new files at every visit, so that none was met before).
+// Timed: the tab change, from storing the page left to the view unfolded
+// and drawn.
+std::string gWorld;
+
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+void MakeWorld() {
+  char pattern[] = "/tmp/pelomira-pages-XXXXXX";
+  gWorld = std::string(mkdtemp(pattern)) + "/";
+  const char* themed[] = {"text-x-generic", "image-x-generic", "audio-x-generic", "video-x-generic",
+                          "computer",       "printer",         "drive-harddisk",  "input-gaming"};
+  for (int i = 0; i < 8; ++i)
+    Write(gWorld + "app" + IntToStr(i) + ".desktop",
+          std::string("[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon=") + themed[i] + "\n");
+  Write(gWorld + "viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\nIcon=accessories-text-editor\n");
+  for (int i = 0; i < 100; ++i) mkdir((gWorld + "f" + IntToStr(i)).c_str(), 0755);
+}
+
+void FillMixedPage(TStringList& lines, int items, int visit) {
+  lines.Clear();
+  for (int k = 0; k < items; ++k) {
+    std::string path, icon;
+    switch (k % 4) {
+      case 0: path = gWorld + "f" + IntToStr(k % 100), icon = "0"; break;
+      case 1: path = gWorld + "doc" + IntToStr(k) + ".txt", icon = gWorld + "viewer.desktop"; break;
+      case 2: path = icon = gWorld + "app" + IntToStr(k % 8) + ".desktop"; break;
+      default:
+        path = icon = gWorld + "p" + IntToStr(visit) + "-" + IntToStr(k) + ".png";
+        Write(icon, Png(32, 32, qRgb(k % 256, visit % 256, 128)));
+    }
+    for (const std::string& line : {"アイテム " + IntToStr(k), path, icon, IntToStr(k % 10 * 75), IntToStr(k / 10 * 75),
+                                    IntToStr(k), std::string()})
+      lines.Add(line);
+  }
+}
+
+void FirstVisitOfAMixedPage(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  if (gWorld.empty()) MakeWorld();
+  TTabs& tabs = frmMain->TabControl1->Tabs();
+  if (tabs.Count() < 2) tabs.Add("二");
+  int visit = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    frmMain->CreatePageSlot(1);
+    FillMixedPage(*frmMain->PageLines[1], items, ++visit);
+    frmMain->ReloadPageIcons(1);
+    state.ResumeTiming();
+    frmMain->SavePageFromView(0);
+    frmMain->TabControl1->SetTabIndex(1);
+    frmMain->TabControl1Change(frmMain->TabControl1);
+    Application->ProcessMessages();
+    state.PauseTiming();
+    frmMain->SavePageFromView(1);
+    frmMain->TabControl1->SetTabIndex(0);
+    frmMain->TabControl1Change(frmMain->TabControl1);
+    frmMain->ReleasePageSlot(1);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(FirstVisitOfAMixedPage)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

@@ -24,7 +24,16 @@ ten there given a picture file of its own choosing, and prints the start and
 the close (which writes F_DTI.inf and puts every desktop icon's standard
 image back) for each, with the time per file.
 
-  bench/whole-program.py [--runs N] [--program build/Pelomira] [--desktop]
+With --mix it times the start, the peak memory and the close (files
+unchanged) over a realistic mix of items at 0 (one empty page), 5,000 (50
+pages of 100), 25,400 (254 of 100) and 127,000 icons (254 of 500): a quarter
+folders, a quarter documents whose default application has a themed icon, a
+quarter desktop entries registered as items (themed icons) and a quarter
+items with a 32 x 32 PNG of their own. Each layout runs in a world of its own
+(home, XDG folders, the cache) after a previous run wrote its files, and the
+table gives each figure with its ratio to the empty start.
+
+  bench/whole-program.py [--runs N] [--program build/Pelomira] [--desktop | --mix]
 """
 
 import argparse
@@ -37,8 +46,10 @@ import signal
 import statistics
 import subprocess
 import sys
+import struct
 import tempfile
 import time
+import zlib
 
 LIBC = ctypes.CDLL(None, use_errno=True)
 
@@ -312,12 +323,103 @@ def desktop_main(args, work, runtime, display):
               f"{per(c, base['close']):>11}")
     print(f"(medians of {args.runs}; per file: above the empty desktop)")
 
+MIX_SIZES = ((0, 1, 0), (5000, 50, 100), (25400, 254, 100), (127000, 254, 500))
+THEMED = ("text-x-generic", "image-x-generic", "audio-x-generic", "video-x-generic", "application-x-executable",
+          "computer", "printer", "drive-harddisk", "input-gaming", "package-x-generic", "font-x-generic",
+          "text-html", "x-office-address-book", "media-optical", "audio-headphones", "drive-removable-media")
+
+
+def png(seed):
+    """A 32 x 32 RGB PNG, different for every seed."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    colour = bytes([seed & 0xFF, (seed >> 8) & 0xFF, (seed >> 16) & 0xFF])
+    rows = b"".join(b"\0" + colour * 16 + bytes([(seed * 7 + y) & 0xFF, y * 8, 255 - y * 8]) * 16 for y in range(32))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 32, 32, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
+
+
+def make_mix_world(world, pages, per_page):
+    """The folders of one user with pages x per_page items of the mix; returns the environment."""
+    home, data, config = (os.path.join(world, n) for n in ("home", "data", "config"))
+    apps = os.path.join(data, "applications")
+    for folder in (home, apps, config, os.path.join(world, "cache"), os.path.join(home, "docs"),
+                   os.path.join(home, "folders"), os.path.join(world, "pictures")):
+        os.makedirs(folder, exist_ok=True)
+    viewer = os.path.join(apps, "mix-viewer.desktop")
+    write(viewer, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\nIcon=accessories-text-editor\n"
+                  "MimeType=text/plain;\n")
+    write(os.path.join(config, "mimeapps.list"), "[Default Applications]\ntext/plain=mix-viewer.desktop\n")
+    entries = []
+    for i, name in enumerate(THEMED):
+        entries.append(os.path.join(apps, f"mix-app{i}.desktop"))
+        write(entries[-1], f"[Desktop Entry]\nType=Application\nName=App {i}\nExec=true\nIcon={name}\n")
+    for i in range(100):
+        write(os.path.join(home, "docs", f"{i}.txt"), f"document {i}\n")
+        os.makedirs(os.path.join(home, "folders", str(i)), exist_ok=True)
+    folder = os.path.join(world, "program")
+    os.makedirs(folder)
+    serial = 0
+    for n in range(pages):
+        records = []
+        for k in range(per_page):
+            kind, at = k % 4, f"{k % 10 * 75}\r\n{k // 10 * 75}\r\n{k}\r\n\r\n"
+            if kind == 0:
+                records.append(f"フォルダ{k}\r\n{home}/folders/{k % 100}\r\n0\r\n" + at)
+            elif kind == 1:
+                records.append(f"文書{k}.txt\r\n{home}/docs/{k % 100}.txt\r\n{viewer}\r\n" + at)
+            elif kind == 2:
+                entry = entries[k % len(entries)]
+                records.append(f"アプリ{k}\r\n{entry}\r\n{entry}\r\n" + at)
+            else:
+                picture = os.path.join(world, "pictures", f"{serial}.png")
+                write(picture, png(serial))
+                serial += 1
+                records.append(f"絵{k}\r\n{picture}\r\n{picture}\r\n" + at)
+        write(os.path.join(folder, f"F_Page{n}.inf"), "".join(records))
+    names = "".join(f"ページ{n}\r\n" for n in range(pages))
+    write(os.path.join(folder, "F_Page.inf"), "0\r\n0\r\n0\r\n614\r\n351\r\n" + names + "//HIDE PAGES//\r\n")
+    write(os.path.join(folder, "F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n")
+    return folder, {"HOME": home, "XDG_DATA_HOME": data, "XDG_CONFIG_HOME": config,
+                    "XDG_CACHE_HOME": os.path.join(world, "cache"), "XDG_DATA_DIRS": "/usr/share"}
+
+
+def mix_main(args, work, runtime, display):
+    layouts = {}
+    for icons, pages, per_page in MIX_SIZES:
+        folder, env = make_mix_world(os.path.join(work, f"mix-{icons}"), pages, per_page)
+        shutil.copy2(args.program, os.path.join(folder, "Pelomira"))
+        # The previous run, which wrote the files as the program keeps them.
+        run_once(os.path.join(folder, "Pelomira"), display.name, runtime, env)
+        layouts[icons] = (folder, env)
+    time.sleep(3)
+    samples = {icons: {"start": [], "close": [], "peak": []} for icons in layouts}
+    for _ in range(args.runs):
+        for icons, (folder, env) in layouts.items():
+            s, c, m = run_once(os.path.join(folder, "Pelomira"), display.name, runtime, env)
+            for key, value in (("start", s), ("close", c), ("peak", m)):
+                samples[icons][key].append(value)
+            time.sleep(2.5)
+    figures = {icons: {k: statistics.median(v) for k, v in values.items()} for icons, values in samples.items()}
+    base = figures[0]
+    ratio = lambda v, b: f"({v / b:.1f}x)"
+    print(f"| {'Icons':<26} | {'Start to window':>17} | {'Peak memory':>19} | {'Close, files unchanged':>22} |")
+    print(f"|{'-' * 28}|{'-' * 19}|{'-' * 21}|{'-' * 24}|")
+    for icons, pages, per_page in MIX_SIZES:
+        f = figures[icons]
+        label = "0 (one empty page)" if not icons else f"{icons:,} ({pages} pages x {per_page})"
+        print(f"| {label:<26} | {f['start'] * 1000:>5.0f} ms {ratio(f['start'], base['start']):>8} | "
+              f"{f['peak'] / 1024:>6.1f} MiB {ratio(f['peak'], base['peak']):>8} | "
+              f"{f['close'] * 1000:>5.0f} ms {ratio(f['close'], base['close']):>13} |")
+    print(f"(medians of {args.runs}; each ratio is to the empty start's figure)")
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--program", default=os.path.join(os.path.dirname(__file__), "..", "build", "Pelomira"))
     parser.add_argument("--desktop", action="store_true", help="time the desktop icon page over large desktop folders")
+    parser.add_argument("--mix", action="store_true", help="time start, memory and close over the mix of items")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
@@ -330,6 +432,9 @@ def main():
     try:
         if args.desktop:
             desktop_main(args, work, runtime, display)
+            return
+        if args.mix:
+            mix_main(args, work, runtime, display)
             return
         folders = {}
         for layout, make in (("largest", make_largest), ("empty", make_empty)):

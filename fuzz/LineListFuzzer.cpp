@@ -69,6 +69,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
+  // Read with a record, a file as written stays as its bytes: the same
+  // lines, seen through View before and after they are made strings, and
+  // the same text.
+  TFileRecord record;
+  TStringList kept;
+  kept.LoadFromFile(folder + "in.txt", record);
+  if (!(kept == fromText) || kept.Count() != fromText.Count()) std::abort();
+  for (int i = 0; i < kept.Count(); ++i)
+    if (kept.View(i) != fromText.Get(i)) std::abort();
+  if (asWritten && kept.Text() != text) std::abort();
+  std::vector<std::uint32_t> starts;
+  const bool startsFound = textfiles::LineStarts(text, starts, TStringList::MaxLineBytes, tooLong);
+  if (startsFound != asWritten || (startsFound && starts.size() != split.size())) std::abort();
+  if (kept.Count() > 0) {
+    kept.Put(kept.Count() - 1, "changed");
+    if (kept.Get(kept.Count() - 1) != "changed" || kept.Count() != fromText.Count()) std::abort();
+    for (int i = 0; i + 1 < kept.Count(); ++i)
+      if (kept.Get(i) != fromText.Get(i)) std::abort();
+  }
+
   // What is saved reads back as the same lines.
   TStringList again;
   again.SetText(fromText.Text());

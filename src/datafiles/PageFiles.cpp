@@ -7,38 +7,59 @@
 #include "SysUtils.h"
 #include "datafiles/DataFileSave.h"
 
-// Builds the page's image list from the icon paths and renumbers the image
-// index lines: the k-th record's image is image k. A visible page's tab is
-// current, since its icons go to the current page's list.
-//
-// Pages share icon paths, and the files do not change while the load runs:
-// an icon path resolved once during the load gives the same picture and the
-// same icon path for every later item, which then costs only a copy.
+// Renumbers the image index lines, so that the k-th record's image is image
+// k, and leaves the page's pictures to be made when they are first needed:
+// a user with many pages looks at a few of them in a run, and reading the
+// picture of every item of every page made the start wait on thousands of
+// files. An icon path that is a built-in image's code is cut at its carriage
+// return here already, as its picture would cut it, so that a page never
+// shown is written back as the load would replace it; an icon path that
+// names a file is kept as read until its page is shown.
 void TfrmMain::ReloadPageIcons(int s) {
   TStringList& lines = *PageLines[s];
-  TImageList* images = PageImages[s].get();
   const int count = lines.Count();
   constexpr int IconLine = TItemRecord::LineOf(TItemRecord::IconPath);
   constexpr int ImageLine = TItemRecord::LineOf(TItemRecord::ImageIndex);
   for (int k = 0, r = 0; r + IconLine < count; ++k, r += TItemRecord::LineCount) {
+    // A view, so that the lines stay as the file's bytes where nothing changes.
+    const std::string_view p = lines.View(r + IconLine);
+    const size_t cr = p.find('\r');
+    if (cr != std::string::npos && (p.starts_with(FolderIconPath) || p.starts_with(QuestionIconPath)))
+      lines.Put(r + IconLine, std::string(p.substr(0, cr)));
+    lines.Put(r + ImageLine, IntToStr(k));
+  }
+  PageImages[s]->DeferImages([this, s] { MakePageImages(s); });
+}
+
+// Appends one picture per record of slot s, in record order, to its empty
+// image list, and writes back the icon paths that the pictures replace.
+//
+// Pages share icon paths: one resolved once in this run gives the same
+// picture and the same icon path for every later item, which then costs only
+// a copy. That is what a start that read every page at once would have shown.
+void TfrmMain::MakePageImages(int s) {
+  TStringList& lines = *PageLines[s];
+  TImageList* images = PageImages[s].get();
+  const int count = lines.Count();
+  constexpr int IconLine = TItemRecord::LineOf(TItemRecord::IconPath);
+  for (int r = 0; r + IconLine < count; r += TItemRecord::LineCount) {
     const int i = r + IconLine;
     auto known = Kept.LoadIconMemo.find(lines.Get(i));
     if (known != Kept.LoadIconMemo.end() && images->AddImage(known->second.second) != -1) {
       if (known->second.first != lines.Get(i)) lines.Put(i, known->second.first);
-    } else {
-      const std::string p = lines.Get(i);
-      std::string q = s >= HiddenSlotBase ? LoadItemIconToPage(p, s - HiddenSlotBase) : LoadItemIcon(p);
-      // A picture source that is not there now (a stick pulled out, a share
-      // not yet mounted, an opener's entry taken away for a while) shows the
-      // question mark for this run but keeps its icon path, so that the
-      // picture comes back with the file instead of being lost at the close.
-      // A file that is there and gives no picture still becomes "1".
-      const std::string c = p.substr(0, p.find('\r'));
-      if (q == QuestionIconPath && NamesMissingFile(c)) q = c;
-      Kept.LoadIconMemo[p] = {q, images->Image(images->Count() - 1)};
-      if (q != p) lines.Put(i, q);
+      continue;
     }
-    lines.Put(r + ImageLine, IntToStr(k));
+    const std::string p = lines.Get(i);
+    std::string q = LoadItemIconToSlot(p, s);
+    // A picture source that is not there now (a stick pulled out, a share
+    // not yet mounted, an opener's entry taken away for a while) shows the
+    // question mark for this run but keeps its icon path, so that the
+    // picture comes back with the file instead of being lost at the close.
+    // A file that is there and gives no picture still becomes "1".
+    const std::string c = p.substr(0, p.find('\r'));
+    if (q == QuestionIconPath && NamesMissingFile(c)) q = c;
+    Kept.LoadIconMemo[p] = {q, images->Image(images->Count() - 1)};
+    if (q != p) lines.Put(i, q);
   }
 }
 

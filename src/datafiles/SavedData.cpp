@@ -8,7 +8,8 @@ namespace {
 
 std::optional<int> Number(const TStringList& lines, int i) {
   int value = 0;
-  if (i >= lines.Count() || !TryStrToInt(lines.Get(i), value)) return std::nullopt;
+  // A view: the lines of a page not shown stay as the file's bytes.
+  if (i >= lines.Count() || !TryStrToInt(std::string(lines.View(i)), value)) return std::nullopt;
   return value;
 }
 

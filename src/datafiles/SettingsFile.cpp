@@ -200,7 +200,6 @@ void TfrmMain::LoadSavedData() {
     }
     ShowMessage(message);
   }
-  Kept.LoadIconMemo.clear();
   ShowCurrentPage();
 }
 

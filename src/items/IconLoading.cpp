@@ -63,6 +63,11 @@ std::string TfrmMain::LoadItemIconToPage(const std::string& iconPath, int hidden
                          [this, hidden](const std::string& p) { return AddBitmapImageToPage(p, hidden); });
 }
 
+std::string TfrmMain::LoadItemIconToSlot(const std::string& iconPath, int s) {
+  TImageList* images = s >= 0 && s < PageSlotCount ? PageImages[s].get() : nullptr;
+  return ResolveItemIcon(iconPath, images, [images](const std::string& p) { return AddBitmapTo(images, p); });
+}
+
 std::string TfrmMain::ResolveItemIcon(const std::string& iconPath, TImageList* images,
                                       const std::function<std::string(const std::string&)>& bitmapStep) {
   const std::string& p = iconPath;
@@ -107,8 +112,7 @@ void TfrmMain::ReloadIconThatCameBack(int slot, TListItem* row) {
   const std::string iconPath = fields.Get(TItemRecord::IconPath);
   if (!images || !iconPath.starts_with('/')) return;
   if (images->Image(row->ImageIndex()) != ImageList1->Image(QuestionImage) || PathIsMissing(iconPath)) return;
-  const std::string used =
-      ResolveItemIcon(iconPath, images, [images](const std::string& p) { return AddBitmapTo(images, p); });
+  const std::string used = LoadItemIconToSlot(iconPath, slot);
   const int image = images->Count() - 1;
   fields.Put(TItemRecord::IconPath, used);
   fields.Put(TItemRecord::ImageIndex, IntToStr(image));

@@ -66,8 +66,8 @@ struct TKeptAside {
   // Set when the start-up load failed over existing data files: the folder
   // in ProgramDir that receives a copy of them before the close replaces any.
   std::string BackupFolder;
-  // Icon paths resolved during the start-up load: the icon path used and
-  // the picture appended.
+  // Icon paths resolved for the pictures of a page loaded at start-up, in
+  // this run: the icon path used and the picture appended.
   std::unordered_map<std::string, std::pair<std::string, TImage>> LoadIconMemo;
   // The images of the clipboard's items, taken at the copy, in clipboard order.
   std::vector<TImage> ClipboardImageOf;
@@ -244,6 +244,7 @@ class TfrmMain : public TForm {
   // The data files.
   void LoadSavedData();
   void ReloadPageIcons(int s);
+  void MakePageImages(int s);
   // What the close writes, staged into a save: the page list, the settings,
   // a file per visible page and one per hidden page. The desktop icon page
   // is left out, as the close removes it first. lines receive the page
@@ -265,6 +266,8 @@ class TfrmMain : public TForm {
   // list and returns the icon path it used.
   std::string LoadItemIcon(const std::string& iconPath);
   std::string LoadItemIconToPage(const std::string& iconPath, int hidden);
+  // The same for the image list of any page slot.
+  std::string LoadItemIconToSlot(const std::string& iconPath, int s);
   std::string AddBitmapImage(const std::string& path);
   std::string AddBitmapImageToPage(const std::string& path, int hidden);
 

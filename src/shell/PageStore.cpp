@@ -26,11 +26,16 @@ void TfrmMain::CreatePageSlot(int s) {
 }
 
 // The two slots stay separate objects; the images themselves are shared
-// until one side changes them, so copying a page costs no pixels.
+// until one side changes them, so copying a page costs no pixels. A page
+// whose pictures are not made yet is copied with its lines only, and the
+// copy makes its own when it is first needed.
 void TfrmMain::CopyPageSlot(int from, int to) {
   if (!IsSlot(from) || !IsSlot(to) || !PageLines[from] || !PageLines[to]) return;
   PageLines[to]->Assign(*PageLines[from]);
-  PageImages[to]->Assign(*PageImages[from]);
+  if (PageImages[from]->ImagesDeferred())
+    PageImages[to]->DeferImages([this, to] { MakePageImages(to); });
+  else
+    PageImages[to]->Assign(*PageImages[from]);
 }
 
 void TfrmMain::ReleasePageSlot(int s) {
@@ -41,6 +46,9 @@ void TfrmMain::ReleasePageSlot(int s) {
 
 void TfrmMain::LoadPageToView(int slot) {
   DiscardUndoPositions();
+  // A page shown for the first time gets its pictures now; they may replace
+  // icon paths, so before its lines are read.
+  if (IsSlot(slot) && PageImages[slot]) PageImages[slot]->MakeDeferred();
   const TStringList* lines = IsSlot(slot) ? PageLines[slot].get() : nullptr;
   const int n = lines ? lines->Count() - 1 : -1;
   TListItems& items = ListView1->Items();
@@ -127,6 +135,8 @@ void TfrmMain::TabControl1Change(TObject*) {
 void TfrmMain::MovePage(int dest) {
   const int s = MoveSourcePage;
   if (!IsSlot(s) || !IsSlot(dest) || !PageLines[s] || !PageLines[dest]) return;
+  // The kept lines and images must belong together.
+  PageImages[s]->MakeDeferred();
   TStringList keptLines;
   keptLines.Assign(*PageLines[s]);
   TImageList keptImages(nullptr, 32, 32);

@@ -101,17 +101,18 @@ TEST_F(IconLoadingTest, PipesAndSocketsAsIconPathsAtStartUpShowWhatMissingFilesS
   WriteFile(dir + "F_Page.inf", "0\r\n10\r\n20\r\n500\r\n300\r\nページ\r\n//HIDE PAGES//\r\n隠し\r\n");
   WriteFile(dir + "F_Page0.inf", records);
   WriteFile(dir + "H_Page0.inf", records);
+  const int count = static_cast<int>(std::size(names));
   {
-    HangGuard guard("the start-up load of pipes and sockets as icon paths");
+    HangGuard guard("the start-up load of pipes and sockets as icon paths, and the hidden page's pictures");
     Reopen();
+    // The hidden page's pictures are made when they are first asked for.
+    ASSERT_EQ(form->PageImages[HiddenSlotBase]->Count(), count);
   }
   EXPECT_TRUE(creationDialogs.empty()) << creationDialogs[0];
 
-  const int count = static_cast<int>(std::size(names));
   ASSERT_EQ(form->ListView1->Items().Count(), count);
   const std::vector<std::string> hidden = Lines(HiddenSlotBase);
   ASSERT_EQ(hidden.size(), static_cast<size_t>(count * TItemRecord::LineCount));
-  ASSERT_EQ(form->PageImages[HiddenSlotBase]->Count(), count);
   for (int i = 0; i < count; ++i) {
     SCOPED_TRACE(names[i]);
     TListItem* row = form->ListView1->Items()[i];
@@ -193,7 +194,10 @@ TEST_F(MissingSourcesTest, AStickOutForOneStartKeepsTheIconPathsAndThePicturesCo
   ExpectRows(false);
   form->Close();
   EXPECT_EQ(IconPathLines("F_Page0.inf"), KeptPaths());
-  EXPECT_EQ(IconPathLines("H_Page0.inf"), KeptPaths());
+  // The hidden page was never shown: its icon paths are written as read.
+  std::vector<std::string> asRead;
+  for (const Case& c : cases) asRead.push_back(c.iconPath);
+  EXPECT_EQ(IconPathLines("H_Page0.inf"), asRead);
 
   PlugStick();
   Reopen();
@@ -225,6 +229,129 @@ TEST_F(MissingSourcesTest, APageShownAgainTakesThePicturesOfFilesThatCameBack) {
   EXPECT_EQ(form->PageImages[0]->Count(), count + 3);
   form->Close();
   EXPECT_EQ(IconPathLines("F_Page0.inf"), KeptPaths());
+}
+
+// Pages whose pictures are made when they are first shown: three visible
+// pages and a hidden one, each of three pictures of its own, a built-in code
+// with a carriage return, a folder and a file that is no picture.
+class FirstShownPagesTest : public IconLoadingTest {
+ protected:
+  void SetUp() override {
+    IconLoadingTest::SetUp();
+    mkdir((dir + "f").c_str(), 0755);
+    WriteFile(dir + "no-picture.xyz", std::string("\x01\x02\x03\x04\xff\xfe", 6));
+    for (const std::string& page : {"F_Page0", "F_Page1", "F_Page2", "H_Page0"}) {
+      std::string records;
+      for (int j = 0; j < 3; ++j) {
+        const std::string picture = dir + page + "-" + IntToStr(j) + ".bmp";
+        WriteFile(picture, BmpBytes(32, 32, Colour(page, j)));
+        records += "i\r\n/i\r\n" + picture + "\r\n5\r\n6\r\n9\r\n\r\n";
+      }
+      for (const std::string& icon : {std::string("0abc"), dir + "f", dir + "no-picture.xyz"})
+        records += "i\r\n/i\r\n" + icon + "\r\n5\r\n6\r\n9\r\n\r\n";
+      WriteFile(dir + page + ".inf", records);
+    }
+    WriteFile(dir + "F_State.inf", "上側\r\n0\r\n");
+    WriteFile(dir + "F_Page.inf", "0\r\n10\r\n20\r\n500\r\n300\r\nA\r\nB\r\nC\r\n//HIDE PAGES//\r\nH\r\n");
+    Reopen();
+    ASSERT_TRUE(creationDialogs.empty()) << creationDialogs[0];
+  }
+  static unsigned Colour(const std::string& page, int j) {
+    return 0x102030u * static_cast<unsigned>(page[0] == 'H' ? 4 : page.back() - '0' + 1) + 0x40u * j;
+  }
+  static std::string Name(unsigned rgb) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", rgb);
+    return text;
+  }
+  // The pictures and image indexes of the page in view, as those of page's records.
+  void ExpectViewShows(const std::string& page) {
+    const int slot = form->TabControl1->TabIndex();
+    const std::string expected[] = {Name(Colour(page, 0)), Name(Colour(page, 1)), Name(Colour(page, 2)),
+                                    "folder", "folder", "question"};
+    ASSERT_EQ(form->ListView1->Items().Count(), 6);
+    EXPECT_EQ(form->PageImages[slot]->Count(), 6);
+    for (int k = 0; k < 6; ++k) {
+      TListItem* row = form->ListView1->Items()[k];
+      EXPECT_EQ(row->ImageIndex(), k);
+      EXPECT_EQ(row->SubItems()[TItemRecord::ImageIndex], IntToStr(k));
+      EXPECT_EQ(ImageName(form->PageImages[slot]->Image(k)), expected[k]) << page << " record " << k;
+    }
+  }
+  void PickTab(int tab, bool shift = false) {
+    bool allow = false;
+    seams::SetShiftDown(shift);
+    form->TabControl1Changing(form->TabControl1, allow);
+    seams::SetShiftDown(std::nullopt);
+    form->TabControl1->SetTabIndex(tab);
+    form->TabControl1Change(form->TabControl1);
+  }
+  std::vector<std::string> IconPathLines(const std::string& file) {
+    TStringList lines;
+    lines.LoadFromFile(dir + file);
+    std::vector<std::string> out;
+    for (int i = 2; i < lines.Count(); i += TItemRecord::LineCount) out.push_back(lines[i] + "|" + lines[i + 3]);
+    return out;
+  }
+  // A page's icon path and image index lines as its pictures replace them
+  // (made) or as a page never shown keeps them.
+  std::vector<std::string> Written(const std::string& page, bool made) {
+    std::vector<std::string> out;
+    for (int j = 0; j < 3; ++j) out.push_back(dir + page + "-" + IntToStr(j) + ".bmp|" + IntToStr(j));
+    out.push_back("0abc|3");
+    out.push_back((made ? "0" : dir + "f") + "|4");
+    out.push_back((made ? "1" : dir + "no-picture.xyz") + "|5");
+    return out;
+  }
+};
+
+// However the page comes into view, it shows the pictures of its own
+// records, in record order, and the pages not shown have made none.
+TEST_F(FirstShownPagesTest, APageShownForTheFirstTimeGetsThePicturesOfItsOwnRecordsInRecordOrder) {
+  ExpectViewShows("F_Page0");
+  for (int s : {1, 2, HiddenSlotBase}) EXPECT_TRUE(form->PageImages[s]->ImagesDeferred()) << "slot " << s;
+
+  PickTab(2);
+  ExpectViewShows("F_Page2");
+  EXPECT_TRUE(form->PageImages[1]->ImagesDeferred());
+
+  // Page C moves to the front with Shift held: A and B move one place
+  // right with their pictures still to be made.
+  PickTab(0, true);
+  EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"C", "A", "B"}));
+  PickTab(2);
+  ExpectViewShows("F_Page1");
+  PickTab(1);
+  ExpectViewShows("F_Page0");
+
+  form->N17->Items(1)->Click();
+  EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"C", "A", "B", "H"}));
+  ExpectViewShows("H_Page0");
+}
+
+// The close writes a page shown in the run with the icon paths its pictures
+// replaced, and a page never shown as read but for the built-in code cut at
+// its carriage return; every page's image index lines are renumbered.
+TEST_F(FirstShownPagesTest, TheCloseWritesTheIconPathsOfShownAndNeverShownPages) {
+  PickTab(1);
+  form->Close();
+  EXPECT_EQ(IconPathLines("F_Page0.inf"), Written("F_Page0", true));
+  EXPECT_EQ(IconPathLines("F_Page1.inf"), Written("F_Page1", true));
+  EXPECT_EQ(IconPathLines("F_Page2.inf"), Written("F_Page2", false));
+  EXPECT_EQ(IconPathLines("H_Page0.inf"), Written("H_Page0", false));
+}
+
+// A picture file that changed between two starts shows its new picture,
+// on the page shown at the start and on a page shown later.
+TEST_F(FirstShownPagesTest, APictureChangedBetweenTwoStartsShowsTheNewPicture) {
+  PickTab(1);
+  form->Close();
+  for (const std::string& page : {"F_Page0", "F_Page1"}) WriteFile(dir + page + "-1.bmp", BmpBytes(32, 32, 0xFFFFFF));
+  Reopen();
+  EXPECT_EQ(ImageName(form->PageImages[0]->Image(1)), "FFFFFF");
+  PickTab(1);
+  EXPECT_EQ(ImageName(form->PageImages[1]->Image(1)), "FFFFFF");
+  EXPECT_EQ(ImageName(form->PageImages[1]->Image(2)), Name(Colour("F_Page1", 2)));
 }
 
 }  // namespace

@@ -452,6 +452,49 @@ TEST(LineList, AReadNumberLastsUntilTheLinesChange) {
   }
 }
 
+// Lines read from a file of CR LF ended lines stay in the file's bytes until
+// one changes; every change gives what the same change gives to lines made
+// from the text, and a copy changed leaves the lines it was made from alone.
+TEST(LineList, LinesKeptAsTheFilesBytesActAsLinesThroughEveryChange) {
+  const std::string dir = MakeTempDir();
+  const std::string text = "one\r\n\r\nthree 3\r\n\xe3\x81\x82\r\n";
+  WriteFile(dir + "page.inf", text);
+  TFileRecord record;
+  TStringList read;
+  read.LoadFromFile(dir + "page.inf", record);
+
+  struct Case {
+    const char* change;
+    std::function<void(TStringList&)> apply;
+  };
+  const Case cases[] = {
+      {"nothing", [](TStringList&) {}},
+      {"put the same text", [](TStringList& l) { l.Put(2, "three 3"); }},
+      {"put another text", [](TStringList& l) { l.Put(1, "two"); }},
+      {"put beyond the end", [](TStringList& l) { l.Put(4, "five"); }},
+      {"add", [](TStringList& l) { l.Add("five"); }},
+      {"insert", [](TStringList& l) { l.Insert(1, "one and a half"); }},
+      {"delete", [](TStringList& l) { l.Delete(0); }},
+      {"set text", [](TStringList& l) { l.SetText("x\ny"); }},
+      {"clear", [](TStringList& l) { l.Clear(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    TStringList packed, plain;
+    packed.Assign(read);
+    plain.SetText(text);
+    c.apply(packed);
+    c.apply(plain);
+    EXPECT_EQ(packed.Count(), plain.Count());
+    for (int i = -1; i <= plain.Count(); ++i) EXPECT_EQ(packed.View(i), plain.View(i)) << i;
+    EXPECT_EQ(packed.Text(), plain.Text());
+    EXPECT_EQ(Lines(packed), Lines(plain));
+    EXPECT_TRUE(packed == plain);
+  }
+  EXPECT_EQ(Lines(read), (std::vector<std::string>{"one", "", "three 3", "\xe3\x81\x82"}));
+  EXPECT_TRUE(record.LastHeld(dir + "page.inf", read));
+}
+
 // The record belongs to the thread that made the reader: a load on another
 // thread reads the file itself and notes nothing.
 TEST(LineList, AReaderLoadsAheadOnlyForTheThreadThatMadeIt) {

@@ -36,28 +36,54 @@ void TComponent::RemoveOwned(TComponent* c) {
   if (it != owned_.end()) owned_.erase(it);
 }
 
+// Every line of packed text ends in CR LF, so a line runs to the first CR.
+std::string_view TStringList::View(int i) const {
+  if (i < 0 || i >= Count()) return {};
+  if (!packedText_) return lines_[static_cast<size_t>(i)];
+  const std::string& text = *packedText_;
+  const size_t start = packedStarts_[static_cast<size_t>(i)];
+  return std::string_view(text.data() + start, text.find('\r', start) - start);
+}
+
+void TStringList::Unpack() const {
+  if (!packedText_) return;
+  std::vector<std::string> lines;
+  lines.reserve(packedStarts_.size());
+  for (int i = 0; i < Count(); ++i) lines.emplace_back(View(i));
+  lines_ = std::move(lines);
+  DropPacked();
+}
+
+void TStringList::DropPacked() const {
+  packedText_.reset();
+  std::vector<std::uint32_t>().swap(packedStarts_);
+}
+
 const std::string& TStringList::Get(int i) const {
   static const std::string empty;
   if (i < 0 || i >= Count()) return empty;
+  Unpack();
   return lines_[static_cast<size_t>(i)];
 }
 
 void TStringList::Put(int i, const std::string& s) {
   if (i < 0 || i >= Count()) return;
-  std::string& line = lines_[static_cast<size_t>(i)];
   // Putting back the same text leaves the list as read.
-  if (line == s) return;
-  line = s;
+  if (View(i) == s) return;
+  Unpack();
+  lines_[static_cast<size_t>(i)] = s;
   readNumber_ = 0;
 }
 
 int TStringList::Add(const std::string& s) {
+  Unpack();
   lines_.push_back(s);
   readNumber_ = 0;
   return Count() - 1;
 }
 
 void TStringList::Insert(int i, const std::string& s) {
+  Unpack();
   i = std::clamp(i, 0, Count());
   lines_.insert(lines_.begin() + i, s);
   readNumber_ = 0;
@@ -65,16 +91,29 @@ void TStringList::Insert(int i, const std::string& s) {
 
 void TStringList::Delete(int i) {
   if (i < 0 || i >= Count()) return;
+  Unpack();
   lines_.erase(lines_.begin() + i);
   readNumber_ = 0;
 }
 
 void TStringList::Assign(const TStringList& other) {
+  if (&other == this) return;
   lines_ = other.lines_;
+  packedText_ = other.packedText_;
+  packedStarts_ = other.packedStarts_;
   readNumber_ = other.readNumber_;
 }
 
+bool TStringList::operator==(const TStringList& other) const {
+  if (Count() != other.Count()) return false;
+  for (int i = 0; i < Count(); ++i)
+    if (View(i) != other.View(i)) return false;
+  return true;
+}
+
 std::string TStringList::Text() const {
+  // Packed lines are the text already.
+  if (packedText_) return *packedText_;
   std::string text;
   size_t size = 0;
   for (const auto& line : lines_) size += line.size() + 2;
@@ -87,6 +126,7 @@ std::string TStringList::Text() const {
 }
 
 void TStringList::SetText(const std::string& text) {
+  DropPacked();
   textfiles::SplitLines(text, lines_);
   readNumber_ = 0;
 }
@@ -94,8 +134,8 @@ void TStringList::SetText(const std::string& text) {
 namespace {
 
 // The file's lines, or EFOpenError.
-textfiles::ReadLines ReadOrRaise(const std::string& path) {
-  textfiles::ReadLines lines = textfiles::Read(path);
+textfiles::ReadLines ReadOrRaise(const std::string& path, textfiles::Split split = textfiles::Split::Lines) {
+  textfiles::ReadLines lines = textfiles::Read(path, split);
   if (!lines.opened) throw EFOpenError("Cannot open file \"" + path + "\".");
   if (lines.beyondLimits) throw EFOpenError("File \"" + path + "\" is too large or has too long a line.");
   if (!lines.readAll) throw EFOpenError("Cannot read file \"" + path + "\".");
@@ -106,18 +146,26 @@ textfiles::ReadLines ReadOrRaise(const std::string& path) {
 
 void TStringList::LoadFromFile(const std::string& path) {
   lines_ = std::move(ReadOrRaise(path).lines);
+  DropPacked();
   readNumber_ = 0;
 }
 
 void TStringList::LoadFromFile(const std::string& path, TFileRecord& record) {
-  textfiles::ReadLines lines = ReadOrRaise(path);
+  textfiles::ReadLines lines = ReadOrRaise(path, textfiles::Split::Starts);
+  auto bytes = std::make_shared<const std::string>(std::move(lines.bytes));
   lines_ = std::move(lines.lines);
+  DropPacked();
+  if (lines.asWritten) {
+    std::vector<std::string>().swap(lines_);
+    packedText_ = bytes;
+    packedStarts_ = std::move(lines.starts);
+  }
   readNumber_ = 0;
   // Lines of a file written as this list writes it are, while untouched,
   // known to match it by their read alone; those of a file with other line
   // breaks are compared, so that a save writes such a file anew.
-  if (static_cast<off_t>(lines.bytes.size()) == lines.status.st_size) {
-    const std::uint32_t number = record.Remember(path, textfiles::StampOf(lines.status), std::move(lines.bytes));
+  if (static_cast<off_t>(bytes->size()) == lines.status.st_size) {
+    const std::uint32_t number = record.Remember(path, textfiles::StampOf(lines.status), bytes);
     if (lines.asWritten) readNumber_ = number;
   }
 }

@@ -19,7 +19,7 @@ bool HoldsLines(const std::string& bytes, const TStringList& lines) {
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
   for (int i = 0; i < lines.Count(); ++i) {
-    const std::string& line = lines.Get(i);
+    const std::string_view line = lines.View(i);
     const size_t n = line.size();
     if (static_cast<size_t>(end - at) < n + 2 || std::memcmp(at, line.data(), n) != 0) return false;
     at += n;
@@ -59,6 +59,11 @@ std::uint32_t NextNumber() {
 TFileRecord::TFileRecord() : madeAt_(NowSeconds()) {}
 
 std::uint32_t TFileRecord::Remember(const std::string& path, const TStamp& stamp, std::string bytes) {
+  return Remember(path, stamp, std::make_shared<const std::string>(std::move(bytes)));
+}
+
+std::uint32_t TFileRecord::Remember(const std::string& path, const TStamp& stamp,
+                                    std::shared_ptr<const std::string> bytes) {
   Note& note = notes_[path];
   note.stamp = stamp;
   note.bytes = std::move(bytes);
@@ -77,14 +82,14 @@ bool TFileRecord::KnownToHold(const std::string& path, const TStringList& lines)
     note.number = 0;
     return false;
   }
-  return (lines.ReadNumber() != 0 && lines.ReadNumber() == note.number) || HoldsLines(note.bytes, lines);
+  return (lines.ReadNumber() != 0 && lines.ReadNumber() == note.number) || HoldsLines(*note.bytes, lines);
 }
 
 bool TFileRecord::LastHeld(const std::string& path, const TStringList& lines) const {
   auto it = notes_.find(path);
   if (it == notes_.end()) return false;
   const Note& note = it->second;
-  return (note.number != 0 && lines.ReadNumber() == note.number) || HoldsLines(note.bytes, lines);
+  return (note.number != 0 && lines.ReadNumber() == note.number) || HoldsLines(*note.bytes, lines);
 }
 
 bool TFileRecord::ChangedBehind(const std::string& path) const {
@@ -94,11 +99,11 @@ bool TFileRecord::ChangedBehind(const std::string& path) const {
   if (it == notes_.end()) return st.st_mtim.tv_sec > madeAt_;
   const Note& note = it->second;
   if (note.stands && textfiles::StampOf(st) == note.stamp) return false;
-  if (static_cast<size_t>(st.st_size) != note.bytes.size()) return true;
+  if (static_cast<size_t>(st.st_size) != note.bytes->size()) return true;
   std::string bytes;
   // One byte more than expected tells a file that grew meanwhile.
-  if (!files::ReadRegularFile(path, bytes, note.bytes.size() + 1)) return true;
-  return bytes != note.bytes;
+  if (!files::ReadRegularFile(path, bytes, note.bytes->size() + 1)) return true;
+  return bytes != *note.bytes;
 }
 
 void TFileRecord::TakeAsKnown(const std::string& path) {
@@ -116,7 +121,7 @@ void TFileRecord::Wrote(const std::string& path, std::string bytes) {
   // A file just written is not settled: its stamp stands for nothing yet.
   note.stands = false;
   note.number = 0;
-  note.bytes = std::move(bytes);
+  note.bytes = std::make_shared<const std::string>(std::move(bytes));
 }
 
 void TFileRecord::Forget(const std::string& path) { notes_.erase(path); }

@@ -74,7 +74,22 @@ TImageList::~TImageList() {
     if (l.onDestroy) l.onDestroy();
 }
 
+void TImageList::DeferImages(std::function<void()> make) {
+  images_.clear();
+  deferred_ = std::move(make);
+}
+
+// The make appends through the list's own calls, which find it gone and so
+// do not run it again.
+void TImageList::MakeDeferred() const {
+  if (!deferred_) return;
+  std::function<void()> make = std::move(deferred_);
+  deferred_ = nullptr;
+  make();
+}
+
 int TImageList::AddImage(const TImage& image) {
+  MakeDeferred();
   if (!image) return -1;
   const QImage& src = image->image;
   // A picture smaller than the list's size is refused rather than blown up:
@@ -108,21 +123,26 @@ int TImageList::AddIcon(const TIcon* icon) { return icon ? AddImage(icon->Image(
 
 void TImageList::GetIcon(int index, TIcon* icon) const {
   if (!icon) return;
+  MakeDeferred();
   icon->SetImage(index >= 0 && index < Count() ? images_[static_cast<size_t>(index)] : nullptr);
 }
 
 const TImage& TImageList::Image(int index) const {
   static const TImage none;
+  MakeDeferred();
   return index >= 0 && index < Count() ? images_[static_cast<size_t>(index)] : none;
 }
 
 void TImageList::Clear() {
+  deferred_ = nullptr;
   images_.clear();
   Changed();
 }
 
 void TImageList::Assign(const TImageList& source) {
   if (&source == this) return;
+  source.MakeDeferred();
+  deferred_ = nullptr;
   images_ = source.images_;
   Changed();
 }

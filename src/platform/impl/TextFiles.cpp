@@ -85,7 +85,27 @@ bool SplitLines(const std::string& text, std::vector<std::string>& lines, std::s
   return crLfEnded;
 }
 
-ReadLines Read(const std::string& path) {
+bool LineStarts(const std::string& text, std::vector<std::uint32_t>& starts, std::size_t lineLimit, bool& tooLong) {
+  tooLong = false;
+  starts.clear();
+  const char* const begin = text.data();
+  const char* start = begin;
+  const char* const end = start + text.size();
+  starts.reserve(CountLineFeeds(start, end));
+  while (start < end) {
+    const char* stop = NextBreak(start, end);
+    if (static_cast<std::size_t>(stop - start) > lineLimit) tooLong = true;
+    if (tooLong || stop == end || *stop != '\r' || stop + 1 == end || stop[1] != '\n') {
+      std::vector<std::uint32_t>().swap(starts);
+      return false;
+    }
+    starts.push_back(static_cast<std::uint32_t>(start - begin));
+    start = stop + 2;
+  }
+  return true;
+}
+
+ReadLines Read(const std::string& path, Split split) {
   ReadLines read;
   const files::RegularFile file(path);
   if (!file.IsOpen()) return read;
@@ -101,7 +121,10 @@ ReadLines Read(const std::string& path) {
   if (read.readAll && read.bytes.size() > MaxBytes) read.beyondLimits = true;
   if (read.readAll && !read.beyondLimits) {
     bool tooLong = false;
-    read.asWritten = SplitLines(read.bytes, read.lines, TStringList::MaxLineBytes, tooLong);
+    if (split == Split::Starts && read.bytes.size() <= UINT32_MAX)
+      read.asWritten = LineStarts(read.bytes, read.starts, TStringList::MaxLineBytes, tooLong);
+    if (!read.asWritten && !tooLong)
+      read.asWritten = SplitLines(read.bytes, read.lines, TStringList::MaxLineBytes, tooLong);
     read.beyondLimits = tooLong;
   }
   if (read.beyondLimits) {
@@ -109,6 +132,7 @@ ReadLines Read(const std::string& path) {
     read.asWritten = false;
     std::string().swap(read.bytes);
     std::vector<std::string>().swap(read.lines);
+    std::vector<std::uint32_t>().swap(read.starts);
   }
   return read;
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,12 @@ struct ReadLines {
   std::string bytes;    // the file's bytes as read
   bool asWritten = false; // the bytes are the lines, each followed by CR LF
   std::vector<std::string> lines;
+  // With Split::Starts, for a file as written: where each line starts in
+  // bytes (lines stays empty). A file of other line breaks is split into lines.
+  std::vector<std::uint32_t> starts;
 };
+
+enum class Split { Lines, Starts };
 
 // Splits text at CR LF, a lone CR or a lone LF, with no extra line for a
 // final break. True when text is exactly the lines, each followed by CR LF,
@@ -38,7 +44,12 @@ bool SplitLines(const std::string& text, std::vector<std::string>& lines, std::s
 // it. Lines are split only when the whole file was read. A file larger than
 // TStringList::MaxFileBytes by its size when opened is not read at all; one
 // that grew past it since is read no further than one byte beyond it.
-ReadLines Read(const std::string& path);
+// Where each line of text starts, for a text of lines each followed by CR
+// LF: the lines SplitLines gives are then [start, the next CR). False, with
+// starts empty, for any other text or a line longer than lineLimit (tooLong).
+bool LineStarts(const std::string& text, std::vector<std::uint32_t>& starts, std::size_t lineLimit, bool& tooLong);
+
+ReadLines Read(const std::string& path, Split split = Split::Lines);
 
 // The file's identity and times, as a record of files read keeps them.
 TFileRecord::TStamp StampOf(const struct stat& st);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,9 +50,17 @@ class TFileRecord;
 // LoadFromFile splits at CR LF, a lone CR or a lone LF, with no extra line for
 // a final break; SaveToFile writes every line followed by CR LF. Bytes pass
 // through unchanged in both directions.
+//
+// Lines loaded from a file written as SaveToFile writes it stay in the
+// file's own bytes, shared with the record of files read, until a call needs
+// them as strings: a start loads hundreds of thousands of lines that mostly
+// are never shown, and a string each cost several times the file's size.
+// Count, View, Text, Assign and a Put of a line's own text keep them so.
 class TStringList : public TObject {
  public:
-  int Count() const { return static_cast<int>(lines_.size()); }
+  int Count() const { return static_cast<int>(packedText_ ? packedStarts_.size() : lines_.size()); }
+  // Line i without making the lines strings; valid until the list changes.
+  std::string_view View(int i) const;
   const std::string& Get(int i) const;
   std::string operator[](int i) const { return Get(i); }
   void Put(int i, const std::string& s);
@@ -60,6 +69,7 @@ class TStringList : public TObject {
   void Delete(int i);
   void Clear() {
     lines_.clear();
+    DropPacked();
     readNumber_ = 0;
   }
   void Assign(const TStringList& other);
@@ -94,12 +104,18 @@ class TStringList : public TObject {
   // an unchanged page skip comparing its lines.
   std::uint32_t ReadNumber() const { return readNumber_; }
 
-  bool operator==(const TStringList& other) const { return lines_ == other.lines_; }
+  bool operator==(const TStringList& other) const;
 
  private:
+  void Unpack() const;
+  void DropPacked() const;
   // Declared first, it fills the base's padding: the list keeps its size.
   std::uint32_t readNumber_ = 0;
-  std::vector<std::string> lines_;
+  // Either the lines as strings, or (packedText_ set) the bytes of a file of
+  // CR LF ended lines and where each line starts in them.
+  mutable std::vector<std::string> lines_;
+  mutable std::shared_ptr<const std::string> packedText_;
+  mutable std::vector<std::uint32_t> packedStarts_;
 };
 
 // What files held when this process read them or last wrote them.
@@ -141,6 +157,7 @@ class TFileRecord {
   // bytes are still noted as what it held) or the numbers ran out (after
   // four billion reads: the lines are then compared).
   std::uint32_t Remember(const std::string& path, const TStamp& stamp, std::string bytes);
+  std::uint32_t Remember(const std::string& path, const TStamp& stamp, std::shared_ptr<const std::string> bytes);
   // Whether the file is known, without reading it, to hold exactly the
   // lines, each followed by CR LF. Lines untouched since they were read under
   // the very note that still stands for the file need no comparing. A note
@@ -170,7 +187,7 @@ class TFileRecord {
   struct Note {
     TStamp stamp;
     bool stands = false;  // the stamp tells whether the file still holds the bytes
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;  // never null
     std::uint32_t number = 0;
   };
   std::unordered_map<std::string, Note> notes_;

@@ -1,6 +1,7 @@
 // A list of pictures of one size, drawn by list views by index.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "Classes.h"
@@ -19,7 +20,10 @@ class TImageList : public TComponent {
   int AllocBy = 4;  // growth step; storage grows as needed either way
   TDrawingStyle DrawingStyle = dsNormal;
 
-  int Count() const { return static_cast<int>(images_.size()); }
+  int Count() const {
+    MakeDeferred();
+    return static_cast<int>(images_.size());
+  }
   // Appends a picture as AddImage does.
   int Add(const TBitmap* image, const TBitmap* mask);
   int AddIcon(const TIcon* icon);
@@ -33,6 +37,16 @@ class TImageList : public TComponent {
   void Clear();
   // This list becomes a copy of all pictures of source, in order.
   void Assign(const TImageList& source);
+
+  // Pictures made only when they are first needed: make runs once, before
+  // the first call that counts, reads or adds pictures (and before this list
+  // is the source of an Assign), with the list empty, and appends them. A
+  // list whose pictures nobody asks for never decodes them. Clear and being
+  // the target of an Assign drop a make that has not run.
+  void DeferImages(std::function<void()> make);
+  bool ImagesDeferred() const { return static_cast<bool>(deferred_); }
+  // Runs a deferred make now; nothing when there is none.
+  void MakeDeferred() const;
 
   // A handle for the message and image list services; valid while the list lives.
   HIMAGELIST Handle();
@@ -55,4 +69,5 @@ class TImageList : public TComponent {
   int width_;
   int height_;
   std::vector<TImage> images_;
+  mutable std::function<void()> deferred_;
 };
