@@ -240,7 +240,7 @@ class FirstShownPagesTest : public IconLoadingTest {
     IconLoadingTest::SetUp();
     mkdir((dir + "f").c_str(), 0755);
     WriteFile(dir + "no-picture.xyz", std::string("\x01\x02\x03\x04\xff\xfe", 6));
-    for (const std::string& page : {"F_Page0", "F_Page1", "F_Page2", "H_Page0"}) {
+    for (std::string page : {"F_Page0", "F_Page1", "F_Page2", "H_Page0"}) {
       std::string records;
       for (int j = 0; j < 3; ++j) {
         const std::string picture = dir + page + "-" + IntToStr(j) + ".bmp";
@@ -346,7 +346,7 @@ TEST_F(FirstShownPagesTest, TheCloseWritesTheIconPathsOfShownAndNeverShownPages)
 TEST_F(FirstShownPagesTest, APictureChangedBetweenTwoStartsShowsTheNewPicture) {
   PickTab(1);
   form->Close();
-  for (const std::string& page : {"F_Page0", "F_Page1"}) WriteFile(dir + page + "-1.bmp", BmpBytes(32, 32, 0xFFFFFF));
+  for (std::string page : {"F_Page0", "F_Page1"}) WriteFile(dir + page + "-1.bmp", BmpBytes(32, 32, 0xFFFFFF));
   Reopen();
   EXPECT_EQ(ImageName(form->PageImages[0]->Image(1)), "FFFFFF");
   PickTab(1);
