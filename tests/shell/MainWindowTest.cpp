@@ -191,6 +191,39 @@ TEST_F(MainWindowTest, AKeyThatClosedAMenuOrABoxIsNoCommandWhenItComesUp) {
   EXPECT_EQ(form->TabControl1->TabIndex(), 1) << "a key pressed and released in the window acts";
 }
 
+// Keys typed as the window system delivers them: an Escape that closes a
+// menu, from the menu bar or the icons' own, leaves the window as it is; the
+// Escape that reaches the window itself still minimises it.
+TEST_F(MainWindowTest, AnEscapeThatClosesAMenuNeverMinimises) {
+  SetLines(0, Records({{"a", "/a", "0", 0, 0, 0}}));
+  form->LoadPageToView(0);
+  form->Show();
+  const Qt::KeyboardModifiers alt = Qt::AltModifier;
+  struct Case {
+    const char* what;
+    std::vector<TypedKey> keys;
+    bool minimised;
+  };
+  const Case cases[] = {
+      {"Escape alone", {{Qt::Key_Escape}}, true},
+      {"a menu of the bar, the next one, Escape", {{Qt::Key_T, alt}, {Qt::Key_Right}, {Qt::Key_Escape}}, false},
+      {"a menu of the bar and Escape twice", {{Qt::Key_T, alt}, {Qt::Key_Escape}, {Qt::Key_Escape}}, false},
+      {"Alt, a step along the bar, Escape", {{Qt::Key_Alt, alt}, {Qt::Key_Right}, {Qt::Key_Escape}}, false},
+      {"the icons' menu and Escape", {{Qt::Key_Home}, {Qt::Key_Menu}, {Qt::Key_Escape}}, false},
+      {"Escape after the bar is left", {{Qt::Key_Alt, alt}, {Qt::Key_Escape}, {Qt::Key_Escape}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QApplication::setActiveWindow(WidgetOf(form));
+    WidgetOf(form->ListView1)->setFocus();
+    KeyGuard = TKeyGuard::KeyUpActs;
+    TypeKeys(c.keys);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(WidgetOf(form)->isMinimized(), c.minimised);
+    form->BringToFront();
+  }
+}
+
 // Page keys from the icon view go the way of a click on a tab: the page
 // left is stored, the page entered unfolded; with Shift held (Ctrl+Shift+Tab)
 // the pick is a page move, as a Shift+click is.

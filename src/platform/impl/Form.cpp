@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
@@ -129,7 +130,10 @@ void FormWindow::KeyTakenByControl(const QKeyEvent* press) { keysDown_.erase(Key
 void FormWindow::NoteKeyDown(QObject* watched, const QKeyEvent* key) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || key->isAutoRepeat()) return;
-  if (widget->window() == this)
+  // The menu bar in keyboard mode (after Alt) is part of this window
+  // but takes its keys for itself: the Escape that leaves it, or the Return
+  // that opens a menu, is no command of the window when it comes up.
+  if (widget->window() == this && !qobject_cast<QMenuBar*>(widget))
     keysDown_.insert(KeyIdOf(key));
   else
     keysDown_.erase(KeyIdOf(key));
