@@ -15,6 +15,9 @@ void TfrmMain::FormKeyUp(TObject*, WORD& Key, TShiftState) {
     case VK_DELETE:
       IconDelClick(this);
       break;
+    // Return opens as Space does, as it does in the file managers beside
+    // which the window lives.
+    case VK_RETURN:
     case VK_SPACE:
       LaunchItem(SW_SHOW);
       break;
