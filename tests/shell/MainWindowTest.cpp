@@ -211,6 +211,9 @@ TEST_F(MainWindowTest, AnEscapeThatClosesAMenuNeverMinimises) {
       {"Alt, a step along the bar, Escape", {{Qt::Key_Alt, alt}, {Qt::Key_Right}, {Qt::Key_Escape}}, false},
       {"the icons' menu and Escape", {{Qt::Key_Home}, {Qt::Key_Menu}, {Qt::Key_Escape}}, false},
       {"Escape after the bar is left", {{Qt::Key_Alt, alt}, {Qt::Key_Escape}, {Qt::Key_Escape}}, true},
+      {"F10 and Escape", {{Qt::Key_F10}, {Qt::Key_Escape}}, false},
+      {"F10, the next menu opened with Down, Escape twice",
+       {{Qt::Key_F10}, {Qt::Key_Right}, {Qt::Key_Down}, {Qt::Key_Escape}, {Qt::Key_Escape}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,6 +225,27 @@ TEST_F(MainWindowTest, AnEscapeThatClosesAMenuNeverMinimises) {
     EXPECT_EQ(WidgetOf(form)->isMinimized(), c.minimised);
     form->BringToFront();
   }
+}
+
+// F10 gives the menu bar the keyboard with its first menu marked, as Alt
+// does, and gives it back; the window sees it as no command.
+TEST_F(MainWindowTest, F10EntersTheMenuBarAndLeavesIt) {
+  form->Show();
+  Pump();
+  QApplication::setActiveWindow(WidgetOf(form));
+  QWidget* view = WidgetOf(form->ListView1);
+  view->setFocus();
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
+  TypeKeys({{Qt::Key_F10}});
+  auto* bar = qobject_cast<QMenuBar*>(QApplication::focusWidget());
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->activeAction(), nullptr);
+  EXPECT_EQ(bar->activeAction(), bar->actions().front());
+  EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs) << "its release counts as the key-up after a dialog";
+  TypeKeys({{Qt::Key_F10}});
+  EXPECT_TRUE(view->hasFocus());
+  EXPECT_EQ(bar->activeAction(), nullptr);
+  EXPECT_FALSE(WidgetOf(form)->isMinimized());
 }
 
 // Page keys from the icon view go the way of a click on a tab: the page
