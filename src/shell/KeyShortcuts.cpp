@@ -43,3 +43,11 @@ void TfrmMain::GoToPage(int index) {
   TabControl1->SetTabIndex(index);
   ShowCurrentPage();
 }
+
+void TfrmMain::FocusPageView() {
+  if (Locked) {
+    SetFocus();
+    return;
+  }
+  (ListView2->Visible() ? ListView2 : ListView1)->SetFocus();
+}

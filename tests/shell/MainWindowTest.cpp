@@ -248,6 +248,51 @@ TEST_F(MainWindowTest, F10EntersTheMenuBarAndLeavesIt) {
   EXPECT_FALSE(WidgetOf(form)->isMinimized());
 }
 
+// The keyboard is in the view of the page shown from the start, and goes
+// back there whenever a page is shown, unless the user put it on the tabs;
+// while the lock holds the window itself has it.
+TEST_F(MainWindowTest, TheKeyboardGoesToThePageShownUnlessTheUserPutItOnTheTabs) {
+  AddPages(2);
+  form->Show();
+  QApplication::setActiveWindow(WidgetOf(form));
+  Pump();
+  QWidget* page = WidgetOf(form->ListView1);
+  QWidget* desktop = WidgetOf(form->ListView2);
+  QWidget* strip = WidgetOf(form->TabControl1);
+  auto answer = [](const std::string& text) {
+    seams::DialogAnswer a;
+    a.ok = true;
+    a.text = text;
+    seams::ScriptAnswer(a);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    QWidget* focused;
+  };
+  const Step steps[] = {
+      {"the start", [] {}, page},
+      {"a tab clicked", [&] { TabControlEvents::UserSelect(form->TabControl1, 1); }, page},
+      {"N", [&] { TypeKeys({{Qt::Key_N}}); }, page},
+      {"the desktop icon page shown", [&] { form->Show1->Click(); }, desktop},
+      {"the desktop icon page left", [&] { TabControlEvents::UserSelect(form->TabControl1, 0); }, page},
+      {"Tab to the tabs", [&] { TypeKeys({{Qt::Key_Tab}}); }, strip},
+      {"Right along the tabs", [&] { TypeKeys({{Qt::Key_Right}}); }, strip},
+      {"a page shown from its menu", [&] { form->N18->Click(); }, strip},
+      {"back to the page", [&] { TypeKeys({{Qt::Key_Tab}}); }, page},
+      {"the lock set", [&] { answer(""); form->ONS1->Click(); }, WidgetOf(form)},
+      {"the lock released", [&] { answer(""); form->OFFF1->Click(); }, page},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    Pump();
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused, step.focused) << (focused ? focused->metaObject()->className() : "nothing");
+  }
+  Dialogs();
+}
+
 // Page keys from the icon view go the way of a click on a tab: the page
 // left is stored, the page entered unfolded; with Shift held (Ctrl+Shift+Tab)
 // the pick is a page move, as a Shift+click is.
