@@ -394,7 +394,7 @@ class TDialogKeyScope {
 // (leaving the desktop icon page) passes it on to the strip by itself.
 class TPageFocusScope {
  public:
-  explicit TPageFocusScope(TfrmMain* form) : form_(form), onTabs_(form->TabControl1->Focused()) {}
+  explicit TPageFocusScope(TfrmMain* form) : form_(form), onTabs_(form->TabControl1->IsActiveControl()) {}
   ~TPageFocusScope() {
     if (!onTabs_) form_->FocusPageView();
   }

@@ -279,6 +279,17 @@ TEST_F(MainWindowTest, TheKeyboardGoesToThePageShownUnlessTheUserPutItOnTheTabs)
       {"Tab to the tabs", [&] { TypeKeys({{Qt::Key_Tab}}); }, strip},
       {"Right along the tabs", [&] { TypeKeys({{Qt::Key_Right}}); }, strip},
       {"a page shown from its menu", [&] { form->N18->Click(); }, strip},
+      {"a page shown while a box is over the window",
+       [&] {
+         QDialog box;
+         box.show();
+         QApplication::setActiveWindow(&box);
+         TabControlEvents::UserSelect(form->TabControl1, 1);
+         box.close();
+         Pump();
+         QApplication::setActiveWindow(WidgetOf(form));
+       },
+       strip},
       {"back to the page", [&] { TypeKeys({{Qt::Key_Tab}}); }, page},
       {"the lock set", [&] { answer(""); form->ONS1->Click(); }, WidgetOf(form)},
       {"the lock released", [&] { answer(""); form->OFFF1->Click(); }, page},
