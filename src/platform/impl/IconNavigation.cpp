@@ -4,9 +4,9 @@
 // nearest icon whose centre lies that way, keeping to the row or column where
 // one is near; at the view's edge it stays. Icons on one spot are stepped
 // through in item order, where the list view would skip all but one of
-// them. Left out: wrapping to the next
-// row at a row's end, and the rectangle of an extended selection (the view
-// extends by item order, as its Shift+click does).
+// them. Left out: wrapping to the next row at a row's end, and the rectangle
+// of an extended selection (the view extends by item order, as its
+// Shift+click does).
 #include "IconNavigation.h"
 
 #include <cstdlib>
