@@ -4,7 +4,7 @@
 
 PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev
   qt6-base-dev libglib2.0-dev libssl-dev libxcb1-dev libxcb-keysyms1-dev
-  libqt6svg6 adwaita-icon-theme fonts-ipafont-gothic shared-mime-info
+  libqt6svg6 adwaita-icon-theme fonts-ipafont-gothic qt6-translations-l10n shared-mime-info
   xvfb xdotool x11-utils imagemagick openbox dbus-daemon dbus-x11
   desktop-file-utils appstream dpkg-dev lintian
   qt6-wayland weston xdg-desktop-portal kwin-wayland

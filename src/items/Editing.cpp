@@ -81,8 +81,19 @@ void TfrmMain::IconDelClick(TObject*) {
   if (Application->MessageBox("本当に削除してよろしいですね？", "最後の確認", MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
     return;
   TListItems& items = ListView1->Items();
+  int first = -1;
   for (int i = items.Count() - 1; i >= 0; --i)
-    if (items[i]->Selected()) items.Delete(i);
+    if (items[i]->Selected()) {
+      items.Delete(i);
+      first = i;
+    }
+  // The icon that followed the first one deleted (or the last, when the
+  // deleted ones ended the page) is marked, so that the keyboard goes on
+  // from where the deleted icons were.
+  if (items.Count() == 0) return;
+  TListItem* next = items[std::min(first, items.Count() - 1)];
+  next->SetSelected(true);
+  next->SetFocused(true);
 }
 
 void TfrmMain::ListView1StartDrag(TObject*, TDragObject*&) { GetCursorPos(&DragStartPoint); }

@@ -7,6 +7,8 @@
 TMenuItem* TfrmMain::AddHiddenPageItem(const std::string& name, int k) {
   auto* item = new TMenuItem(this);
   item->SetCaption(name);
+  // The caption is the page's name as the user typed it, "&" and all.
+  item->SetCaptionHasMnemonic(false);
   item->Tag = k;
   item->OnClick = [this](TObject* s) { SubPage0Click(s); };
   N17->Add(item);

@@ -66,6 +66,7 @@ void TfrmMain::ApplyLockState() {
     N2->SetEnabled(false);
   else if (IsWin9x)
     N2->SetEnabled(true);
+  FocusPageView();
 }
 
 void TfrmMain::N20Click(TObject* Sender) {

@@ -15,6 +15,9 @@ void TfrmMain::FormKeyUp(TObject*, WORD& Key, TShiftState) {
     case VK_DELETE:
       IconDelClick(this);
       break;
+    // Return opens as Space does, as it does in the file managers beside
+    // which the window lives.
+    case VK_RETURN:
     case VK_SPACE:
       LaunchItem(SW_SHOW);
       break;
@@ -39,4 +42,12 @@ void TfrmMain::FormKeyUp(TObject*, WORD& Key, TShiftState) {
 void TfrmMain::GoToPage(int index) {
   TabControl1->SetTabIndex(index);
   ShowCurrentPage();
+}
+
+void TfrmMain::FocusPageView() {
+  if (Locked) {
+    SetFocus();
+    return;
+  }
+  (ListView2->Visible() ? ListView2 : ListView1)->SetFocus();
 }

@@ -216,6 +216,10 @@ class TfrmMain : public TForm {
   void Exit1Click(TObject* Sender);
   void Help1Click(TObject* Sender);
   void FormKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+  // Gives the keyboard to the view of the page shown, so that the arrows,
+  // Space, Return and Delete act at once; while the lock holds, when every
+  // control is off, to the window itself, whose menus stay reachable.
+  void FocusPageView();
 
   // The page store.
   void CreatePageSlot(int s);
@@ -387,6 +391,24 @@ class TDialogKeyScope {
   TDialogKeyScope(const TDialogKeyScope&) = delete;
   TDialogKeyScope& operator=(const TDialogKeyScope&) = delete;
 };
+// Gives the keyboard to the view of the page shown when it ends (a page was
+// shown), unless the user had put it on the tabs when it began: moving along
+// the tabs with the keyboard keeps it there, while hiding the view it was in
+// (leaving the desktop icon page) passes it on to the strip by itself.
+class TPageFocusScope {
+ public:
+  explicit TPageFocusScope(TfrmMain* form) : form_(form), onTabs_(form->TabControl1->IsActiveControl()) {}
+  ~TPageFocusScope() {
+    if (!onTabs_) form_->FocusPageView();
+  }
+  TPageFocusScope(const TPageFocusScope&) = delete;
+  TPageFocusScope& operator=(const TPageFocusScope&) = delete;
+
+ private:
+  TfrmMain* form_;
+  bool onTabs_;
+};
+
 // The folder of the data files with a trailing "/"; every data file and
 // the help file lie in it.
 extern std::string ProgramDir;

@@ -107,6 +107,7 @@ void TfrmMain::TabControl1Changing(TObject*, bool& AllowChange) {
 }
 
 void TfrmMain::TabControl1Change(TObject*) {
+  const TPageFocusScope focus(this);
   if (MoveSourcePage != -1) {
     MovePage(TabControl1->TabIndex());
     return;

@@ -136,6 +136,41 @@ TEST_F(EditingTest, DeletionAsksFirstAndRemovesEverySelectedRow) {
   EXPECT_EQ(shown[0].flags, 0x31u);
 }
 
+// After a delete the keyboard goes on where the deleted icons were: the icon
+// that followed the first of them is selected and focused, or the last one
+// when they ended the page.
+TEST_F(EditingTest, AfterADeleteTheNextIconIsMarked) {
+  struct Case {
+    std::vector<int> selected;
+    std::vector<std::string> left;
+    std::string marked;  // empty: no icon is left
+  };
+  const Case cases[] = {
+      {{0}, {"b", "c"}, "b"},
+      {{1}, {"a", "c"}, "c"},
+      {{0, 2}, {"b"}, "b"},
+      {{2}, {"a", "b"}, "b"},
+      {{1, 2}, {"a"}, "a"},
+      {{0, 1, 2}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marked);
+    form->ListView1->Items().Clear();
+    ThreeRows(form->ListView1);
+    form->ListView1->ClearSelection();
+    for (int i : c.selected) form->ListView1->Items()[i]->SetSelected(true);
+    form->ListView1->Items()[c.selected.front()]->SetFocused(true);
+    seams::ScriptAnswer({true, IDOK, "", {}});
+    form->IconDel->Click();
+    Dialogs();
+    EXPECT_EQ(ViewCaptions(), c.left);
+    TListItem* focused = form->ListView1->ItemFocused();
+    EXPECT_EQ(focused ? focused->Caption() : "", c.marked);
+    EXPECT_EQ(form->ListView1->SelCount(), c.marked.empty() ? 0 : 1);
+    EXPECT_TRUE(!focused || focused->Selected());
+  }
+}
+
 TEST_F(EditingTest, DeletionOnTheDesktopIconPageIsRefused) {
   form->CreatePageSlot(1);
   form->TabControl1->Tabs().Add(DesktopPageCaption);

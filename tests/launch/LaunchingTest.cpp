@@ -84,8 +84,10 @@ TEST_F(LaunchingTest, ADocumentOpensInItsProgramAsOneArgumentByEitherMethod) {
   form->MaxState->Click();
   form->UseMethod1 = false;
   KeyUp(VK_SPACE);
+  // Return opens as Space does.
+  KeyUp(VK_RETURN);
   const std::string expected = "viewer|" + viewerDir.substr(0, viewerDir.size() - 1) + "|" + doc;
-  EXPECT_EQ(Log(2), (std::vector<std::string>{expected, expected}));
+  EXPECT_EQ(Log(3), (std::vector<std::string>{expected, expected, expected}));
 }
 
 // File systems without permissions (FAT, exFAT, NTFS, CIFS) mark every file

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
+#include "impl/MenuWidgets.h"
 #include "impl/TabControlEvents.h"
 
 namespace {
@@ -169,6 +173,27 @@ TEST_F(PagesTest, HiddenPagesComeBackAsTheLastTabExactlyAsTheyWere) {
   EXPECT_FALSE(form->PageLines[HiddenSlotBase + 2]);
   form->SubPage0->Click();
   EXPECT_EQ(HiddenMenu().size(), 2u);
+}
+
+// A page's name is the user's text: in the hidden-pages menu an "&" of it
+// shows as it is, marking no mnemonic, and the name comes back whole.
+TEST_F(PagesTest, AHiddenPageShowsItsNameInTheMenuAsItIs) {
+  ThreePages();
+  form->TabControl1->Tabs().Put(0, "Photos & Media");
+  form->TabControl1->Tabs().Put(1, "R&D");
+  for (int i = 0; i < 2; ++i) {
+    Pick(0);
+    form->N18->Click();
+  }
+  const QList<QAction*> shown = MenuWidgets::SubMenuOf(form->N17)->actions();
+  ASSERT_EQ(shown.size(), 3);
+  EXPECT_EQ(shown[1]->iconText().toStdString(), "Photos & Media");
+  EXPECT_EQ(shown[2]->iconText().toStdString(), "R&D");
+  EXPECT_EQ(HiddenMenu(), (std::vector<std::string>{"Photos & Media:0", "R&D:1"}));
+  form->N17->Items(1)->Click();
+  EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"C", "Photos & Media"}));
+  EXPECT_EQ(MenuWidgets::SubMenuOf(form->N17)->actions()[1]->iconText().toStdString(), "R&D")
+      << "the caption that moved up keeps its text";
 }
 
 TEST_F(PagesTest, MovedIconsArePastedOnAnotherPageWithTheirPictures) {

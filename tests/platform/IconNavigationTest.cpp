@@ -34,8 +34,8 @@ TEST(IconNavigation, AnArrowGoesToTheNearestIconThatWayKeepingToItsRowOrColumn) 
       {"up in the first row stays", grid, 1, D::Up, -1},
       {"down over a short last row goes to its nearest icon", grid, 2, D::Down, 5},
       {"down from the row above a short last row", grid, 5, D::Down, 6},
-      {"the same row wins over a nearer icon beside it", loose, 0, D::Right, 2},
-      {"an icon at the same centre lies in no direction", loose, 3, D::Left, -1},
+      {"the same row wins over a nearer icon beside it", loose, 3, D::Right, 2},
+      {"an icon at the same centre lies back by item order", loose, 3, D::Left, 0},
       {"a far icon is still found", loose, 0, D::Up, 4},
       {"from out of range", grid, 7, D::Right, -1},
       {"from none", grid, -1, D::Right, -1},
@@ -44,9 +44,33 @@ TEST(IconNavigation, AnArrowGoesToTheNearestIconThatWayKeepingToItsRowOrColumn) 
     EXPECT_EQ(NearestIconInDirection(c.centres, c.from, c.direction), c.expected) << c.what;
 }
 
-TEST(IconNavigation, TiesGoToTheLowerIndexAndFarPositionsDoNotOverflow) {
-  const std::vector<TPoint> tie = {{0, 0}, {50, 10}, {50, -10}};
+// After an alignment several icons may share one spot: Right and Down step
+// through them in item order and then on, Left and Up back from the last, so
+// every icon is reached. Icons 1, 2 and 4 are stacked between 0 on the left and 3 on the
+// right; 5 lies below them.
+TEST(IconNavigation, StackedIconsAreReachedInItemOrder) {
+  using D = IconDirection;
+  const std::vector<TPoint> stack = {{0, 0}, {75, 0}, {75, 0}, {150, 0}, {75, 0}, {75, 75}};
+  struct Case {
+    int from;
+    D direction;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, D::Right, 1}, {1, D::Right, 2}, {2, D::Right, 4}, {4, D::Right, 3},
+      {3, D::Left, 4},  {4, D::Left, 2},  {2, D::Left, 1},  {1, D::Left, 0},
+      {1, D::Down, 2},  {4, D::Down, 5},  {4, D::Up, 2},    {1, D::Up, -1},
+      {5, D::Up, 4},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NearestIconInDirection(stack, c.from, c.direction), c.expected)
+        << "from " << c.from << " direction " << static_cast<int>(c.direction);
+}
+
+TEST(IconNavigation, TiesGoToTheFirstInItemOrderThatWayAndFarPositionsDoNotOverflow) {
+  const std::vector<TPoint> tie = {{0, 0}, {50, 10}, {50, -10}, {100, 0}};
   EXPECT_EQ(NearestIconInDirection(tie, 0, IconDirection::Right), 1);
+  EXPECT_EQ(NearestIconInDirection(tie, 3, IconDirection::Left), 2);
   const std::vector<TPoint> far = {{-2147483000, 0}, {2147483000, 2147483000}, {2147483000, 0}};
   EXPECT_EQ(NearestIconInDirection(far, 0, IconDirection::Right), 2);
   EXPECT_EQ(NearestIconInDirection(far, 2, IconDirection::Left), 0);

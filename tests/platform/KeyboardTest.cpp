@@ -247,12 +247,48 @@ TEST_F(KeyboardTest, TheStripTakesTheFocusByTabNotByAClickAndMovesWithLeftAndRig
 TEST_F(KeyboardTest, TheFocusedIconIsMarked) {
   QApplication::setActiveWindow(WidgetOf(form));
   View()->setFocus();
-  QTest::keyClick(View(), Qt::Key_Right);
+  ASSERT_EQ(FocusedIndex(), 0) << "the keyboard arriving lands on the first icon";
   const QRect box(0, 0, TListView::ItemBoxWidth, 75);
   const QImage marked = View()->viewport()->grab(box).toImage();
   QTest::keyClick(View(), Qt::Key_Right, Qt::ControlModifier);
   const QImage unmarked = View()->viewport()->grab(box).toImage();
   EXPECT_NE(marked, unmarked);
+}
+
+// The keyboard arriving in the view by any way but a click lands on an icon,
+// so that its mark shows where the arrows start; a view without icons shows
+// the style's focus frame round itself instead.
+TEST_F(KeyboardTest, TheKeyboardArrivingInTheViewIsSeen) {
+  QApplication::setActiveWindow(WidgetOf(form));
+  struct Case {
+    const char* what;
+    Qt::FocusReason reason;
+    std::vector<int> selected;
+    int focused;
+  };
+  const Case cases[] = {
+      {"by Tab, none selected", Qt::TabFocusReason, {}, 0},
+      {"given, one selected", Qt::OtherFocusReason, {4}, 4},
+      {"by Tab, several selected", Qt::BacktabFocusReason, {2, 3}, 2},
+      {"by a click", Qt::MouseFocusReason, {4}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WidgetOf(tabs)->setFocus();
+    lv->ClearSelection();
+    if (TListItem* focused = lv->ItemFocused()) focused->SetFocused(false);
+    for (int i : c.selected) lv->Items()[i]->SetSelected(true);
+    View()->setFocus(c.reason);
+    EXPECT_EQ(FocusedIndex(), c.focused);
+    EXPECT_EQ(SelectedIndices(), c.selected) << "the selection stays as it was";
+  }
+  lv->Items().Clear();
+  View()->setFocus();
+  Pump();
+  const QImage focused = View()->viewport()->grab().toImage();
+  WidgetOf(tabs)->setFocus();
+  Pump();
+  EXPECT_NE(View()->viewport()->grab().toImage(), focused);
 }
 
 TEST(HelpWindow, EscapeAndCtrlWCloseIt) {

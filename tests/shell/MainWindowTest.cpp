@@ -191,6 +191,119 @@ TEST_F(MainWindowTest, AKeyThatClosedAMenuOrABoxIsNoCommandWhenItComesUp) {
   EXPECT_EQ(form->TabControl1->TabIndex(), 1) << "a key pressed and released in the window acts";
 }
 
+// Keys typed as the window system delivers them: an Escape that closes a
+// menu, from the menu bar or the icons' own, leaves the window as it is; the
+// Escape that reaches the window itself still minimises it.
+TEST_F(MainWindowTest, AnEscapeThatClosesAMenuNeverMinimises) {
+  SetLines(0, Records({{"a", "/a", "0", 0, 0, 0}}));
+  form->LoadPageToView(0);
+  form->Show();
+  const Qt::KeyboardModifiers alt = Qt::AltModifier;
+  struct Case {
+    const char* what;
+    std::vector<TypedKey> keys;
+    bool minimised;
+  };
+  const Case cases[] = {
+      {"Escape alone", {{Qt::Key_Escape}}, true},
+      {"a menu of the bar, the next one, Escape", {{Qt::Key_T, alt}, {Qt::Key_Right}, {Qt::Key_Escape}}, false},
+      {"a menu of the bar and Escape twice", {{Qt::Key_T, alt}, {Qt::Key_Escape}, {Qt::Key_Escape}}, false},
+      {"Alt, a step along the bar, Escape", {{Qt::Key_Alt, alt}, {Qt::Key_Right}, {Qt::Key_Escape}}, false},
+      {"the icons' menu and Escape", {{Qt::Key_Home}, {Qt::Key_Menu}, {Qt::Key_Escape}}, false},
+      {"Escape after the bar is left", {{Qt::Key_Alt, alt}, {Qt::Key_Escape}, {Qt::Key_Escape}}, true},
+      {"F10 and Escape", {{Qt::Key_F10}, {Qt::Key_Escape}}, false},
+      {"F10, the next menu opened with Down, Escape twice",
+       {{Qt::Key_F10}, {Qt::Key_Right}, {Qt::Key_Down}, {Qt::Key_Escape}, {Qt::Key_Escape}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QApplication::setActiveWindow(WidgetOf(form));
+    WidgetOf(form->ListView1)->setFocus();
+    KeyGuard = TKeyGuard::KeyUpActs;
+    TypeKeys(c.keys);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(WidgetOf(form)->isMinimized(), c.minimised);
+    form->BringToFront();
+  }
+}
+
+// F10 gives the menu bar the keyboard with its first menu marked, as Alt
+// does, and gives it back; the window sees it as no command.
+TEST_F(MainWindowTest, F10EntersTheMenuBarAndLeavesIt) {
+  form->Show();
+  Pump();
+  QApplication::setActiveWindow(WidgetOf(form));
+  QWidget* view = WidgetOf(form->ListView1);
+  view->setFocus();
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
+  TypeKeys({{Qt::Key_F10}});
+  auto* bar = qobject_cast<QMenuBar*>(QApplication::focusWidget());
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->activeAction(), nullptr);
+  EXPECT_EQ(bar->activeAction(), bar->actions().front());
+  EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs) << "its release counts as the key-up after a dialog";
+  TypeKeys({{Qt::Key_F10}});
+  EXPECT_TRUE(view->hasFocus());
+  EXPECT_EQ(bar->activeAction(), nullptr);
+  EXPECT_FALSE(WidgetOf(form)->isMinimized());
+}
+
+// The keyboard is in the view of the page shown from the start, and goes
+// back there whenever a page is shown, unless the user put it on the tabs;
+// while the lock holds the window itself has it.
+TEST_F(MainWindowTest, TheKeyboardGoesToThePageShownUnlessTheUserPutItOnTheTabs) {
+  AddPages(2);
+  form->Show();
+  QApplication::setActiveWindow(WidgetOf(form));
+  Pump();
+  QWidget* page = WidgetOf(form->ListView1);
+  QWidget* desktop = WidgetOf(form->ListView2);
+  QWidget* strip = WidgetOf(form->TabControl1);
+  auto answer = [](const std::string& text) {
+    seams::DialogAnswer a;
+    a.ok = true;
+    a.text = text;
+    seams::ScriptAnswer(a);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    QWidget* focused;
+  };
+  const Step steps[] = {
+      {"the start", [] {}, page},
+      {"a tab clicked", [&] { TabControlEvents::UserSelect(form->TabControl1, 1); }, page},
+      {"N", [&] { TypeKeys({{Qt::Key_N}}); }, page},
+      {"the desktop icon page shown", [&] { form->Show1->Click(); }, desktop},
+      {"the desktop icon page left", [&] { TabControlEvents::UserSelect(form->TabControl1, 0); }, page},
+      {"Tab to the tabs", [&] { TypeKeys({{Qt::Key_Tab}}); }, strip},
+      {"Right along the tabs", [&] { TypeKeys({{Qt::Key_Right}}); }, strip},
+      {"a page shown from its menu", [&] { form->N18->Click(); }, strip},
+      {"a page shown while a box is over the window",
+       [&] {
+         QDialog box;
+         box.show();
+         QApplication::setActiveWindow(&box);
+         TabControlEvents::UserSelect(form->TabControl1, 1);
+         box.close();
+         Pump();
+         QApplication::setActiveWindow(WidgetOf(form));
+       },
+       strip},
+      {"back to the page", [&] { TypeKeys({{Qt::Key_Tab}}); }, page},
+      {"the lock set", [&] { answer(""); form->ONS1->Click(); }, WidgetOf(form)},
+      {"the lock released", [&] { answer(""); form->OFFF1->Click(); }, page},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    Pump();
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused, step.focused) << (focused ? focused->metaObject()->className() : "nothing");
+  }
+  Dialogs();
+}
+
 // Page keys from the icon view go the way of a click on a tab: the page
 // left is stored, the page entered unfolded; with Shift held (Ctrl+Shift+Tab)
 // the pick is a page move, as a Shift+click is.

@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 #include <QWindow>
 
@@ -32,6 +35,24 @@ void TScreen::SetCursor(TCursor cursor) {
 }
 
 namespace {
+
+// The whole interface is Japanese, whatever the session's language: Qt's
+// own texts (the file boxes, the message boxes' buttons, the text boxes'
+// menu) are shown in Japanese too, from Qt's own translations where they
+// are installed. Once per process.
+void InstallQtTranslations() {
+  static QTranslator* installed = nullptr;
+  if (installed) return;
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return;
+  }
+  QCoreApplication::installTranslator(translator);
+  installed = translator;
+}
+
 int gArgc = 1;
 char gArg0[] = "Pelomira";
 char* gArgv[] = {gArg0, nullptr};
@@ -47,6 +68,8 @@ void TApplication::Initialize() {
   // Dialogs close, forms hide: only the main form's close ends the loop.
   QApplication::setQuitOnLastWindowClosed(false);
   InstallFontSubstitutes();
+  ChooseJapaneseUiFont();
+  InstallQtTranslations();
   session::InstallEndHandlers();
   instance_channel::Watch();
 }

@@ -154,6 +154,8 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const { return widget_ && widget_->hasFocus(); }
 
+bool TWinControl::IsActiveControl() const { return widget_ && widget_->window()->focusWidget() == widget_; }
+
 LRESULT TWinControl::WndProc(UINT, WPARAM, LPARAM) { return 0; }
 
 QWidget* TWinControl::ClientWidget() const { return widget_; }

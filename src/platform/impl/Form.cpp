@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
@@ -91,8 +92,13 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (event->type() == QEvent::WindowDeactivate && watched == this) keysDown_.clear();
+  if (enteringMenuBar_) return false;
   if (event->type() == QEvent::KeyPress) {
-    NoteKeyDown(watched, static_cast<QKeyEvent*>(event));
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat() &&
+        EnterMenuBar(watched))
+      return true;
+    NoteKeyDown(watched, key);
     return false;
   }
   // Key preview: the form sees each key-up of its window once, before the
@@ -124,12 +130,31 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+// F10 does what Alt pressed and released alone does, as in a Windows
+// window: the menu bar takes the keyboard with its first menu marked, or
+// gives it back. The pair goes to the widget F10 went to, where the menu bar
+// watches for Alt; the form sees neither, and F10's own release is no key.
+bool FormWindow::EnterMenuBar(QObject* watched) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this || !menuBar_ || menuBar_->Rows().empty()) return false;
+  enteringMenuBar_ = true;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QApplication::sendEvent(widget, &release);
+  enteringMenuBar_ = false;
+  return true;
+}
+
 void FormWindow::KeyTakenByControl(const QKeyEvent* press) { keysDown_.erase(KeyIdOf(press)); }
 
 void FormWindow::NoteKeyDown(QObject* watched, const QKeyEvent* key) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || key->isAutoRepeat()) return;
-  if (widget->window() == this)
+  // The menu bar in keyboard mode (after Alt or F10) is part of this window
+  // but takes its keys for itself: the Escape that leaves it, or the Return
+  // that opens a menu, is no command of the window when it comes up.
+  if (widget->window() == this && !qobject_cast<QMenuBar*>(widget))
     keysDown_.insert(KeyIdOf(key));
   else
     keysDown_.erase(KeyIdOf(key));

@@ -35,6 +35,8 @@ class FormWindow : public QWidget {
 
  private:
   void NoteKeyDown(QObject* watched, const QKeyEvent* key);
+  // F10 pressed on watched: true when the menu bar took it.
+  bool EnterMenuBar(QObject* watched);
   static int KeyIdOf(const QKeyEvent* key);
 
   TForm* form_;
@@ -44,6 +46,8 @@ class FormWindow : public QWidget {
   QPointer<QWidget> lastKeyWidget_;
   // The keys that went down in this window and have not come up since.
   std::set<int> keysDown_;
+  // Set while F10 hands the menu bar the Alt key it answers to.
+  bool enteringMenuBar_ = false;
 };
 
 // The virtual-key code of a Qt key event, as Windows would report it.

@@ -2,9 +2,11 @@
 //
 // What it copies of the icon-mode list view: an arrow key goes to the
 // nearest icon whose centre lies that way, keeping to the row or column where
-// one is near; at the view's edge it stays. Left out: wrapping to the next
-// row at a row's end, and the rectangle of an extended selection (the view
-// extends by item order, as its Shift+click does).
+// one is near; at the view's edge it stays. Icons on one spot are stepped
+// through in item order, where the list view would skip all but one of
+// them. Left out: wrapping to the next row at a row's end, and the rectangle
+// of an extended selection (the view extends by item order, as its
+// Shift+click does).
 #include "IconNavigation.h"
 
 #include <cstdlib>
@@ -27,9 +29,20 @@ int NearestIconInDirection(const std::vector<TPoint>& centres, int from, IconDir
       case IconDirection::Up: along = -dy, across = dx; break;
       case IconDirection::Down: along = dy, across = dx; break;
     }
+    const bool forward = direction == IconDirection::Right || direction == IconDirection::Down;
+    if (along == 0 && across == 0) {
+      // Stacked: the next one in item order that way, before anything else.
+      // Going forward the first found after `from` is the nearest; going
+      // back the last found before it.
+      if (forward ? i < from : i > from) continue;
+      if (forward && bestScore == 0) continue;
+      bestScore = 0;
+      best = i;
+      continue;
+    }
     if (along <= 0) continue;
     const long long score = along + 2 * std::llabs(across);
-    if (score < bestScore) {
+    if (score < bestScore || (score == bestScore && !forward)) {
       bestScore = score;
       best = i;
     }

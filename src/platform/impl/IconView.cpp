@@ -193,6 +193,17 @@ void IconView::paintEvent(QPaintEvent* event) {
     const TListItem& item = *items[i];
     if (geometry_.BoxRect(item).intersects(exposed)) DrawItem(painter, item, showSelection);
   }
+  // A page without icons has no icon to mark: the style's focus frame goes
+  // round the view, so that the keyboard is still seen to be here.
+  if (hasFocus() && items.Count() == 0) {
+    painter.resetTransform();
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.state |= QStyle::State_KeyboardFocusChange;
+    option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+    option.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+  }
 }
 
 void IconView::DrawItem(QPainter& painter, const TListItem& item, bool showSelection) const {
@@ -631,8 +642,13 @@ void IconView::EnsureVisible(const TListItem& item) {
   else if (box.bottom() + 1 > v->value() + size.height()) v->setValue(box.bottom() + 1 - size.height());
 }
 
+// The keyboard arriving by any way but a click (a page shown, a box closed,
+// Tab) lands on an icon, so that the mark shows where the arrows start: the
+// first selected icon, else the first. A click focuses the icon it hits.
 void IconView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
+  if (model_ && event->reason() != Qt::MouseFocusReason && !model_->ItemFocused() && model_->Items().Count() > 0)
+    (model_->Selected() ? model_->Selected() : model_->Items()[0])->SetFocused(true);
   viewport()->update();
 }
 

@@ -45,10 +45,17 @@ void TMenuItem::SetVisible(bool visible) {
   SyncAction();
 }
 
+void TMenuItem::SetCaptionHasMnemonic(bool hasMnemonic) {
+  captionHasMnemonic_ = hasMnemonic;
+  SyncAction();
+}
+
 void TMenuItem::SyncAction() {
   action_->setSeparator(IsLine());
   // A separator with a text is drawn as a titled section by some styles.
-  action_->setText(IsLine() ? QString() : qs(caption_));
+  QString text = IsLine() ? QString() : qs(caption_);
+  if (!captionHasMnemonic_) text.replace(QLatin1Char('&'), QLatin1String("&&"));
+  action_->setText(text);
   // Only a checked item shows a check box, as in a classic Windows menu.
   action_->setCheckable(checked_);
   action_->setChecked(checked_);

@@ -37,14 +37,42 @@ QCursor ToQCursor(TCursor cursor) {
   }
 }
 
+namespace {
+
+// The proportional Japanese gothic faces, best first; each has Latin glyphs
+// of its own, so that Latin text keeps the look of the Japanese around it.
+const QStringList& ProportionalGothics() {
+  static const QStringList faces = {"IPAPGothic", "IPAexGothic", "Noto Sans CJK JP", "VL PGothic", "TakaoPGothic"};
+  return faces;
+}
+
+}  // namespace
+
 void InstallFontSubstitutes() {
   // The design names the Windows Japanese gothic faces; map them to the
   // gothic faces that a Japanese Linux desktop installs, best first.
-  const QStringList proportional = {"IPAPGothic", "IPAexGothic", "Noto Sans CJK JP", "VL PGothic",
-                                    "TakaoPGothic", "IPAGothic"};
+  QStringList proportional = ProportionalGothics();
+  proportional.append("IPAGothic");
   const QStringList fixed = {"IPAGothic", "Noto Sans Mono CJK JP", "VL Gothic", "TakaoGothic"};
   QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐゴシック"), proportional);
   QFont::insertSubstitutions("MS PGothic", proportional);
   QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), fixed);
   QFont::insertSubstitutions("MS Gothic", fixed);
+}
+
+std::string ChooseJapaneseUiFont() {
+  // Qt's own boxes (files, messages, the text boxes' menu) take the
+  // application's font. Left to the desktop, a Japanese locale with only the
+  // IPA faces gives the fixed-width IPAGothic even for Latin text; the first
+  // proportional Japanese face installed is taken instead, at the desktop's
+  // size. Without one the desktop's choice stays.
+  const QStringList installed = QFontDatabase::families();
+  for (const QString& face : ProportionalGothics()) {
+    if (!installed.contains(face)) continue;
+    QFont font = QApplication::font();
+    font.setFamilies({face});
+    QApplication::setFont(font);
+    return ss(face);
+  }
+  return {};
 }

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QFont>
 #include <QPalette>
+#include <string>
 
 #include "Graphics.h"
 
@@ -16,3 +17,7 @@ QCursor ToQCursor(TCursor cursor);
 // Maps the Windows Japanese face names to installed Japanese gothic fonts;
 // runs once, before the first window is made.
 void InstallFontSubstitutes();
+// Makes the first proportional Japanese gothic face installed the
+// application's font, for Qt's own boxes too; returns its family, or empty
+// when none is installed (the desktop's font stays).
+std::string ChooseJapaneseUiFont();

@@ -120,6 +120,10 @@ class TWinControl : public TControl {
   HWND Handle();
   void SetFocus();
   bool Focused() const;
+  // Whether the control holds its window's keyboard, as the form's active
+  // control: it has the focus, or gets it back when its window is active
+  // again (a box or a menu over the window has the focus for now).
+  bool IsActiveControl() const;
 
   const std::vector<TControl*>& Controls() const { return children_; }
 

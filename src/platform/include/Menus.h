@@ -29,6 +29,11 @@ class TMenuItem : public TComponent {
   void SetEnabled(bool enabled);
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
+  // Whether "&" in the caption marks the mnemonic (the default, for the
+  // program's own captions) or shows as it is: a caption that holds the
+  // user's text, such as a page name, keeps every "&" it has.
+  bool CaptionHasMnemonic() const { return captionHasMnemonic_; }
+  void SetCaptionHasMnemonic(bool hasMnemonic);
   TNotifyEvent OnClick;
 
   int Count() const { return static_cast<int>(items_.size()); }
@@ -61,6 +66,7 @@ class TMenuItem : public TComponent {
   bool checked_ = false;
   bool enabled_ = true;
   bool visible_ = true;
+  bool captionHasMnemonic_ = true;
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
   QAction* action_ = nullptr;
