@@ -213,6 +213,12 @@ void TfrmMain::Dispatch(TMessage& Message) {
       RegisterDroppedFiles(reinterpret_cast<HDROP>(Message.WParam));
       break;
     case WM_HOTKEY:
+      // Shift+F10 is also the desktop's context-menu key, the only one on a
+      // keyboard without a Menu key. In the active window with the keyboard
+      // in the icons, bringing the window forward would do nothing, so the
+      // icons' menu opens there instead.
+      if (!ShowFocusedViewMenu()) BringToFront();
+      break;
     case WM_SHOWINSTANCE:
       BringToFront();
       break;
@@ -224,6 +230,17 @@ void TfrmMain::Dispatch(TMessage& Message) {
 void TfrmMain::BringToFront() {
   Application->Restore();
   SetForegroundWindow(Handle());
+}
+
+bool TfrmMain::ShowFocusedViewMenu() {
+  if (IsMinimized()) return false;
+  for (TListView* view : {ListView1, ListView2}) {
+    if (view->Visible() && view->Focused()) {
+      SendMessageA(view->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->Handle()), -1);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TfrmMain::Exit1Click(TObject*) {

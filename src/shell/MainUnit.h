@@ -213,6 +213,10 @@ class TfrmMain : public TForm {
   void FormClose(TObject* Sender, TCloseAction& Action);
   void Dispatch(TMessage& Message) override;
   void BringToFront();
+  // Opens the context menu of the view that has the keyboard of the active
+  // window at its focused icon, as the Menu key does; false when no view has
+  // it (the window is not active, or a box, a menu or the tabs have it).
+  bool ShowFocusedViewMenu();
   void Exit1Click(TObject* Sender);
   void Help1Click(TObject* Sender);
   void FormKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);

@@ -196,6 +196,20 @@ TEST_F(KeyboardTest, TheMenuKeyOpensThePopupAtTheFocusedIconOrTheCorner) {
   const QRect icon(75 + (TListView::ItemBoxWidth - 32) / 2, 75 + TListView::IconTop, 32, 32);
   EXPECT_TRUE(icon.contains(popupAt[1])) << popupAt[1].x() << "," << popupAt[1].y();
   EXPECT_EQ(popupAt[2], popupAt[1]);
+
+  // Shift+F10, where no global hot key took it, and WM_CONTEXTMENU from the
+  // keyboard open it at the focused icon too; WM_CONTEXTMENU with a screen
+  // point opens it there.
+  QTest::keyClick(View(), Qt::Key_F10, Qt::ShiftModifier);
+  const WPARAM self = reinterpret_cast<WPARAM>(lv->Handle());
+  SendMessageA(lv->Handle(), WM_CONTEXTMENU, self, -1);
+  const QPoint point = View()->viewport()->mapToGlobal(QPoint(20, 30));
+  SendMessageA(lv->Handle(), WM_CONTEXTMENU, self, (point.y() << 16) | (point.x() & 0xffff));
+  Pump();
+  ASSERT_EQ(popupAt.size(), 6u);
+  EXPECT_EQ(popupAt[3], popupAt[1]);
+  EXPECT_EQ(popupAt[4], popupAt[1]);
+  EXPECT_EQ(popupAt[5], QPoint(20, 30));
 }
 
 TEST_F(KeyboardTest, CtrlTabAndCtrlPageGoRoundTheTabsAsAClickDoes) {

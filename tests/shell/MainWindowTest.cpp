@@ -398,6 +398,67 @@ TEST_F(MainWindowTest, TheMenuKeyOpensTheIconMenuWithItsHandler) {
   EXPECT_EQ(opened, (std::vector<std::string>{"icon menu", "icon menu"}));
 }
 
+// The hot key in the active window with the keyboard in the icons opens
+// their menu, through its handler, as the Menu key does; anywhere else it
+// brings the window forward and opens nothing.
+TEST_F(MainWindowTest, TheHotKeyOpensTheIconMenuWhereTheKeyboardIsInTheIcons) {
+  SetLines(0, Records({{"a", "/a", "0", 0, 0, 0}, {"b", "/b", "0", 75, 0, 0}}));
+  form->LoadPageToView(0);
+  form->Show();
+  int raised = 0;
+  seams::OnRaise([&](const std::string&) { ++raised; });
+  auto answer = [] {
+    seams::DialogAnswer a;
+    a.ok = true;
+    seams::ScriptAnswer(a);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    const char* opened;  // the menu opened, or "" for none
+  };
+  const Case cases[] = {
+      {"the icons, both selected", [&] { TypeKeys({{Qt::Key_Home}, {Qt::Key_End, Qt::ShiftModifier}}); }, "icon menu"},
+      {"the desktop icon page", [&] { form->Show1->Click(); }, "desktop menu"},
+      {"the tabs", [&] { TypeKeys({{Qt::Key_Tab}}); }, ""},
+      {"the window minimised", [&] { TypeKeys({{Qt::Key_Escape}}); }, ""},
+      {"the lock set", [&] { answer(); form->ONS1->Click(); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QApplication::setActiveWindow(WidgetOf(form));
+    TabControlEvents::UserSelect(form->TabControl1, 0);
+    form->FocusPageView();
+    Pump();
+    KeyGuard = TKeyGuard::KeyUpActs;
+    c.before();
+    raised = 0;
+    std::string opened;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        opened = popup == MenuWidgets::SubMenuOf(form->PopupMenu1->Items())   ? "icon menu"
+                 : popup == MenuWidgets::SubMenuOf(form->PopupMenu2->Items()) ? "desktop menu"
+                                                                              : "other menu";
+        popup->close();
+      }
+    });
+    SendMessageA(form->Handle(), WM_HOTKEY, 0, 0);
+    Pump();
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(raised, *c.opened ? 0 : 1);
+    EXPECT_FALSE(WidgetOf(form)->isMinimized());
+    if (std::string(c.opened) == "icon menu") {
+      EXPECT_TRUE(form->fixed->Enabled()) << "the menu's handler saw both icons selected";
+    }
+    if (form->Locked) {
+      answer();
+      form->OFFF1->Click();
+    }
+  }
+  seams::OnRaise(nullptr);
+  Dialogs();
+}
+
 TEST_F(MainWindowTest, HelpOpensTheHelpFileOrSaysItIsMissing) {
   form->Help1->Click();
   std::vector<std::string> shown = Dialogs();

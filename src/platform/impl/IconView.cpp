@@ -3,12 +3,13 @@
 // What it copies of the classic icon view: click, Ctrl+click and Shift+click
 // selection, a rubber band from empty space, a drag that only reports (the
 // handlers move the items), slow-click and F2 caption editing, a context menu
-// on right click and, at the focused icon, from the Menu key; the keyboard:
+// on right click and, at the focused icon, from the Menu key and Shift+F10
+// (which the program's global hot key takes first where it has one; its
+// handler then asks for the same menu by WM_CONTEXTMENU); the keyboard:
 // arrow keys to the nearest icon that way, Shift to extend from the anchor,
 // Ctrl to move the focus only, Ctrl+Space to toggle, Home, End, Ctrl+A, with
 // the focused icon marked. Left out: type-ahead search by caption, Page Up
-// and Page Down between icons (they scroll), Shift+F10 for the menu (it is
-// the program's global hot key), hot tracking, auto-scrolling while
+// and Page Down between icons (they scroll), hot tracking, auto-scrolling while
 // dragging, and drags to or from other windows (the view keeps the drag to
 // itself, so files dropped from outside reach the form).
 #include "IconView.h"
@@ -521,6 +522,14 @@ void IconView::ShowMenu(TListItem* item) {
   ShowPopup(IconGeometry::IconRect(*item).center() - Offset());
 }
 
+void IconView::ShowMenuFromKeyboard() {
+  if (model_ && isEnabled()) ShowPopupFromKeyboard();
+}
+
+void IconView::ShowMenuAt(int globalX, int globalY) {
+  if (model_ && isEnabled()) ShowPopup(viewport()->mapFromGlobal(QPoint(globalX, globalY)));
+}
+
 void IconView::keyPressEvent(QKeyEvent* event) {
   if (model_) {
     editTimer_.stop();
@@ -552,7 +561,10 @@ bool IconView::NavigationKey(QKeyEvent* event) {
   const int key = event->key();
   const Qt::KeyboardModifiers modifiers =
       event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (key == Qt::Key_Menu && !(modifiers & (Qt::AltModifier | Qt::MetaModifier))) {
+  // Shift+F10 reaches the view only where no global hot key took it first.
+  const bool menuKey = (key == Qt::Key_Menu && !(modifiers & (Qt::AltModifier | Qt::MetaModifier))) ||
+                       (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+  if (menuKey) {
     if (!menuShown) ShowPopupFromKeyboard();
     return true;
   }

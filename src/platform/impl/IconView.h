@@ -60,6 +60,11 @@ class IconView : public QAbstractScrollArea {
   void Open(TListItem* item);
   void Focus(TListItem* item);
   void ShowMenu(TListItem* item);
+  // The context menu as WM_CONTEXTMENU asks for it: from the keyboard, at the
+  // focused icon (the view's top-left corner without one), or at a global
+  // screen point.
+  void ShowMenuFromKeyboard();
+  void ShowMenuAt(int globalX, int globalY);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

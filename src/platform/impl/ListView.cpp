@@ -187,6 +187,15 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case LVM_GETITEMCOUNT:
       return items_.Count();
+    case WM_CONTEXTMENU:
+      if (!view_) return 0;
+      if (lParam == -1) {
+        view_->ShowMenuFromKeyboard();
+      } else {
+        const auto x = static_cast<SHORT>(lParam & 0xffff), y = static_cast<SHORT>((lParam >> 16) & 0xffff);
+        view_->ShowMenuAt(x, y);
+      }
+      return 0;
     case LVM_SETIMAGELIST: {
       if (wParam != LVSIL_NORMAL) return 0;
       HIMAGELIST previous = largeImages_ ? largeImages_->Handle() : nullptr;

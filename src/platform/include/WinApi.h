@@ -58,6 +58,11 @@ struct TMessage {
 };
 
 constexpr UINT WM_ENDSESSION = 0x0016;
+// A control's context menu, as the right click's release, the Menu key and
+// Shift+F10 ask for it: wParam the control's handle, lParam the screen point
+// (x in the low 16 bits, y in the high, both signed), or -1 for the keyboard,
+// which opens it at the control's focused part.
+constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
