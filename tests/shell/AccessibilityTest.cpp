@@ -264,8 +264,10 @@ TEST_F(AccessibilityTest, ChangesAreToldWhateverCausesThem) {
       {"remove", [&] { items.Delete(1); }, {"ObjectDestroyed:Beta"}},
       {"count", [&] { form->StatusBar1->Panel(1)->SetText("7"); }, {"NameChanged:7", "NameChanged:表示ｱｲｺﾝ数　=> 7 隠れﾍﾟｰｼﾞ数=> 0"}},
       {"same count", [&] { form->StatusBar1->Panel(1)->SetText("7"); }, {}},
-      {"new tab", [&] { form->TabControl1->Tabs().Add("P3"); }, {"ObjectReorder:"}},
-      {"current tab", [&] { form->TabControl1->SetTabIndex(2); }, {"Selection:P2"}},
+      {"new tab", [&] { form->TabControl1->Tabs().Add("P3"); }, {"ObjectReorder:よく使うフォルダ"}},
+      {"current tab",
+       [&] { form->TabControl1->SetTabIndex(2); },
+       {"Selection:よく使うフォルダ", "Selection:P2", "NameChanged:P2"}},
   };
   for (const Case& c : cases) {
     c.change();
@@ -281,6 +283,62 @@ TEST_F(AccessibilityTest, ChangesAreToldWhateverCausesThem) {
   for (const char* gone : {"ObjectDestroyed:Delta", "ObjectDestroyed:Gamma", "ObjectDestroyed:Epsilon", "ObjectCreated:"})
     EXPECT_NE(std::find(told.begin(), told.end(), gone), told.end()) << gone;
   EXPECT_EQ(ChildNames(Of(form->ListView1)), std::vector<std::string>{"I1"});
+}
+
+// A page switch is told by the page's name, from the icons as from the
+// tabs: the tab list and the icon list are named after the page shown, the
+// old tab is told unselected and the new one selected, focused when the
+// keyboard is on the tabs, and a switch that leaves the keyboard in the
+// icons tells the list, then its icon.
+TEST_F(AccessibilityTest, APageSwitchIsToldByThePagesName) {
+  QApplication::setActiveWindow(WidgetOf(form));
+  form->FocusPageView();
+  Pump();
+  AccessibleEvents events;
+  const std::vector<std::string> pages = {"よく使うフォルダ", "P1", "P2"};
+  // The page's own events: selection and focus, and the names of pages.
+  auto told = [&] {
+    std::vector<std::string> out;
+    for (const std::string& e : events.Take()) {
+      const bool pageName = std::find(pages.begin(), pages.end(), e.substr(e.find(':') + 1)) != pages.end();
+      if (e.rfind("Selection:", 0) == 0 || e.rfind("Focus:", 0) == 0 || (e.rfind("NameChanged:", 0) == 0 && pageName))
+        out.push_back(e);
+    }
+    return out;
+  };
+  struct Step {
+    const char* what;
+    std::vector<TypedKey> keys;
+    std::string page;
+    bool onTabs;
+    std::vector<std::string> told;
+  };
+  const Step steps[] = {
+      {"N in the icons", {{Qt::Key_N}}, "P1", false,
+       {"Selection:よく使うフォルダ", "Selection:P1", "NameChanged:P1", "Selection:I1", "Focus:P1", "Focus:I1"}},
+      {"Tab to the tabs", {{Qt::Key_Tab}}, "P1", true, {"Focus:P1", "Focus:P1"}},
+      {"Right along the tabs", {{Qt::Key_Right}}, "P2", true,
+       {"Selection:P1", "Selection:P2", "Focus:P2", "NameChanged:P2", "Selection:I2"}},
+      {"Left along the tabs", {{Qt::Key_Left}}, "P1", true,
+       {"Selection:P2", "Selection:P1", "Focus:P1", "NameChanged:P1", "Selection:I1"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    KeyGuard = TKeyGuard::KeyUpActs;
+    TypeKeys(step.keys);
+    Pump();
+    EXPECT_EQ(told(), step.told);
+    QAccessibleInterface* tabs = Of(form->TabControl1);
+    EXPECT_EQ(Name(tabs), step.page);
+    EXPECT_EQ(Name(Of(form->ListView1)), step.page);
+    QAccessibleInterface* current = tabs->child(form->TabControl1->TabIndex());
+    EXPECT_EQ(current->state().focused, step.onTabs);
+    EXPECT_EQ(tabs->focusChild(), step.onTabs ? current : nullptr);
+  }
+  // The desktop icon page's list is named after its tab too.
+  form->Show1->Click();
+  Pump();
+  EXPECT_EQ(Name(Of(form->ListView2)), "ﾃﾞｨｽｸﾄｯﾌﾟｱｲｺﾝ");
 }
 
 TEST(InputDialogAccessibility, TheEntryIsNamedByItsPromptAndAPasswordStaysUnsaid) {

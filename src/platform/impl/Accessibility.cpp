@@ -1,10 +1,14 @@
 // Accessible interfaces of the widgets that paint themselves.
 //
 // What it copies of the system controls it stands in for, as a screen
-// reader meets them: the tab control is a page tab list with one page tab
-// per tab, named by its caption, the current one selected, and pressing a
-// tab picks it as a click does (OnChanging, then OnChange). The list view
-// is a list with one list item per item, named by its caption, described by
+// reader meets them: the tab control is a page tab list named after the
+// current page, with one page tab per tab, named by its caption, the
+// current one selected (and focused while the strip has the keyboard), and
+// pressing a tab picks it as a click does (OnChanging, then OnChange); a new
+// current tab is told as a tab bar tells it (the old one unselected, the new
+// one selected and focused). The list view is a list named after the page
+// it lies on, told as focused again when a page switch leaves the keyboard
+// in it, with one list item per item, named by its caption, described by
 // its path (sub item 0), placed at its box, with its selected and focused
 // states, and the actions open (as a double click), SetFocus and ShowMenu;
 // selection, focus, renames, new and removed items are told as they happen.
@@ -25,12 +29,14 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "ComCtrls.h"
@@ -140,7 +146,10 @@ class TabAccessible : public ChildAccessible, public QAccessibleActionInterface 
       return s;
     }
     s.selectable = true;
+    s.focusable = true;
     s.selected = Control()->TabIndex() == index_;
+    // As in a tab bar, the keyboard on the strip is on its current tab.
+    s.focused = s.selected && Strip()->hasFocus();
     s.invisible = Strip()->TabRect(index_).isEmpty();
     s.offscreen = s.invisible;
     s.disabled = !Strip()->isEnabled();
@@ -172,7 +181,22 @@ class TabAccessible : public ChildAccessible, public QAccessibleActionInterface 
 
 class TabStripAccessible : public QAccessibleWidget {
  public:
-  explicit TabStripAccessible(TabStrip* strip) : QAccessibleWidget(strip, QAccessible::PageTabList) {}
+  explicit TabStripAccessible(TabStrip* strip)
+      : QAccessibleWidget(strip, QAccessible::PageTabList), told_(Control() ? Control()->TabIndex() : -1) {}
+
+  // The list is named after the page shown, so that arriving on it says
+  // where one is, not only that there are tabs.
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    const QString own = QAccessibleWidget::text(t);
+    if (!own.isEmpty()) return own;
+    const int current = Control() ? Control()->TabIndex() : -1;
+    return current >= 0 && current < TabCount() ? qs(Control()->Tabs().Get(current)) : QString();
+  }
+  QAccessibleInterface* focusChild() const override {
+    const int current = Control() ? Control()->TabIndex() : -1;
+    return Strip()->hasFocus() && current >= 0 ? child(current) : nullptr;
+  }
 
   // The tabs first, then the widget of the page below them, which holds
   // the views.
@@ -199,12 +223,32 @@ class TabStripAccessible : public QAccessibleWidget {
     tabs_.ForgetUnless([count](int i) { return i < count; });
   }
 
+  // The current tab told last, and the one told now; -1 for none.
+  int SwapTold(int current) { return std::exchange(told_, current); }
+  // A page switch is on its way to the view below: until it has been told,
+  // the icon focused while the page is filled is not told on its own.
+  bool PageBeingShown() const { return pageBeingShown_; }
+  void SetPageBeingShown(bool on) { pageBeingShown_ = on; }
+
  private:
   TabStrip* Strip() const { return static_cast<TabStrip*>(widget()); }
   TTabControl* Control() const { return Strip()->Control(); }
   int TabCount() const { return Control() ? Control()->Tabs().Count() : 0; }
   mutable ChildRegistry<int> tabs_;
+  int told_;
+  bool pageBeingShown_ = false;
 };
+
+// The tab strip an icon view lies in, or null.
+TabStrip* StripAbove(const QWidget* widget) {
+  for (QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget())
+    if (auto* strip = dynamic_cast<TabStrip*>(up)) return strip;
+  return nullptr;
+}
+
+TabStripAccessible* StripInterface(TabStrip* strip) {
+  return strip ? dynamic_cast<TabStripAccessible*>(QAccessible::queryAccessibleInterface(strip)) : nullptr;
+}
 
 // ---- The icon view ----
 
@@ -311,10 +355,15 @@ class IconViewAccessible : public QAccessibleWidget {
     TListItem* item = Model() ? Model()->ItemFocused() : nullptr;
     return item && View()->hasFocus() ? ItemInterface(item) : nullptr;
   }
+  // A view on a page is named after its page, so that a page switch that
+  // leaves the keyboard in the icons still says which page is shown.
   QString text(QAccessible::Text t) const override {
     QString own = QAccessibleWidget::text(t);
-    if (t == QAccessible::Name && own.isEmpty()) return widget()->accessibleName();
-    return own;
+    if (t != QAccessible::Name || !own.isEmpty()) return own;
+    if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+    TabStrip* strip = StripAbove(widget());
+    QAccessibleInterface* tabs = strip ? QAccessible::queryAccessibleInterface(strip) : nullptr;
+    return tabs ? tabs->text(QAccessible::Name) : QString();
   }
 
   QAccessibleInterface* ItemInterface(TListItem* item) const {
@@ -437,6 +486,32 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
   return nullptr;
 }
 
+bool PageBeingShownIn(IconView* view) {
+  TabStripAccessible* iface = StripInterface(StripAbove(view));
+  return iface && iface->PageBeingShown();
+}
+
+// Once the handler that switched pages has filled the view, the view that
+// has the keyboard is told as newly focused, with its page's name and its
+// number of icons, and then its focused icon; a screen reader so says the
+// page before the icon, as on arriving in a list of another page.
+void ShowPageLater(TabStrip* strip, TabStripAccessible* iface) {
+  if (iface->PageBeingShown()) return;
+  iface->SetPageBeingShown(true);
+  Later(strip, [strip] {
+    TabStripAccessible* iface = StripInterface(strip);
+    if (!iface) return;
+    iface->SetPageBeingShown(false);
+    auto* view = dynamic_cast<IconView*>(QApplication::focusWidget());
+    if (!view || !strip->isAncestorOf(view) || !QAccessible::isActive()) return;
+    IconViewAccessible* viewIface = ViewInterface(view, true);
+    if (!viewIface) return;
+    Send(viewIface, QAccessible::Focus);
+    if (TListItem* item = view->Model() ? view->Model()->ItemFocused() : nullptr)
+      Send(viewIface->ItemInterface(item), QAccessible::Focus);
+  });
+}
+
 }  // namespace
 
 namespace accessibility {
@@ -487,7 +562,7 @@ void ItemSelectionChanged(IconView* view, TListItem* item) {
 void ItemFocusChanged(IconView* view, TListItem* item) {
   // Only the widget that has the keyboard tells where the focus is; an item
   // focused in a view that does not have it is read from its state.
-  if (!QAccessible::isActive() || !view->hasFocus()) return;
+  if (!QAccessible::isActive() || !view->hasFocus() || PageBeingShownIn(view)) return;
   if (IconViewAccessible* iface = ViewInterface(view, true)) Send(iface->ItemInterface(item), QAccessible::Focus);
 }
 
@@ -513,9 +588,25 @@ void TabsChanged(TabStrip* strip) {
 }
 
 void CurrentTabChanged(TabStrip* strip, int index) {
-  if (!QAccessible::isActive() || index < 0) return;
-  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(strip);
-  if (iface) Send(iface->child(index), QAccessible::Selection);
+  if (!QAccessible::isActive()) return;
+  TabStripAccessible* iface = StripInterface(strip);
+  if (!iface) return;
+  // As a tab bar tells it: the old tab is no longer selected, the new one
+  // is, and has the keyboard when the strip has it; the list takes the new
+  // page's name.
+  const int before = iface->SwapTold(index);
+  if (before >= 0 && before != index) Send(iface->child(before), QAccessible::Selection);
+  if (index >= 0) {
+    Send(iface->child(index), QAccessible::Selection);
+    if (strip->hasFocus()) Send(iface->child(index), QAccessible::Focus);
+  }
+  Send(iface, QAccessible::NameChanged);
+  ShowPageLater(strip, iface);
+}
+
+void TabStripFocused(TabStrip* strip) {
+  if (!QAccessible::isActive()) return;
+  if (QAccessibleInterface* iface = StripInterface(strip)) Send(iface->focusChild(), QAccessible::Focus);
 }
 
 void PanelTextChanged(StatusBarWidget* bar, int index) {

@@ -38,6 +38,8 @@ void ItemDescriptionChanged(IconView* view, TListItem* item);
 // current.
 void TabsChanged(TabStrip* strip);
 void CurrentTabChanged(TabStrip* strip, int index);
+// The keyboard arrived on the strip: on its current tab.
+void TabStripFocused(TabStrip* strip);
 
 // The status bar: panel index shows another text.
 void PanelTextChanged(StatusBarWidget* bar, int index);

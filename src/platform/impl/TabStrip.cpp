@@ -305,6 +305,7 @@ void TabStrip::keyPressEvent(QKeyEvent* event) {
 void TabStrip::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   update();
+  accessibility::TabStripFocused(this);
 }
 
 void TabStrip::focusOutEvent(QFocusEvent* event) {
