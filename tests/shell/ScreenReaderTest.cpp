@@ -1,8 +1,9 @@
 // The program as a screen reader meets it: the real accessibility bus of a
 // desktop (a session bus, the bus launcher and the registry, all the test's
 // own), the program on an X display, and a client written with the screen
-// reader's own library that finds a page tab and an icon by name and opens
-// the icon through its action.
+// reader's own library that finds a page tab and an icon by name, opens
+// the icon through its action and hears a page switch told by the page's
+// name.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,11 +30,40 @@ const char* const kPython = "/usr/bin/python3";
 // Finds, in the application named Pelomira, the page tab and the list item
 // named on the command line; prints what it found and opens the item. It
 // waits for the program to come onto the bus, a bounded number of tries.
+// Then it presses the other page's tab and prints what it hears focused:
+// the list, by name with its number of icons, and the icon.
 const char* const kClient = R"PY(
 import sys, time
 import pyatspi
+from gi.repository import GLib
 
-tab_name, icon_name = sys.argv[1], sys.argv[2]
+tab_name, icon_name, other_name = sys.argv[1], sys.argv[2], sys.argv[3]
+
+def switch_page(app):
+    other = find(app, pyatspi.ROLE_PAGE_TAB, other_name)
+    pressed = []
+    def on_focus(event):
+        if not pressed or event.detail1 != 1:
+            return
+        role = event.source.getRole()
+        if role == pyatspi.ROLE_LIST:
+            print("list", event.source.name, event.source.childCount)
+        elif role == pyatspi.ROLE_LIST_ITEM:
+            print("icon", event.source.name)
+            pyatspi.Registry.stop()
+        sys.stdout.flush()
+    def press():
+        pressed.append(True)
+        other.queryAction().doAction(0)
+        return False
+    def give_up():
+        print("silent")
+        pyatspi.Registry.stop()
+        return False
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    GLib.idle_add(press)
+    GLib.timeout_add_seconds(60, give_up)
+    pyatspi.Registry.start()
 
 def find(root, role, name):
     return pyatspi.findDescendant(root, lambda a: a is not None and a.getRole() == role and a.name == name)
@@ -52,6 +82,8 @@ for attempt in range(600):
         names = [action.getName(i) for i in range(action.nActions)]
         print("actions", " ".join(names))
         print("opened" if action.doAction(names.index("open")) else "refused")
+        sys.stdout.flush()
+        switch_page(app)
         sys.exit(0)
     time.sleep(0.1)
 print("not found")
@@ -120,7 +152,7 @@ bool NameAppears(const QString& address, const QString& name) {
   return found;
 }
 
-TEST(ScreenReaderTest, FindsATabAndAnIconByNameAndOpensTheIcon) {
+TEST(ScreenReaderTest, FindsATabAndAnIconByNameOpensTheIconAndHearsAPageSwitchByName) {
   for (const char* tool : {kLauncher, kRegistry, kPython})
     if (!QFile::exists(tool)) GTEST_SKIP() << tool << " is not installed (at-spi2-core, python3)";
   if (QProcess::execute(kPython, {"-c", "import pyatspi"}) != 0) GTEST_SKIP() << "python3-pyatspi is not installed";
@@ -137,7 +169,7 @@ TEST(ScreenReaderTest, FindsATabAndAnIconByNameAndOpensTheIcon) {
   WriteFile(dir + "F_State.inf", "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
   WriteFile(dir + "F_Page.inf", "0\r\n90\r\n130\r\n500\r\n300\r\nホーム\r\nその他\r\n//HIDE PAGES//\r\n");
   WriteFile(dir + "F_Page0.inf", "Touch\r\n" + dir + "touch.sh\r\n1\r\n10\r\n10\r\n0\r\n\r\n");
-  WriteFile(dir + "F_Page1.inf", "");
+  WriteFile(dir + "F_Page1.inf", "Other\r\n/nowhere/other\r\n1\r\n10\r\n10\r\n0\r\n\r\n");
   WriteFile(dir + "client.py", kClient);
 
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -164,10 +196,12 @@ TEST(ScreenReaderTest, FindsATabAndAnIconByNameAndOpensTheIcon) {
 
   QProcess client;
   client.setProcessEnvironment(env);
-  client.start(kPython, {QString::fromStdString(dir + "client.py"), "ホーム", "Touch"});
-  ASSERT_TRUE(client.waitForFinished(120000));
+  client.start(kPython, {QString::fromStdString(dir + "client.py"), "ホーム", "Touch", "その他"});
+  ASSERT_TRUE(client.waitForFinished(180000));
   const QString said = QString::fromUtf8(client.readAllStandardOutput());
-  EXPECT_EQ(said, QString::fromStdString("tab ホーム\nicon Touch " + dir + "touch.sh\nactions open SetFocus ShowMenu\nopened\n"))
+  EXPECT_EQ(said, QString::fromStdString("tab ホーム\nicon Touch " + dir +
+                                         "touch.sh\nactions open SetFocus ShowMenu\nopened\n"
+                                         "list その他 1\nicon Other\n"))
       << client.readAllStandardError().toStdString();
 
   bool ran = false;
