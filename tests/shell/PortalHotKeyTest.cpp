@@ -119,7 +119,10 @@ TEST_F(PortalHotKey, TheUsersTriggerIsNeverBoundOver) {
 
     desktop_->Tell("change show-window ALT+F5");
     // The activation comes after the change: once it has raised the window,
-    // the change has reached the program.
+    // the change has reached the program. The window is minimised first:
+    // in the active window with the keyboard in the icons the activation
+    // opens their menu instead.
+    ASSERT_EQ(host_->Ask("minimize"), "ok");
     desktop_->Tell("activate show-window after-change");
     EXPECT_EQ(NextRaise(), "raise after-change");
     EXPECT_EQ(Close(), std::vector<std::string>{"close " + session});
