@@ -388,6 +388,36 @@ TEST_F(WindowManagerTest, AStartedEntryIsAnnouncedWithTheTimeOfTheKeyThatOpenedI
   }
 }
 
+// Shift+F10, through the program's own key grab: in the active window with
+// the keyboard in the icons it opens their menu, and the window stays as it
+// is; with the window minimised it brings the window back.
+TEST_F(WindowManagerTest, ShiftF10OpensTheIconMenuInTheActiveWindowAndBringsItBackFromElsewhere) {
+  Host host(MakeTempDir(), RuntimeDir(), {"--report-popups", "yes"}, x_->Display());
+  ASSERT_TRUE(host.WaitFor("created"));
+  const unsigned long window = MainWindow(host);
+  ASSERT_NE(window, 0u);
+  // The answer to a command, past the quiet moments the key's handlers end
+  // with.
+  auto answer = [&](const std::string& command) {
+    std::string line = host.Ask(command);
+    while (line.rfind("quiet", 0) == 0) line = host.Line();
+    return line;
+  };
+  ASSERT_EQ(x_->Run("xdotool", {"windowactivate", "--sync", QString::number(window)}), 0);
+  ASSERT_EQ(x_->Run("xdotool", {"key", "shift+F10"}), 0);
+  EXPECT_TRUE(host.WaitFor("popup icon menu"));
+  ASSERT_EQ(x_->Run("xdotool", {"key", "Escape"}), 0);
+  EXPECT_TRUE(host.WaitFor("popup closed"));
+  EXPECT_EQ(answer("state"), "minimized 0");
+
+  ASSERT_EQ(answer("minimize"), "ok");
+  ASSERT_EQ(x_->Run("xdotool", {"key", "shift+F10"}), 0);
+  auto active = [&] { return x_->Output("xdotool", {"getactivewindow"}); };
+  EXPECT_TRUE(Eventually([&] { return active() == std::to_string(window) + "\n"; })) << active();
+  EXPECT_EQ(answer("shown"), "visible 1 minimized 0");
+  Close(host);
+}
+
 // A second start brings the minimised window back over another program's
 // window that has the focus: mapped and active, with the startup id that the
 // second start's launcher made, whose busy feedback ends with it.

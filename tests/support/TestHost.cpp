@@ -10,6 +10,9 @@
 //                            window to the front (the activation token or
 //                            startup id it used, nothing after "raise" when
 //                            none)
+//   --report-popups yes      prints "popup icon menu" (or "popup other menu")
+//                            when a popup menu opens, "popup closed" when
+//                            it closes
 //   --crash-save-at K        ends the process, as a kill would, at step K of
 //                            the close's commit of the data files (see
 //                            seams::CrashSaveCommitAt)
@@ -27,7 +30,9 @@
 // data files its save replaced, in order, or "quiet nothing".
 #include <unistd.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cstdio>
@@ -39,6 +44,7 @@
 #include "MainUnit.h"
 #include "TestSeams.h"
 #include "impl/ControlWidgets.h"
+#include "impl/MenuWidgets.h"
 #include "impl/TabControlEvents.h"
 
 namespace {
@@ -79,11 +85,32 @@ void Answer(TfrmMain* form, const std::string& command) {
   }
 }
 
+// Tells of the popup menus that open and close, as a user sees them.
+class PopupReporter : public QObject {
+ public:
+  explicit PopupReporter(TfrmMain* form) : QObject(ControlWidgets::Of(form)), form_(form) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && menu->isWindow() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+      if (event->type() == QEvent::Hide) {
+        Say("popup closed");
+      } else {
+        Say(menu == MenuWidgets::SubMenuOf(form_->PopupMenu1->Items()) ? "popup icon menu" : "popup other menu");
+      }
+    }
+    return false;
+  }
+
+ private:
+  TfrmMain* form_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using seams::DesktopFailure;
   bool printDialogs = true;
+  bool reportPopups = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i], value = argv[i + 1];
     if (option == "--program-dir") seams::SetProgramFileDir(value);
@@ -96,6 +123,7 @@ int main(int argc, char** argv) {
       seams::SetDesktopFailure(f);
     }
     if (option == "--dialogs") printDialogs = value != "shown";
+    if (option == "--report-popups") reportPopups = value == "yes";
     if (option == "--crash-save-at") seams::CrashSaveCommitAt(std::stoi(value));
     if (option == "--report-raises" && value == "yes")
       seams::OnRaise([](const std::string& proof) { Say(proof.empty() ? "raise" : "raise " + proof); });
@@ -111,7 +139,8 @@ int main(int argc, char** argv) {
         [](const seams::DialogRecord& d) { Say("dialog " + d.kind + "|" + d.caption + "|" + d.text); });
   }
 
-  return PelomiraMain([](TfrmMain* form) {
+  return PelomiraMain([reportPopups](TfrmMain* form) {
+    if (reportPopups) qApp->installEventFilter(new PopupReporter(form));
     auto close = form->OnClose;
     form->OnClose = [close](TObject* sender, TCloseAction& action) {
       close(sender, action);
