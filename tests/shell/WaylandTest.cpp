@@ -136,6 +136,9 @@ TEST(Wayland, TheHotKeyComesThroughThePortal) {
   ASSERT_TRUE(host.WaitFor("created"));
   EXPECT_EQ(host.Ask("platform"), "wayland");
   EXPECT_EQ(desktop.LineStarting("bind ").substr(0, 5), "bind ");
+  // The window is minimised first: once the compositor has made it active
+  // with the keyboard in the icons, the activation opens their menu instead.
+  ASSERT_EQ(host.Ask("minimize"), "ok");
   desktop.Tell("activate show-window token-from-the-desktop");
   EXPECT_EQ(host.Line(), "raise token-from-the-desktop");
   host.Signal(SIGTERM);
