@@ -14,6 +14,9 @@
 namespace {
 
 constexpr char kUnavailable[] = "the global hot key is not available in this session";
+// The session token names the program where the portal has no other name
+// for it: the desktop file's id, as a token may spell it.
+constexpr char kComponent[] = "/io_github_pelomira_Pelomira";
 
 // The session of the backend's log line "create <session> ...".
 std::string SessionOf(const std::string& createLine) {
@@ -71,17 +74,22 @@ class PortalHotKey : public ::testing::Test {
     ASSERT_TRUE(started);                                                           \
   } while (0)
 
-// A first start binds Shift+F10 as the trigger we prefer; the desktop's
-// activation then brings the minimised window back, with the activation
-// token when the desktop sent one, whatever version the backend reports.
+// A first start asks for the desktop's list, finds the shortcut new and
+// binds Shift+F10 as the trigger we prefer, in a session named after the
+// program; the desktop's activation then brings the minimised window back,
+// with the activation token when the desktop sent one, whatever version the
+// backend reports.
 TEST_F(PortalHotKey, TheDesktopsActivationBringsTheMinimisedWindowBack) {
   for (unsigned version : {1u, 2u}) {
     SCOPED_TRACE(version);
     ShortcutDesktop::Backend backend;
     backend.version = version;
+    backend.listOnly = true;
     START_OR_SKIP(backend);
     const std::string session = SessionOf(desktop_->LineStarting("create "));
-    EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + session + " [show-window:SHIFT+F10]");
+    EXPECT_EQ(session.substr(session.rfind('/')), kComponent);
+    EXPECT_EQ(desktop_->Line(), "list " + session);
+    EXPECT_EQ(desktop_->Line(), "bind " + session + " [show-window:SHIFT+F10]");
 
     ASSERT_EQ(host_->Ask("minimize"), "ok");
     ASSERT_EQ(host_->Ask("state"), "minimized 1");
@@ -102,12 +110,12 @@ TEST_F(PortalHotKey, TheDesktopsActivationBringsTheMinimisedWindowBack) {
   }
 }
 
-// A shortcut that the desktop knows keeps the trigger the user left it
-// with: it is bound without a preferred trigger, and a change in the
-// desktop's settings is taken as it is, not bound over. The desktop tells
-// what it knows when the session is made or when asked for its list; a
-// program that bound the key before finds it so at its next start.
-TEST_F(PortalHotKey, TheUsersTriggerIsNeverBoundOver) {
+// A shortcut that the desktop knows is not bound again (KDE Plasma opens
+// its shortcut settings at every binding): it keeps the trigger the user
+// left it with, still brings the window back, and a change in the
+// desktop's settings is taken as it is. The desktop tells what it knows
+// when the session is made or when asked for its list.
+TEST_F(PortalHotKey, AShortcutTheDesktopKnowsIsNotBoundAgain) {
   for (bool listOnly : {false, true}) {
     SCOPED_TRACE(listOnly ? "told in the list" : "told at the session's start");
     ShortcutDesktop::Backend backend;
@@ -115,29 +123,63 @@ TEST_F(PortalHotKey, TheUsersTriggerIsNeverBoundOver) {
     backend.listOnly = listOnly;
     START_OR_SKIP(backend);
     const std::string session = SessionOf(desktop_->LineStarting("create "));
-    EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + session + " [show-window:-]");
+    ASSERT_TRUE(host_->WaitForErrorLine("hot key kept as the desktop has it: CTRL+ALT+p"));
 
     desktop_->Tell("change show-window ALT+F5");
     // The activation comes after the change: once it has raised the window,
     // the change has reached the program.
     desktop_->Tell("activate show-window after-change");
     EXPECT_EQ(NextRaise(), "raise after-change");
-    EXPECT_EQ(Close(), std::vector<std::string>{"close " + session});
+    std::vector<std::string> expected = {"close " + session};
+    if (listOnly) expected.insert(expected.begin(), "list " + session);
+    EXPECT_EQ(Close(), expected);
     EXPECT_NE(host_->ErrorOutput().find("ALT+F5"), std::string::npos);
   }
 }
 
+// The next start finds the shortcut bound by the first and asks nothing:
+// on KDE Plasma no shortcut settings open at every login.
 TEST_F(PortalHotKey, TheNextStartFindsTheShortcutBound) {
   START_OR_SKIP(ShortcutDesktop::Backend());
   const std::string first = SessionOf(desktop_->LineStarting("create "));
   EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + first + " [show-window:SHIFT+F10]");
   Close();
 
-  host_ = std::make_unique<Host>(MakeTempDir(), RuntimeDir(), QStringList{}, QString(), desktop_->Environment());
+  host_ = std::make_unique<Host>(MakeTempDir(), RuntimeDir(), QStringList{"--report-raises", "yes"}, QString(),
+                                 desktop_->Environment());
   ASSERT_TRUE(host_->WaitFor("created"));
   const std::string second = SessionOf(desktop_->LineStarting("create "));
-  EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + second + " [show-window:-]");
-  Close();
+  ASSERT_TRUE(host_->WaitForErrorLine("hot key kept as the desktop has it: SHIFT+F10"));
+  desktop_->Tell("activate show-window second-run");
+  EXPECT_EQ(NextRaise(), "raise second-run");
+  EXPECT_EQ(Close(), std::vector<std::string>{"close " + second});
+}
+
+// A start before the portal is up: the bus starts the portal for the
+// program where it can, and a portal that comes up by itself later is taken
+// when it appears (until then the hot key is said to be missing). Either
+// way the key is bound and brings the window back.
+TEST_F(PortalHotKey, APortalThatComesAfterTheStartIsTaken) {
+  using Frontend = ShortcutDesktop::Backend::Frontend;
+  for (Frontend frontend : {Frontend::ByTheBus, Frontend::Later}) {
+    const bool later = frontend == Frontend::Later;
+    SCOPED_TRACE(later ? "appears later" : "started by the bus");
+    ShortcutDesktop::Backend backend;
+    backend.frontend = frontend;
+    START_OR_SKIP(backend);
+    if (later) {
+      ASSERT_EQ(host_->Ask("idle"), "ok");
+      ASSERT_TRUE(desktop_->Arrive());
+    }
+    const std::string session = SessionOf(desktop_->LineStarting("create "));
+    EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + session + " [show-window:SHIFT+F10]");
+    ASSERT_EQ(host_->Ask("minimize"), "ok");
+    desktop_->Tell("activate show-window came-" + std::string(later ? "later" : "by-bus"));
+    EXPECT_EQ(NextRaise(), "raise came-" + std::string(later ? "later" : "by-bus"));
+    EXPECT_EQ(host_->Ask("state"), "minimized 0");
+    EXPECT_EQ(Close().back(), "close " + session);
+    EXPECT_EQ(Count(host_->ErrorOutput(), kUnavailable), later ? 1 : 0) << host_->ErrorOutput();
+  }
 }
 
 // In a Wayland session an X11 grab (through XWayland) would see the key only
