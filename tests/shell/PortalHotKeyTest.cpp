@@ -274,4 +274,28 @@ TEST(PortalHotKeyAbsent, TheProgramRunsAndSaysSoOnce) {
   }
 }
 
+// The window says it too, once a run, for a user who has not turned the
+// notice off (the tests' own settings have it off).
+TEST(PortalHotKeyAbsent, TheWindowSaysSoOnce) {
+  QProcessEnvironment env;
+  env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(MakeTempDir()));
+  Host host(MakeTempDir(), RuntimeDir(), {}, QString(), env);
+  ASSERT_TRUE(host.WaitFor("created"));
+  auto isNotice = [](const std::string& line) { return line.rfind("dialog notice|", 0) == 0; };
+  std::string line;
+  while ((line = host.Line()) != "<none>" && !isNotice(line)) {
+  }
+  ASSERT_TRUE(isNotice(line));
+  host.Signal(SIGTERM);
+  int more = 0;
+  bool closed = false;
+  for (; (line = host.Line()) != "<none>";) {
+    if (isNotice(line)) ++more;
+    if (line == "closed") closed = true;
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(more, 0);
+}
+
 }  // namespace

@@ -15,7 +15,8 @@
 // only later. Where the portal has no global shortcuts, or there is no
 // portal yet and none that the bus could start, the program says once on
 // standard error, and in the help window, that the hot key is not available
-// in this session; with no way at all, registering fails. Left out: MOD_WIN, MOD_NOREPEAT, thread hot keys (null
+// in this session, and the window says it once too (HotKeyNotice.cpp);
+// with no way at all, registering fails. Left out: MOD_WIN, MOD_NOREPEAT, thread hot keys (null
 // window).
 //
 // Asking the server costs a round trip per attempt. A caller that walks
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "HotKey.h"
+#include "HotKeyNotice.h"
 #include "ShortcutPortal.h"
 #include "WinApi.h"
 #include "WindowRegistry.h"
@@ -136,6 +138,7 @@ void SayUnavailable() {
   std::fputs("Pelomira: このセッションではグローバルホットキー (Shift+F10) を使えません / "
              "the global hot key is not available in this session\n",
              stderr);
+  hotkey_notice::Show();
 }
 
 BOOL NotAvailable(UINT modifiers, UINT vk) {
