@@ -238,15 +238,18 @@ TEST_F(PortalHotKey, CreateSessionCarriesTheShortcutForKdesBackend) {
 }
 
 // Without the portal's global shortcuts the program starts and runs as
-// before, and says once on standard error that the hot key is not there.
+// before, and says once on standard error that the hot key is not there:
+// also when the bus would start a portal but cannot.
 TEST(PortalHotKeyAbsent, TheProgramRunsAndSaysSoOnce) {
   struct Case {
     const char* what;
     bool bus;
     bool frontend;
+    bool failingStart;
   };
-  for (const Case& c : {Case{"no session bus", false, false}, Case{"a bus without the portal", true, false},
-                        Case{"a portal without global shortcuts", true, true}}) {
+  for (const Case& c : {Case{"no session bus", false, false, false}, Case{"a bus without the portal", true, false, false},
+                        Case{"a portal without global shortcuts", true, true, false},
+                        Case{"a portal the bus cannot start", true, false, true}}) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<ShortcutDesktop> desktop;
     std::unique_ptr<SessionBus> bus;
@@ -259,7 +262,11 @@ TEST(PortalHotKeyAbsent, TheProgramRunsAndSaysSoOnce) {
       if (!desktop->Missing().empty()) GTEST_SKIP() << desktop->Missing();
       env = desktop->Environment();
     } else if (c.bus) {
-      bus = std::make_unique<SessionBus>(MakeTempDir());
+      const std::string services = MakeTempDir();
+      if (c.failingStart)
+        WriteFile(services + "org.freedesktop.portal.Desktop.service",
+                  "[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/bin/false\n");
+      bus = std::make_unique<SessionBus>(services);
       if (bus->Address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
       env.insert("DBUS_SESSION_BUS_ADDRESS", bus->Address());
     }
@@ -267,6 +274,8 @@ TEST(PortalHotKeyAbsent, TheProgramRunsAndSaysSoOnce) {
     ASSERT_TRUE(host.WaitFor("created"));
     EXPECT_EQ(host.Ask("minimize"), "ok");
     EXPECT_EQ(host.Ask("state"), "minimized 1");
+    // The bus's answer to the start comes when it comes.
+    EXPECT_TRUE(host.WaitForErrorLine(kUnavailable));
     host.Signal(SIGTERM);
     EXPECT_EQ(host.Line(), "closed");
     EXPECT_EQ(host.ExitCode(), 0);

@@ -396,7 +396,15 @@ TPresence Presence() {
         QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                        "StartServiceByName");
     start << QString(kService) << 0u;
-    bus.asyncCall(start);
+    // A portal that the bus cannot start leaves the bindings without a hot
+    // key: said as for a portal without global shortcuts.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(start), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      if (!w->isError()) return;
+      for (auto& [key, binding] : gBindings)
+        if (binding) binding->Unavailable();
+    });
   }
   return gPresence = TPresence::Starting;
 }
