@@ -62,7 +62,9 @@ class ClosingKeyEater : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-      deleteLater();  // another key: the release has been missed
+      // A key pressed anew: the release of the closing one has been missed.
+      QCoreApplication::instance()->removeEventFilter(this);
+      deleteLater();
       return false;
     }
     if (event->type() != QEvent::KeyRelease) return false;
@@ -94,6 +96,8 @@ class PressWatcher : public QObject {
 
 namespace hotkey_notice {
 
+void EatReleaseOf(int key) { new ClosingKeyEater(key); }
+
 std::string SettingsFile() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
@@ -123,7 +127,7 @@ bool ShowNow() {
   box.exec();
   QCoreApplication::instance()->removeEventFilter(&presses);
   if (dontShow->isChecked()) TurnOff();
-  if (presses.key) new ClosingKeyEater(presses.key);
+  if (presses.key) EatReleaseOf(presses.key);
   return true;
 }
 
