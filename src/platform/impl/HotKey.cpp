@@ -150,7 +150,8 @@ BOOL NotAvailable(UINT modifiers, UINT vk) {
 
 namespace hotkey {
 
-bool UnavailableInThisSession() { return gUnavailable; }
+// A portal that came after the notice brings the key after all.
+bool UnavailableInThisSession() { return gUnavailable && !shortcut_portal::Bound(); }
 
 }  // namespace hotkey
 

@@ -126,6 +126,9 @@ QString TriggerOf(UINT modifiers, UINT vk) {
 // our connection's unique name (":1.42" -> "1_42") and the token we give.
 QString SenderPart(const QDBusConnection& bus) { return bus.baseService().mid(1).replace('.', '_'); }
 
+// Whether a shortcut of ours has been bound or kept in this run.
+bool gBound = false;
+
 class Binding : public QObject {
   Q_OBJECT
 
@@ -213,8 +216,10 @@ class Binding : public QObject {
     QVariantMap results;
     if (!Answered(response, &results)) return;
     const Shortcuts bound = ShortcutsOf(results.value("shortcuts"));
-    if (const Shortcut* s = Find(bound, kShortcutId))
+    if (const Shortcut* s = Find(bound, kShortcutId)) {
+      gBound = true;
       Note(QString("hot key bound by the desktop: %1").arg(TriggerText(*s)));
+    }
   }
 
   void OnActivated(const QDBusMessage& signal) {
@@ -255,7 +260,10 @@ class Binding : public QObject {
 
   // The desktop has the shortcut bound from an earlier run: it stays as the
   // user left it, and the desktop is not asked again.
-  void Kept(const Shortcut& known) { Note(QString("hot key kept as the desktop has it: %1").arg(TriggerText(known))); }
+  void Kept(const Shortcut& known) {
+    gBound = true;
+    Note(QString("hot key kept as the desktop has it: %1").arg(TriggerText(known)));
+  }
 
   // Request tokens are new for each session made, so an answer to an
   // earlier portal's request never passes for one of the portal's now.
@@ -415,6 +423,8 @@ void Bind(HWND hwnd, int id, UINT modifiers, UINT vk, void (*onUnavailable)()) {
   gBindings[{hwnd, id}] = binding;
   if (gPresence == TPresence::Here) binding->Start();
 }
+
+bool Bound() { return gBound; }
 
 bool Unbind(HWND hwnd, int id) {
   auto it = gBindings.find({hwnd, id});

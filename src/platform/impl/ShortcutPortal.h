@@ -3,8 +3,8 @@
 //
 // The portal binds a shortcut for us in a session of its own; the desktop,
 // not we, decides its trigger, shows it in its settings and lets the user
-// change or remove it. We ask for the trigger only the first time: a
-// shortcut that the desktop already knows is bound as it stands.
+// change or remove it. We bind only a shortcut that the desktop does not
+// know yet, with the trigger we prefer; one it knows stays as it stands.
 #pragma once
 
 #include "WinApi.h"
@@ -31,6 +31,10 @@ TPresence Presence();
 // modifiers in the low word) is posted to the window, as a key grab does.
 // Only one binding per window and identifier.
 void Bind(HWND hwnd, int id, UINT modifiers, UINT vk, void (*onUnavailable)());
+
+// Whether a portal has bound or kept a shortcut of ours in this run, as one
+// that came after the start may.
+bool Bound();
 
 // Closes the binding's portal session; the desktop forgets the binding (not
 // the trigger the user chose). False when there was none.
