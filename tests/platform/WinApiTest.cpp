@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QTextBrowser>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "impl/FormEvents.h"
 #include "impl/HelpViewer.h"
 #include "impl/HotKey.h"
+#include "impl/HotKeyNotice.h"
 
 namespace {
 
@@ -117,6 +120,68 @@ TEST(WinApi, WithoutX11OrThePortalTheHotKeyIsRefusedAndTheHelpSaysSo) {
   EXPECT_NE(lines[0].indexOf(QString::fromUtf8("グローバルホットキー (Shift+F10) を使えません")), -1);
   EXPECT_EQ(lines[1], "Shift+F10 brings the window to the front.");
   help::Close();
+}
+
+// The window says once that there is no hot key, with the way out, until
+// the user ticks "次回から表示しない", which a file of the program's own
+// settings folder keeps.
+TEST(WinApi, TheNoHotKeyNoticeComesUntilTheUserTurnsItOff) {
+  const std::string before = std::getenv("XDG_CONFIG_HOME");
+  const std::string config = MakeTempDir();
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  EXPECT_EQ(hotkey_notice::SettingsFile(), config + "/pelomira/notices");
+  seams::ResetDialogScript();
+  struct Step {
+    bool tick;  // the box's answer: "次回から表示しない" ticked
+    bool shown;
+  };
+  for (const Step& step : {Step{false, true}, Step{true, true}, Step{false, false}}) {
+    if (step.shown) seams::ScriptAnswer({step.tick, IDOK, "", {}});
+    EXPECT_EQ(hotkey_notice::ShowNow(), step.shown);
+    const auto shown = seams::TakeShownDialogs();
+    ASSERT_EQ(shown.size(), step.shown ? 1u : 0u);
+    if (!step.shown) continue;
+    EXPECT_EQ(shown[0].kind, "notice");
+    EXPECT_NE(shown[0].text.find("グローバルホットキー (Shift+F10) が使えません"), std::string::npos);
+    EXPECT_NE(shown[0].text.find("Pelomira を起動するショートカットキー"), std::string::npos);
+  }
+  EXPECT_EQ(ReadFile(config + "/pelomira/notices"), "hotkey-unavailable=off\n");
+  EXPECT_TRUE(seams::ScriptProblems().empty());
+  seams::ResetDialogScript();
+  setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+}
+
+// The key that closes the notice is let go over the window: that one
+// release is not the window's (Escape would minimise it, Return open an
+// icon), every later key is.
+TEST(WinApi, TheReleaseOfTheKeyThatClosedTheNoticeIsNotTheWindows) {
+  struct Log : QWidget {
+    std::vector<std::string> keys;
+    void keyReleaseEvent(QKeyEvent* e) override { keys.push_back(QKeySequence(e->key()).toString().toStdString()); }
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<QEvent::Type, int>> events;
+    std::vector<std::string> seen;
+  };
+  using E = QEvent;
+  const Case cases[] = {
+      {"the closing key's release", {{E::KeyRelease, Qt::Key_Escape}, {E::KeyRelease, Qt::Key_Escape}}, {"Esc"}},
+      {"another key's release", {{E::KeyRelease, Qt::Key_Return}, {E::KeyRelease, Qt::Key_Escape}}, {"Return"}},
+      {"a key pressed first", {{E::KeyPress, Qt::Key_N}, {E::KeyRelease, Qt::Key_Escape}}, {"Esc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log window;
+    window.show();
+    hotkey_notice::EatReleaseOf(Qt::Key_Escape);
+    for (const auto& [type, key] : c.events) {
+      QKeyEvent event(type, key, Qt::NoModifier);
+      QApplication::sendEvent(&window, &event);
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.keys, c.seen);
+  }
 }
 
 TEST(WinApi, ShiftAndCursorFollowTheSeams) {

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr char kUnavailable[] = "the global hot key is not available in this session";
+// The session token names the program where the portal has no other name
+// for it: the desktop file's id, as a token may spell it.
+constexpr char kComponent[] = "/io_github_pelomira_Pelomira";
 
 // The session of the backend's log line "create <session> ...".
 std::string SessionOf(const std::string& createLine) {
@@ -71,17 +74,22 @@ class PortalHotKey : public ::testing::Test {
     ASSERT_TRUE(started);                                                           \
   } while (0)
 
-// A first start binds Shift+F10 as the trigger we prefer; the desktop's
-// activation then brings the minimised window back, with the activation
-// token when the desktop sent one, whatever version the backend reports.
+// A first start asks for the desktop's list, finds the shortcut new and
+// binds Shift+F10 as the trigger we prefer, in a session named after the
+// program; the desktop's activation then brings the minimised window back,
+// with the activation token when the desktop sent one, whatever version the
+// backend reports.
 TEST_F(PortalHotKey, TheDesktopsActivationBringsTheMinimisedWindowBack) {
   for (unsigned version : {1u, 2u}) {
     SCOPED_TRACE(version);
     ShortcutDesktop::Backend backend;
     backend.version = version;
+    backend.listOnly = true;
     START_OR_SKIP(backend);
     const std::string session = SessionOf(desktop_->LineStarting("create "));
-    EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + session + " [show-window:SHIFT+F10]");
+    EXPECT_EQ(session.substr(session.rfind('/')), kComponent);
+    EXPECT_EQ(desktop_->Line(), "list " + session);
+    EXPECT_EQ(desktop_->Line(), "bind " + session + " [show-window:SHIFT+F10]");
 
     ASSERT_EQ(host_->Ask("minimize"), "ok");
     ASSERT_EQ(host_->Ask("state"), "minimized 1");
@@ -102,12 +110,12 @@ TEST_F(PortalHotKey, TheDesktopsActivationBringsTheMinimisedWindowBack) {
   }
 }
 
-// A shortcut that the desktop knows keeps the trigger the user left it
-// with: it is bound without a preferred trigger, and a change in the
-// desktop's settings is taken as it is, not bound over. The desktop tells
-// what it knows when the session is made or when asked for its list; a
-// program that bound the key before finds it so at its next start.
-TEST_F(PortalHotKey, TheUsersTriggerIsNeverBoundOver) {
+// A shortcut that the desktop knows is not bound again (KDE Plasma opens
+// its shortcut settings at every binding): it keeps the trigger the user
+// left it with, still brings the window back, and a change in the
+// desktop's settings is taken as it is. The desktop tells what it knows
+// when the session is made or when asked for its list.
+TEST_F(PortalHotKey, AShortcutTheDesktopKnowsIsNotBoundAgain) {
   for (bool listOnly : {false, true}) {
     SCOPED_TRACE(listOnly ? "told in the list" : "told at the session's start");
     ShortcutDesktop::Backend backend;
@@ -115,7 +123,7 @@ TEST_F(PortalHotKey, TheUsersTriggerIsNeverBoundOver) {
     backend.listOnly = listOnly;
     START_OR_SKIP(backend);
     const std::string session = SessionOf(desktop_->LineStarting("create "));
-    EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + session + " [show-window:-]");
+    ASSERT_TRUE(host_->WaitForErrorLine("hot key kept as the desktop has it: CTRL+ALT+p"));
 
     desktop_->Tell("change show-window ALT+F5");
     // The activation comes after the change: once it has raised the window,
@@ -125,22 +133,56 @@ TEST_F(PortalHotKey, TheUsersTriggerIsNeverBoundOver) {
     ASSERT_EQ(host_->Ask("minimize"), "ok");
     desktop_->Tell("activate show-window after-change");
     EXPECT_EQ(NextRaise(), "raise after-change");
-    EXPECT_EQ(Close(), std::vector<std::string>{"close " + session});
+    std::vector<std::string> expected = {"close " + session};
+    if (listOnly) expected.insert(expected.begin(), "list " + session);
+    EXPECT_EQ(Close(), expected);
     EXPECT_NE(host_->ErrorOutput().find("ALT+F5"), std::string::npos);
   }
 }
 
+// The next start finds the shortcut bound by the first and asks nothing:
+// on KDE Plasma no shortcut settings open at every login.
 TEST_F(PortalHotKey, TheNextStartFindsTheShortcutBound) {
   START_OR_SKIP(ShortcutDesktop::Backend());
   const std::string first = SessionOf(desktop_->LineStarting("create "));
   EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + first + " [show-window:SHIFT+F10]");
   Close();
 
-  host_ = std::make_unique<Host>(MakeTempDir(), RuntimeDir(), QStringList{}, QString(), desktop_->Environment());
+  host_ = std::make_unique<Host>(MakeTempDir(), RuntimeDir(), QStringList{"--report-raises", "yes"}, QString(),
+                                 desktop_->Environment());
   ASSERT_TRUE(host_->WaitFor("created"));
   const std::string second = SessionOf(desktop_->LineStarting("create "));
-  EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + second + " [show-window:-]");
-  Close();
+  ASSERT_TRUE(host_->WaitForErrorLine("hot key kept as the desktop has it: SHIFT+F10"));
+  desktop_->Tell("activate show-window second-run");
+  EXPECT_EQ(NextRaise(), "raise second-run");
+  EXPECT_EQ(Close(), std::vector<std::string>{"close " + second});
+}
+
+// A start before the portal is up: the bus starts the portal for the
+// program where it can, and a portal that comes up by itself later is taken
+// when it appears (until then the hot key is said to be missing). Either
+// way the key is bound and brings the window back.
+TEST_F(PortalHotKey, APortalThatComesAfterTheStartIsTaken) {
+  using Frontend = ShortcutDesktop::Backend::Frontend;
+  for (Frontend frontend : {Frontend::ByTheBus, Frontend::Later}) {
+    const bool later = frontend == Frontend::Later;
+    SCOPED_TRACE(later ? "appears later" : "started by the bus");
+    ShortcutDesktop::Backend backend;
+    backend.frontend = frontend;
+    START_OR_SKIP(backend);
+    if (later) {
+      ASSERT_EQ(host_->Ask("idle"), "ok");
+      ASSERT_TRUE(desktop_->Arrive());
+    }
+    const std::string session = SessionOf(desktop_->LineStarting("create "));
+    EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + session + " [show-window:SHIFT+F10]");
+    ASSERT_EQ(host_->Ask("minimize"), "ok");
+    desktop_->Tell("activate show-window came-" + std::string(later ? "later" : "by-bus"));
+    EXPECT_EQ(NextRaise(), "raise came-" + std::string(later ? "later" : "by-bus"));
+    EXPECT_EQ(host_->Ask("state"), "minimized 0");
+    EXPECT_EQ(Close().back(), "close " + session);
+    EXPECT_EQ(Count(host_->ErrorOutput(), kUnavailable), later ? 1 : 0) << host_->ErrorOutput();
+  }
 }
 
 // In a Wayland session an X11 grab (through XWayland) would see the key only
@@ -199,15 +241,18 @@ TEST_F(PortalHotKey, CreateSessionCarriesTheShortcutForKdesBackend) {
 }
 
 // Without the portal's global shortcuts the program starts and runs as
-// before, and says once on standard error that the hot key is not there.
+// before, and says once on standard error that the hot key is not there:
+// also when the bus would start a portal but cannot.
 TEST(PortalHotKeyAbsent, TheProgramRunsAndSaysSoOnce) {
   struct Case {
     const char* what;
     bool bus;
     bool frontend;
+    bool failingStart;
   };
-  for (const Case& c : {Case{"no session bus", false, false}, Case{"a bus without the portal", true, false},
-                        Case{"a portal without global shortcuts", true, true}}) {
+  for (const Case& c : {Case{"no session bus", false, false, false}, Case{"a bus without the portal", true, false, false},
+                        Case{"a portal without global shortcuts", true, true, false},
+                        Case{"a portal the bus cannot start", true, false, true}}) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<ShortcutDesktop> desktop;
     std::unique_ptr<SessionBus> bus;
@@ -220,7 +265,11 @@ TEST(PortalHotKeyAbsent, TheProgramRunsAndSaysSoOnce) {
       if (!desktop->Missing().empty()) GTEST_SKIP() << desktop->Missing();
       env = desktop->Environment();
     } else if (c.bus) {
-      bus = std::make_unique<SessionBus>(MakeTempDir());
+      const std::string services = MakeTempDir();
+      if (c.failingStart)
+        WriteFile(services + "org.freedesktop.portal.Desktop.service",
+                  "[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/bin/false\n");
+      bus = std::make_unique<SessionBus>(services);
       if (bus->Address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
       env.insert("DBUS_SESSION_BUS_ADDRESS", bus->Address());
     }
@@ -228,11 +277,37 @@ TEST(PortalHotKeyAbsent, TheProgramRunsAndSaysSoOnce) {
     ASSERT_TRUE(host.WaitFor("created"));
     EXPECT_EQ(host.Ask("minimize"), "ok");
     EXPECT_EQ(host.Ask("state"), "minimized 1");
+    // The bus's answer to the start comes when it comes.
+    EXPECT_TRUE(host.WaitForErrorLine(kUnavailable));
     host.Signal(SIGTERM);
     EXPECT_EQ(host.Line(), "closed");
     EXPECT_EQ(host.ExitCode(), 0);
     EXPECT_EQ(Count(host.ErrorOutput(), kUnavailable), 1) << host.ErrorOutput();
   }
+}
+
+// The window says it too, once a run, for a user who has not turned the
+// notice off (the tests' own settings have it off).
+TEST(PortalHotKeyAbsent, TheWindowSaysSoOnce) {
+  QProcessEnvironment env;
+  env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(MakeTempDir()));
+  Host host(MakeTempDir(), RuntimeDir(), {}, QString(), env);
+  ASSERT_TRUE(host.WaitFor("created"));
+  auto isNotice = [](const std::string& line) { return line.rfind("dialog notice|", 0) == 0; };
+  std::string line;
+  while ((line = host.Line()) != "<none>" && !isNotice(line)) {
+  }
+  ASSERT_TRUE(isNotice(line));
+  host.Signal(SIGTERM);
+  int more = 0;
+  bool closed = false;
+  for (; (line = host.Line()) != "<none>";) {
+    if (isNotice(line)) ++more;
+    if (line == "closed") closed = true;
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(more, 0);
 }
 
 }  // namespace

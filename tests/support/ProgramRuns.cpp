@@ -78,7 +78,19 @@ std::string Host::RemainingOutput() { return process_.readAllStandardOutput().to
 
 std::string Host::ErrorOutput() {
   process_.waitForReadyRead(0);
-  return process_.readAllStandardError().toStdString();
+  error_ += process_.readAllStandardError().toStdString();
+  return error_;
+}
+
+bool Host::WaitForErrorLine(const std::string& part) {
+  for (;;) {
+    const std::string seen = ErrorOutput();
+    if (seen.substr(0, seen.rfind('\n') + 1).find(part) != std::string::npos) return true;
+    process_.setReadChannel(QProcess::StandardError);
+    const bool more = process_.state() != QProcess::NotRunning && process_.waitForReadyRead(20000);
+    process_.setReadChannel(QProcess::StandardOutput);
+    if (!more) return ErrorOutput().find(part) != std::string::npos;
+  }
 }
 
 std::string RuntimeDir() {
@@ -137,7 +149,8 @@ ShortcutDesktop::ShortcutDesktop(const Backend& backend) {
     missing_ = "xdg-desktop-portal is not installed";
     return;
   }
-  bus_ = std::make_unique<SessionBus>(MakeTempDir());
+  const std::string services = MakeTempDir();
+  bus_ = std::make_unique<SessionBus>(services);
   if (bus_->Address().isEmpty()) {
     missing_ = "dbus-daemon is not installed or did not start";
     return;
@@ -161,15 +174,29 @@ ShortcutDesktop::ShortcutDesktop(const Backend& backend) {
       return;
     }
   }
-  QProcessEnvironment env = Environment();
-  env.insert("XDG_CURRENT_DESKTOP", "pelomiratest");
-  env.insert("XDG_DESKTOP_PORTAL_DIR", QString::fromStdString(portals));
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(RuntimeDir()));
-  frontend_.setProcessEnvironment(env);
+  frontendEnv_ = Environment();
+  frontendEnv_.insert("XDG_CURRENT_DESKTOP", "pelomiratest");
+  frontendEnv_.insert("XDG_DESKTOP_PORTAL_DIR", QString::fromStdString(portals));
+  frontendEnv_.insert("XDG_RUNTIME_DIR", QString::fromStdString(RuntimeDir()));
+  if (backend.frontend == Backend::Frontend::ByTheBus) {
+    // The bus starts it with the bus's own environment: the desktop's part
+    // of it goes on the command line. It ends with the bus.
+    std::string exec = "/usr/bin/env";
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "XDG_DESKTOP_PORTAL_DIR", "XDG_RUNTIME_DIR"})
+      exec += std::string(" ") + name + "=" + frontendEnv_.value(name).toStdString();
+    WriteFile(services + "org.freedesktop.portal.Desktop.service",
+              "[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=" + exec + " " + kFrontend + "\n");
+  } else if (backend.frontend == Backend::Frontend::AtOnce && !Arrive()) {
+    missing_ = "xdg-desktop-portal did not start";
+  }
+}
+
+bool ShortcutDesktop::Arrive() {
+  frontend_.setProcessEnvironment(frontendEnv_);
   frontend_.setStandardOutputFile(QProcess::nullDevice());
   frontend_.setStandardErrorFile(QProcess::nullDevice());
   frontend_.start(kFrontend, {});
-  if (!WaitForName("org.freedesktop.portal.Desktop")) missing_ = "xdg-desktop-portal did not start";
+  return WaitForName("org.freedesktop.portal.Desktop");
 }
 
 ShortcutDesktop::~ShortcutDesktop() {

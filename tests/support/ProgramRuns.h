@@ -31,10 +31,14 @@ class Host {
   std::string RemainingOutput();
   // What the host wrote to standard error so far.
   std::string ErrorOutput();
+  // Reads standard error until a whole line holds part; false when none
+  // came.
+  bool WaitForErrorLine(const std::string& part);
   qint64 Pid() const { return process_.processId(); }
 
  private:
   QProcess process_;
+  std::string error_;
 };
 
 // A fresh private runtime folder (mode 0700).
@@ -67,6 +71,10 @@ class ShortcutDesktop {
     bool optionsOnly = false;  // KDE Plasma 5.27's way: see the backend
     QStringList known;         // "ID=TRIGGER": shortcuts from an earlier run
     bool listOnly = false;     // tells them only when asked to list them
+    // How the frontend comes: started with the desktop, started by the bus
+    // when a program asks for it (D-Bus activation), or only by Arrive().
+    enum class Frontend { AtOnce, ByTheBus, Later };
+    Frontend frontend = Frontend::AtOnce;
   };
 
   explicit ShortcutDesktop(const Backend& backend);
@@ -86,6 +94,9 @@ class ShortcutDesktop {
   // "<none>".
   std::string LineStarting(const std::string& prefix);
   void Tell(const std::string& command);
+  // Starts the frontend of a desktop made with Frontend::Later; false when
+  // it did not start.
+  bool Arrive();
 
  private:
   bool WaitForName(const QString& name);
@@ -93,6 +104,7 @@ class ShortcutDesktop {
   std::unique_ptr<SessionBus> bus_;
   QProcess backend_;
   QProcess frontend_;
+  QProcessEnvironment frontendEnv_;
   std::string missing_;
 };
 

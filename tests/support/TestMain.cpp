@@ -164,6 +164,11 @@ void MakeWorld(const std::string& root) {
   WriteFile(apps + "pelomira-test-broken.desktop",
             "[Desktop Entry]\nType=Application\nName=Broken Opener\nExec=pelomira-test-app %f\n"
             "Path=" + root + "/no-such-folder\nMimeType=application/x-pelomira-broken;\n");
+  // The tests' world has no global hot key; the box that says so once is
+  // turned off here, as a user may turn it off, and its own tests turn it
+  // on in a settings folder of theirs.
+  QDir().mkpath(QString::fromStdString(config + "/pelomira"));
+  WriteFile(config + "/pelomira/notices", "hotkey-unavailable=off\n");
   WriteFile(config + "/mimeapps.list",
             "[Default Applications]\ntext/plain=pelomira-test-viewer.desktop\n"
             "inode/directory=pelomira-test-files.desktop\ntext/markdown=pelomira-test-wrapped.desktop\n"

@@ -10,10 +10,13 @@
 // Wayland platform of Qt, offscreen) or the session is Wayland's (a grab
 // through XWayland sees the key only while an X11 window has the focus), the
 // desktop portal's global shortcuts bind it (ShortcutPortal.cpp): that
-// registration succeeds at once and the desktop, not we, then decides the
-// trigger. With neither, registering fails, and the program says once on
+// registration succeeds at once whenever there is a session bus, and the
+// desktop, not we, then decides the trigger, also when the portal comes up
+// only later. Where the portal has no global shortcuts, or there is no
+// portal yet and none that the bus could start, the program says once on
 // standard error, and in the help window, that the hot key is not available
-// in this session. Left out: MOD_WIN, MOD_NOREPEAT, thread hot keys (null
+// in this session, and the window says it once too (HotKeyNotice.cpp);
+// with no way at all, registering fails. Left out: MOD_WIN, MOD_NOREPEAT, thread hot keys (null
 // window).
 //
 // Asking the server costs a round trip per attempt. A caller that walks
@@ -35,6 +38,7 @@
 #include <vector>
 
 #include "HotKey.h"
+#include "HotKeyNotice.h"
 #include "ShortcutPortal.h"
 #include "WinApi.h"
 #include "WindowRegistry.h"
@@ -128,13 +132,17 @@ bool WaylandSession() {
   return (display && *display) || (type && std::strcmp(type, "wayland") == 0);
 }
 
+void SayUnavailable() {
+  if (gUnavailable) return;
+  gUnavailable = true;
+  std::fputs("Pelomira: このセッションではグローバルホットキー (Shift+F10) を使えません / "
+             "the global hot key is not available in this session\n",
+             stderr);
+  hotkey_notice::Show();
+}
+
 BOOL NotAvailable(UINT modifiers, UINT vk) {
-  if (!gUnavailable) {
-    gUnavailable = true;
-    std::fputs("Pelomira: このセッションではグローバルホットキー (Shift+F10) を使えません / "
-               "the global hot key is not available in this session\n",
-               stderr);
-  }
+  SayUnavailable();
   return Refuse(modifiers, vk, ERROR_ACCESS_DENIED);
 }
 
@@ -142,7 +150,8 @@ BOOL NotAvailable(UINT modifiers, UINT vk) {
 
 namespace hotkey {
 
-bool UnavailableInThisSession() { return gUnavailable; }
+// A portal that came after the notice brings the key after all.
+bool UnavailableInThisSession() { return gUnavailable && !shortcut_portal::Bound(); }
 
 }  // namespace hotkey
 
@@ -159,8 +168,11 @@ BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {
   }
   if (!QCoreApplication::instance()) return Refuse(modifiers, vk, ERROR_ACCESS_DENIED);
   xcb_connection_t* c = Connection();
-  if ((!c || WaylandSession()) && shortcut_portal::Available()) {
-    shortcut_portal::Bind(hwnd, id, modifiers, vk);
+  using shortcut_portal::TPresence;
+  const TPresence portal = !c || WaylandSession() ? shortcut_portal::Presence() : TPresence::NoBus;
+  if (portal != TPresence::NoBus && (portal != TPresence::NotHere || !c)) {
+    if (portal == TPresence::NotHere) SayUnavailable();
+    shortcut_portal::Bind(hwnd, id, modifiers, vk, SayUnavailable);
     gRegistrations.push_back({hwnd, id, modifiers, vk, XCB_NO_SYMBOL, 0});
     SetLastErrorValue(ERROR_SUCCESS);
     return TRUE;

@@ -1,0 +1,28 @@
+// The word in the window that the global hot key is missing in this
+// session. Platform-internal.
+#pragma once
+
+#include <string>
+
+namespace hotkey_notice {
+
+// Shows the notice once the event loop runs, unless the user asked not to
+// see it again. Once per run.
+void Show();
+
+// The box itself, now: shown through the dialog host (kind "notice"); an
+// answer that confirms stands for "次回から表示しない" ticked, which is
+// kept in the program's own settings folder. False when it was not shown.
+bool ShowNow();
+
+// Eats the next release of this key (a Qt key code), wherever it goes,
+// unless another key is pressed first: the key that closed a box is let go
+// over the window, which would take it as a shortcut.
+void EatReleaseOf(int key);
+
+// The file that remembers that the notice is not wanted:
+// $XDG_CONFIG_HOME/pelomira/notices (~/.config when unset), apart from the
+// data files, whose formats stay as they are.
+std::string SettingsFile();
+
+}  // namespace hotkey_notice
