@@ -153,6 +153,8 @@ TEST_F(PortalHotKey, TheNextStartFindsTheShortcutBound) {
   ASSERT_TRUE(host_->WaitFor("created"));
   const std::string second = SessionOf(desktop_->LineStarting("create "));
   ASSERT_TRUE(host_->WaitForErrorLine("hot key kept as the desktop has it: SHIFT+F10"));
+  // Minimised, so that the activation raises rather than opens the icons' menu.
+  ASSERT_EQ(host_->Ask("minimize"), "ok");
   desktop_->Tell("activate show-window second-run");
   EXPECT_EQ(NextRaise(), "raise second-run");
   EXPECT_EQ(Close(), std::vector<std::string>{"close " + second});
@@ -199,6 +201,7 @@ TEST_F(PortalHotKey, AWaylandSessionPrefersThePortalOverAnX11Grab) {
   ASSERT_TRUE(host_->WaitFor("created"));
   const std::string session = SessionOf(desktop_->LineStarting("create "));
   EXPECT_EQ(desktop_->LineStarting("bind "), "bind " + session + " [show-window:SHIFT+F10]");
+  ASSERT_EQ(host_->Ask("minimize"), "ok");
   desktop_->Tell("activate show-window from-wayland");
   EXPECT_EQ(NextRaise(), "raise from-wayland");
   EXPECT_EQ(Close(), std::vector<std::string>{"close " + session});
