@@ -5,7 +5,8 @@
 // per tab, named by its caption, the current one selected, and pressing a
 // tab picks it as a click does (OnChanging, then OnChange). The list view
 // is a list with one list item per item, named by its caption, described by
-// its path (sub item 0), placed at its box, with its selected and focused
+// its path (sub item 0, or for the desktop icons the desktop file the row
+// holds), placed at its box, with its selected and focused
 // states, and the actions open (as a double click), SetFocus and ShowMenu;
 // selection, focus, renames, new and removed items are told as they happen.
 // The status bar is a status bar whose panels are static texts named by
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "ComCtrls.h"
+#include "DesktopFolder.h"
 #include "FormWindow.h"
 #include "IconView.h"
 #include "QtText.h"
@@ -211,6 +213,18 @@ class TabStripAccessible : public QAccessibleWidget {
 // Follows the path of an item whose file or folder is not there.
 constexpr const char* MissingNote = "（見つかりません）";
 
+// What the item stands for, as its view's Description says: the path it
+// opens, and for a dimmed item that nothing is there now, which a sighted
+// user sees from the faded icon; "" when the item has no such text.
+std::string DescriptionOf(const TListItem& item) {
+  const TItemDescription& how = item.ListView()->Description;
+  if (how.subItem < 0 || how.subItem >= item.SubItems().Count()) return "";
+  std::string text = item.SubItems().Get(how.subItem);
+  if (text.empty()) return "";
+  if (how.kind == dkDesktopFile) text = desktop::DesktopFolder() + "/" + text;
+  return text + (item.Dimmed() ? MissingNote : "");
+}
+
 class IconItemAccessible : public ChildAccessible, public QAccessibleActionInterface {
  public:
   static constexpr const char* OpenAction = "open";
@@ -221,10 +235,7 @@ class IconItemAccessible : public ChildAccessible, public QAccessibleActionInter
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return QString();
     if (t == QAccessible::Name) return qs(item_->Caption());
-    // The path the item opens, and for a dimmed item that nothing is there
-    // now, which a sighted user sees from the faded icon.
-    if (t == QAccessible::Description && item_->SubItems().Count() > 0)
-      return qs(item_->SubItems().Get(0) + (item_->Dimmed() ? MissingNote : ""));
+    if (t == QAccessible::Description) return qs(DescriptionOf(*item_));
     return QString();
   }
   QRect rect() const override { return isValid() ? View()->GlobalRect(*item_) : QRect(); }
