@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -283,8 +284,12 @@ TEST_F(AccessibilityTest, ChangesAreToldWhateverCausesThem) {
   EXPECT_EQ(ChildNames(Of(form->ListView1)), std::vector<std::string>{"I1"});
 }
 
-TEST(InputDialogAccessibility, TheEntryIsNamedByItsPromptAndAPasswordStaysUnsaid) {
+// A password entry tells how many characters it holds, as the mask
+// characters it shows, and never which: neither its text nor the events of
+// what is typed, removed or replaced carry a letter of it.
+TEST(InputDialogAccessibility, TheEntryIsNamedByItsPromptAndAPasswordTellsOnlyItsLength) {
   for (TInputEcho echo : {ieNormal, iePassword}) {
+    SCOPED_TRACE(echo == iePassword ? "password" : "normal");
     // Listening from the start, as with a screen reader running: the entry
     // is looked at while it is made, before it knows it holds a password.
     AccessibleEvents events;
@@ -292,24 +297,46 @@ TEST(InputDialogAccessibility, TheEntryIsNamedByItsPromptAndAPasswordStaysUnsaid
     dialog->show();
     auto* edit = dialog->findChild<QLineEdit*>();
     events.Take();
-    QTest::keyClicks(edit, "secret");
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
     EXPECT_EQ(Name(iface), "Password?");
     const bool password = echo == iePassword;
     EXPECT_EQ(iface->role(), QAccessible::EditableText);
     EXPECT_EQ(bool(iface->state().passwordEdit), password);
-    QAccessibleTextInterface* text = iface->textInterface();
-    const QString said = (text ? text->text(0, text->characterCount()) : QString()) + iface->text(QAccessible::Value);
-    EXPECT_EQ(said.contains("secret"), !password) << said.toStdString();
-    EXPECT_EQ(said.contains('s'), !password) << said.toStdString();
-    // What the events carried, typed letter by letter.
-    std::string typed;
-    for (const std::string& told : events.Take())
-      if (told.rfind("Text", 0) == 0) typed += told.substr(told.find(':') + 1);
-    if (password)
-      EXPECT_EQ(typed.find_first_of("secrt"), std::string::npos) << typed;
-    else
-      EXPECT_EQ(typed, "secret");
+    const QString mask = QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+
+    // What the entry holds after each step, and what the events carry, the
+    // text written in x for each mask character.
+    struct Case {
+      const char* what;
+      std::function<void()> step;
+      std::string normal, masked;
+      std::vector<std::string> toldNormal, toldMasked;
+    };
+    const Case cases[] = {
+        {"type", [&] { QTest::keyClicks(edit, "sec"); }, "sec", "xxx",
+         {"TextInserted:s", "TextInserted:e", "TextInserted:c"}, {"TextInserted:x", "TextInserted:x", "TextInserted:x"}},
+        {"erase", [&] { QTest::keyClick(edit, Qt::Key_Backspace); }, "se", "xx", {"TextRemoved:c"}, {"TextRemoved:x"}},
+        {"replace all", [&] {
+           edit->selectAll();
+           QTest::keyClicks(edit, "r");
+         },
+         "r", "x", {"TextRemoved:se", "TextInserted:r"}, {"TextUpdated:x"}},
+    };
+    auto masked = [&](std::string text) {
+      QString out = QString::fromStdString(text);
+      return password ? out.replace(mask, "x").toStdString() : text;
+    };
+    for (const Case& c : cases) {
+      c.step();
+      QAccessibleTextInterface* text = iface->textInterface();
+      ASSERT_NE(text, nullptr) << c.what;
+      EXPECT_EQ(masked(text->text(0, text->characterCount()).toStdString()), password ? c.masked : c.normal) << c.what;
+      if (password) EXPECT_EQ(masked(iface->text(QAccessible::Value).toStdString()), c.masked) << c.what;
+      std::vector<std::string> told;
+      for (const std::string& one : events.Take())
+        if (one.rfind("Text", 0) == 0) told.push_back(masked(one));
+      EXPECT_EQ(told, password ? c.toldMasked : c.toldNormal) << c.what;
+    }
   }
 }
 

@@ -11,8 +11,8 @@
 // selection, focus, renames, new and removed items are told as they happen.
 // The status bar is a status bar whose panels are static texts named by
 // their texts; a panel's new text is told as a name change. The main
-// window is a window. A password entry is a password text whose content,
-// typed or kept, is never told.
+// window is a window. A password entry is a password text that tells only
+// its length, as mask characters, never its content, typed or kept.
 //
 // Left out: a selection interface (Qt 6.4 has none: selection is told
 // through the items' states), the column texts beyond the path, the
@@ -29,7 +29,9 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -39,6 +41,7 @@
 #include "FormWindow.h"
 #include "IconView.h"
 #include "QtText.h"
+#include "SingleLineEdit.h"
 #include "StatusBarWidget.h"
 #include "TabControlEvents.h"
 #include "TabStrip.h"
@@ -416,8 +419,16 @@ class StatusBarAccessible : public QAccessibleWidget {
 
 // ---- Password entries ----
 
-// An entry that says what it is and nothing of its content.
-class PasswordAccessible : public QAccessibleWidget {
+QChar MaskOf(const QLineEdit* edit) {
+  return QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+}
+
+// An entry that says what it is and how many characters it holds, as mask
+// characters, and nothing else of its content. Only our own password entry
+// offers that text, and only while it is not handling input: a line edit's
+// own text events carry what was typed, and the bus passes on the text
+// events of an entry that offers its text.
+class PasswordAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit PasswordAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
   QAccessible::State state() const override {
@@ -428,8 +439,42 @@ class PasswordAccessible : public QAccessibleWidget {
     return s;
   }
   QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Masked();
     return t == QAccessible::Name || t == QAccessible::Description ? QAccessibleWidget::text(t) : QString();
   }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t != QAccessible::TextInterface) return QAccessibleWidget::interface_cast(t);
+    auto* entry = dynamic_cast<PasswordEntry*>(Edit());
+    return entry && entry->Telling() ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    const bool one = index == 0 && Edit()->hasSelectedText();
+    *start = one ? Edit()->selectionStart() : 0;
+    *end = one ? Edit()->selectionEnd() : 0;
+  }
+  int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override { Edit()->deselect(); }
+  void setSelection(int, int start, int end) override { Edit()->setSelection(start, end - start); }
+  int cursorPosition() const override { return Edit()->cursorPosition(); }
+  void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
+  QString text(int start, int end) const override { return Masked().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(Masked().size()); }
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint& point) const override {
+    return Edit()->cursorPositionAt(Edit()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+
+ private:
+  QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }
+  QString Masked() const { return QString(Edit()->text().size(), MaskOf(Edit())); }
 };
 
 bool IsPasswordEntry(QObject* object) {
@@ -467,6 +512,38 @@ void HideTypedText(QLineEdit* edit) {
     if (!dynamic_cast<PasswordAccessible*>(iface))
       QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
   }
+}
+
+// Told as the stretch that differs, found by comparing the texts here; only
+// the positions and the counts of mask characters leave.
+void MaskedTextChanged(QLineEdit* edit, const QString& before) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
+  if (!iface || !iface->textInterface()) return;
+  const QString after = edit->text();
+  if (after != before) {
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+    const QChar mask = MaskOf(edit);
+    const QString removed(before.size() - head - tail, mask);
+    const QString inserted(after.size() - head - tail, mask);
+    const int at = static_cast<int>(head);
+    if (removed.isEmpty()) {
+      QAccessibleTextInsertEvent event(iface, at, inserted);
+      QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+      QAccessibleTextRemoveEvent event(iface, at, removed);
+      QAccessible::updateAccessibility(&event);
+    } else {
+      QAccessibleTextUpdateEvent event(iface, at, removed, inserted);
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+  QAccessibleTextCursorEvent moved(iface, edit->cursorPosition());
+  QAccessible::updateAccessibility(&moved);
 }
 
 void ItemAdded(IconView* view, TListItem* item) {

@@ -12,6 +12,7 @@
 
 class IconView;
 class QLineEdit;
+class QString;
 class QWidget;
 class StatusBarWidget;
 class TabStrip;
@@ -48,5 +49,10 @@ void PanelTextChanged(StatusBarWidget* bar, int index);
 // passes on only those of an entry that offers its text). Call it after
 // the entry's echo mode is set.
 void HideTypedText(QLineEdit* edit);
+
+// A password entry's text changed from before to what it holds now while
+// its text was withheld: tells the change, and where the cursor is, in
+// mask characters only.
+void MaskedTextChanged(QLineEdit* edit, const QString& before);
 
 }  // namespace accessibility
