@@ -19,6 +19,7 @@
 #include "SysUtils.h"
 #include "Widgets.h"
 #include "impl/DialogHost.h"
+#include "impl/FormEvents.h"
 #include "impl/IconView.h"
 
 namespace {
@@ -282,6 +283,73 @@ TEST_F(AccessibilityTest, ChangesAreToldWhateverCausesThem) {
   for (const char* gone : {"ObjectDestroyed:Delta", "ObjectDestroyed:Gamma", "ObjectDestroyed:Epsilon", "ObjectCreated:"})
     EXPECT_NE(std::find(told.begin(), told.end(), gone), told.end()) << gone;
   EXPECT_EQ(ChildNames(Of(form->ListView1)), std::vector<std::string>{"I1"});
+}
+
+// What a command changes is told on the objects it changed, so that a
+// screen reader can say it: a renamed icon is focused again once the
+// keyboard is back from its entry, a renamed page's tab tells its new name,
+// and the icon count tells its new figure after every change of the icons
+// shown, a drop, a delete and a new page included.
+TEST_F(AccessibilityTest, WhatACommandChangedIsToldOnTheObjectsItChanged) {
+  AccessibleEvents events;
+  TListItems& items = form->ListView1->Items();
+  WidgetOf(form->ListView1)->setFocus();
+  items[0]->SetFocused(true);
+  Pump();
+  events.Take();
+  struct Case {
+    const char* what;
+    std::function<void()> command;
+    std::vector<std::string> told;  // among what is told, in this order
+    std::string count;
+  };
+  const Case cases[] = {
+      {"rename in place",
+       [&] {
+         form->ListView1->EditCaption(items[0]);
+         QTest::keyClicks(QApplication::focusWidget(), "Delta");
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+       },
+       {"NameChanged:Delta", "Focus:Delta"}, "3"},
+      {"rename page",
+       [&] {
+         seams::ScriptAnswer({true, 1, "仕事", {}});
+         form->RenamePage->Click();
+       },
+       {"NameChanged:仕事"}, "3"},
+      {"drop",
+       [&] {
+         seams::ScriptAnswer({true, 1, "Epsilon", {}});
+         FormEvents::DoDropFiles(form, {dir + "alpha.sh"});
+       },
+       {"ObjectCreated:", "NameChanged:4"}, "4"},
+      {"delete",
+       [&] {
+         form->ListView1->ClearSelection();
+         items[1]->SetSelected(true);
+         seams::ScriptAnswer({true, IDOK, "", {}});
+         form->IconDel->Click();
+       },
+       {"ObjectDestroyed:Beta", "NameChanged:3"}, "3"},
+      {"new page",
+       [&] {
+         seams::ScriptAnswer({true, 1, "新", {}});
+         form->AddPage->Click();
+       },
+       {"NameChanged:0", "NameChanged:新"}, "0"},
+  };
+  for (const Case& c : cases) {
+    c.command();
+    Pump();
+    seams::TakeShownDialogs();
+    const std::vector<std::string> told = events.Take();
+    auto at = told.begin();
+    for (const std::string& wanted : c.told) {
+      at = std::find(at, told.end(), wanted);
+      EXPECT_NE(at, told.end()) << c.what << ": " << wanted;
+    }
+    EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), c.count) << c.what;
+  }
 }
 
 // A password entry tells how many characters it holds, as the mask

@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
+#include <QVariant>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -588,6 +589,27 @@ void ItemDescriptionChanged(IconView* view, TListItem* item) {
   if (!QAccessible::isActive()) return;
   if (IconViewAccessible* iface = ViewInterface(view, true))
     Send(iface->ItemInterface(item), QAccessible::DescriptionChanged);
+}
+
+void EditEnded(IconView* view, TListItem* item) {
+  if (!QAccessible::isActive() || !view->hasFocus() || !item->Focused()) return;
+  for (int i = 0; i < view->Model()->Items().Count(); ++i)
+    if (view->Model()->Items()[i] == item) return ItemFocusChanged(view, item);
+}
+
+void TabCaptionsChanged(TabStrip* strip) {
+  // The captions last told live with the strip, and go with it.
+  static const char* const told = "pelomiraToldCaptions";
+  TTabControl* control = strip->Control();
+  QStringList now;
+  for (int i = 0; control && i < control->Tabs().Count(); ++i) now << qs(control->Tabs().Get(i));
+  const QStringList before = strip->property(told).toStringList();
+  if (QAccessible::isActive() && before.size() == now.size()) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(strip);
+    for (int i = 0; iface && i < now.size(); ++i)
+      if (before[i] != now[i]) Send(iface->child(i), QAccessible::NameChanged);
+  }
+  strip->setProperty(told, now);
 }
 
 void TabsChanged(TabStrip* strip) {

@@ -34,11 +34,20 @@ void ItemSelectionChanged(IconView* view, TListItem* item);
 void ItemFocusChanged(IconView* view, TListItem* item);
 void ItemRenamed(IconView* view, TListItem* item);
 void ItemDescriptionChanged(IconView* view, TListItem* item);
+// An in-place edit of item's caption ended, accepted or not. The name
+// change was told while the entry had the keyboard, which a screen reader
+// passes over; the item is told as focused again once the view has the
+// keyboard back, so that its name, new or kept, is read.
+void EditEnded(IconView* view, TListItem* item);
 
 // The tab strip: the set of tabs or a caption changed, or another tab is
 // current.
 void TabsChanged(TabStrip* strip);
 void CurrentTabChanged(TabStrip* strip, int index);
+// Called with TabsChanged: tells a name change for each tab whose caption
+// is not what it was when the tabs were last told, the set of tabs being
+// the same size (a page renamed).
+void TabCaptionsChanged(TabStrip* strip);
 
 // The status bar: panel index shows another text.
 void PanelTextChanged(StatusBarWidget* bar, int index);

@@ -698,8 +698,12 @@ void IconView::AcceptEdit() {
   const bool finished = Raise(model_->OnEdited, model_, item, caption);
   if (finished && model_ && finishing_ == item) item->SetCaption(caption);
   finishing_ = nullptr;
+  if (model_) accessibility::EditEnded(this, item);
 }
 
 void IconView::CancelEdit() {
-  if (editor_.IsOpen()) TakeEditor();
+  if (!editor_.IsOpen()) return;
+  TListItem* item = editor_.Item();
+  TakeEditor();
+  accessibility::EditEnded(this, item);
 }
