@@ -36,9 +36,11 @@ SingleLineEdit::SingleLineEdit(const QString& text, QWidget* parent) : QLineEdit
   setText(SingleLine(text));
 }
 
-PasswordEntry::PasswordEntry(const QString& text, QWidget* parent) : SingleLineEdit(text, parent) {
+PasswordEntry::PasswordEntry(const QString& text, QWidget* parent) : SingleLineEdit(QString(), parent) {
+  // The first text goes in once the entry is masked, as any other change.
   setEchoMode(QLineEdit::Password);
   accessibility::HideTypedText(this);
+  Withheld([&] { setText(SingleLine(text)); });
 }
 
 template <typename Handle>

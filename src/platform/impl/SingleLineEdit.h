@@ -21,8 +21,8 @@ class SingleLineEdit : public QLineEdit {
 // text with the characters themselves, so the entry's own handling of the
 // user's input (keys, input methods, its context menu, drops, the middle
 // button's paste) runs while its text is withheld from accessibility, and
-// the change is told afterwards in mask characters. Changes made by the
-// program (setText) are not masked: make them before anyone listens.
+// the change is told afterwards in mask characters; so is the first text.
+// Later changes made by the program (setText) are not masked.
 class PasswordEntry : public SingleLineEdit {
  public:
   explicit PasswordEntry(const QString& text, QWidget* parent = nullptr);
