@@ -288,8 +288,9 @@ TEST_F(AccessibilityTest, ChangesAreToldWhateverCausesThem) {
 // What a command changes is told on the objects it changed, so that a
 // screen reader can say it: a renamed icon is focused again once the
 // keyboard is back from its entry, a renamed page's tab tells its new name,
-// and the icon count tells its new figure after every change of the icons
-// shown, a drop, a delete and a new page included.
+// the icon count tells its new figure after every change of the icons
+// shown, a drop, a delete and a new page included, and the lock moves the
+// keyboard to the window and its release back to the focused icon.
 TEST_F(AccessibilityTest, WhatACommandChangedIsToldOnTheObjectsItChanged) {
   AccessibleEvents events;
   TListItems& items = form->ListView1->Items();
@@ -331,6 +332,18 @@ TEST_F(AccessibilityTest, WhatACommandChangedIsToldOnTheObjectsItChanged) {
          form->IconDel->Click();
        },
        {"ObjectDestroyed:Beta", "NameChanged:3"}, "3"},
+      {"lock",
+       [&] {
+         seams::ScriptAnswer({true, 1, "", {}});
+         form->ONS1->Click();
+       },
+       {"Focus:Pelomira"}, "3"},
+      {"unlock",
+       [&] {
+         seams::ScriptAnswer({true, 1, "", {}});
+         form->OFFF1->Click();
+       },
+       {"Focus:Gamma"}, "3"},
       {"new page",
        [&] {
          seams::ScriptAnswer({true, 1, "新", {}});

@@ -23,6 +23,7 @@ const char* KindOf(QAccessible::Event type) {
     case QAccessible::ObjectCreated: return "ObjectCreated";
     case QAccessible::ObjectDestroyed: return "ObjectDestroyed";
     case QAccessible::ObjectReorder: return "ObjectReorder";
+    case QAccessible::StateChanged: return "StateChanged";
     default: return nullptr;
   }
 }
