@@ -53,10 +53,11 @@ void TabCaptionsChanged(TabStrip* strip);
 void PanelTextChanged(StatusBarWidget* bar, int index);
 
 // A password entry: from now on the entry tells that it is one and offers
-// no text, so that what is typed into it never reaches the bus (the line
-// edit reports every typed character in its text events, and the bus
-// passes on only those of an entry that offers its text). Call it after
-// the entry's echo mode is set.
+// at most mask characters for text: a PasswordEntry offers them while it is
+// not handling input, any other entry none, so that what is typed into it
+// never reaches the bus (the line edit reports every typed character in its
+// text events, and the bus passes on only those of an entry that offers its
+// text). Call it after the entry's echo mode is set.
 void HideTypedText(QLineEdit* edit);
 
 // A password entry's text changed from before to what it holds now while
