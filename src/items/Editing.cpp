@@ -87,6 +87,9 @@ void TfrmMain::IconDelClick(TObject*) {
       items.Delete(i);
       first = i;
     }
+  // The count in the status bar is brought up to date at once, not only at
+  // the next page change, so that it never names icons that are gone.
+  StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(items.Count()));
   // The icon that followed the first one deleted (or the last, when the
   // deleted ones ended the page) is marked, so that the keyboard goes on
   // from where the deleted icons were.

@@ -152,6 +152,9 @@ void TfrmMain::RegisterDroppedFiles(HDROP drop) {
     RegisterFile(TrimPath(buffer));
   }
   DragFinish(drop);
+  // As the registrations from the menu do, so that the count includes the
+  // dropped files.
+  StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView1->Items().Count()));
 }
 
 // A shell link keeps its target's path as single-byte text near its end. A

@@ -1,6 +1,7 @@
 // Adding, renaming and deleting pages. A page's data follows its tab
 // position: slot i holds tab i.
 #include "MainUnit.h"
+#include "SysUtils.h"
 
 const char* const PageOverflow = "ページ管理領域が溢れました。\nこのソフトを再起動してみて下さい";
 
@@ -45,6 +46,9 @@ void TfrmMain::AddPageClick(TObject*) {
     return;
   }
   AppendPageTab("新しいページ");
+  // The new page is shown empty: the count says so, instead of keeping the
+  // figure of the page left.
+  StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView1->Items().Count()));
   RenamePageClick(this);
   KeyGuard = TKeyGuard::SwallowNextKeyUp;
 }

@@ -3,6 +3,8 @@
 // live with the subsystem they belong to.
 #include "MainUnit.h"
 
+#include "desktop/DesktopRows.h"
+
 namespace {
 
 TMenuItem* NewItem(TfrmMain* form, TMenuItem* parent, const char* name, const char* caption, int tag = 0) {
@@ -91,6 +93,9 @@ void TfrmMain::CreateDesign() {
   ListView2->ReadOnly = true;
   ListView2->Columns = {{"名称", 50},  {"オリジナル座標", 50}, {"アイコンパス", 50},
                         {"ｘ座標", 50}, {"ｙ座標", 50},         {"標準ImageIndex", 50}};
+  // A row's first sub item is the packed click point, which says nothing to
+  // a listener; the desktop icon's file does.
+  ListView2->Description = {DesktopFileNameSubItem, dkDesktopFile};
   ListView2->Hide();
 
   WM0 = new TMemo(this);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QColor>
 #include <QImage>
@@ -193,6 +194,29 @@ TEST_F(DesktopTest, TheMirrorReadsEveryDesktopIconWithItsClickPoint) {
     EXPECT_EQ(Row(i)->ImageIndex(), DesktopImage(i));
   }
   EXPECT_EQ(Mirror()->LargeImages()->Handle(), form->DesktopLargeImages);
+}
+
+// A screen reader hears a row as its caption and the path of its desktop
+// icon's file, not the click point the row keeps first; a row whose file is
+// not known, as in an older desktop icon file, is not described.
+TEST_F(DesktopTest, ARowIsDescribedByItsDesktopFilesPath) {
+  Launcher("trash.desktop", "ごみ箱", 0x3366cc);
+  Folder("Beta");
+  Restart();
+  ASSERT_EQ(Mirror()->Items().Count(), 2);
+  QAccessibleInterface* view = QAccessible::queryAccessibleInterface(WidgetOf(Mirror()));
+  ASSERT_NE(view, nullptr);
+  const std::string folder = desktop.substr(0, desktop.size() - 1);
+  struct Case {
+    std::string name, description;
+  };
+  const Case cases[] = {{"Beta", folder + "/Beta"}, {"ごみ箱", folder + "/trash.desktop"}};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(view->child(i)->text(QAccessible::Name).toStdString(), cases[i].name);
+    EXPECT_EQ(view->child(i)->text(QAccessible::Description).toStdString(), cases[i].description);
+  }
+  Row(0)->SubItems().Put(DesktopFileNameSubItem, "");
+  EXPECT_EQ(view->child(0)->text(QAccessible::Description).toStdString(), "");
 }
 
 // A caption is one line of the desktop icon file: a name with a line break

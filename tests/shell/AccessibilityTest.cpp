@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "SysUtils.h"
 #include "Widgets.h"
 #include "impl/DialogHost.h"
+#include "impl/FormEvents.h"
 #include "impl/IconView.h"
 
 namespace {
@@ -341,8 +343,92 @@ TEST_F(AccessibilityTest, APageSwitchIsToldByThePagesName) {
   EXPECT_EQ(Name(Of(form->ListView2)), "ﾃﾞｨｽｸﾄｯﾌﾟｱｲｺﾝ");
 }
 
-TEST(InputDialogAccessibility, TheEntryIsNamedByItsPromptAndAPasswordStaysUnsaid) {
+// What a command changes is told on the objects it changed, so that a
+// screen reader can say it: a renamed icon is focused again once the
+// keyboard is back from its entry, a renamed page's tab tells its new name,
+// the icon count tells its new figure after every change of the icons
+// shown, a drop, a delete and a new page included, and the lock moves the
+// keyboard to the window and its release back to the focused icon.
+TEST_F(AccessibilityTest, WhatACommandChangedIsToldOnTheObjectsItChanged) {
+  AccessibleEvents events;
+  TListItems& items = form->ListView1->Items();
+  WidgetOf(form->ListView1)->setFocus();
+  items[0]->SetFocused(true);
+  Pump();
+  events.Take();
+  struct Case {
+    const char* what;
+    std::function<void()> command;
+    std::vector<std::string> told;  // among what is told, in this order
+    std::string count;
+  };
+  const Case cases[] = {
+      {"rename in place",
+       [&] {
+         form->ListView1->EditCaption(items[0]);
+         QTest::keyClicks(QApplication::focusWidget(), "Delta");
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+       },
+       {"NameChanged:Delta", "Focus:Delta"}, "3"},
+      {"rename page",
+       [&] {
+         seams::ScriptAnswer({true, 1, "仕事", {}});
+         form->RenamePage->Click();
+       },
+       {"NameChanged:仕事"}, "3"},
+      {"drop",
+       [&] {
+         seams::ScriptAnswer({true, 1, "Epsilon", {}});
+         FormEvents::DoDropFiles(form, {dir + "alpha.sh"});
+       },
+       {"ObjectCreated:", "NameChanged:4"}, "4"},
+      {"delete",
+       [&] {
+         form->ListView1->ClearSelection();
+         items[1]->SetSelected(true);
+         seams::ScriptAnswer({true, IDOK, "", {}});
+         form->IconDel->Click();
+       },
+       {"ObjectDestroyed:Beta", "NameChanged:3"}, "3"},
+      {"lock",
+       [&] {
+         seams::ScriptAnswer({true, 1, "", {}});
+         form->ONS1->Click();
+       },
+       {"Focus:Pelomira"}, "3"},
+      {"unlock",
+       [&] {
+         seams::ScriptAnswer({true, 1, "", {}});
+         form->OFFF1->Click();
+       },
+       {"Focus:Gamma"}, "3"},
+      {"new page",
+       [&] {
+         seams::ScriptAnswer({true, 1, "新", {}});
+         form->AddPage->Click();
+       },
+       {"NameChanged:0", "NameChanged:新"}, "0"},
+  };
+  for (const Case& c : cases) {
+    c.command();
+    Pump();
+    seams::TakeShownDialogs();
+    const std::vector<std::string> told = events.Take();
+    auto at = told.begin();
+    for (const std::string& wanted : c.told) {
+      at = std::find(at, told.end(), wanted);
+      EXPECT_NE(at, told.end()) << c.what << ": " << wanted;
+    }
+    EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), c.count) << c.what;
+  }
+}
+
+// A password entry tells how many characters it holds, as the mask
+// characters it shows, and never which: neither its text nor the events of
+// what is typed, removed or replaced carry a letter of it.
+TEST(InputDialogAccessibility, TheEntryIsNamedByItsPromptAndAPasswordTellsOnlyItsLength) {
   for (TInputEcho echo : {ieNormal, iePassword}) {
+    SCOPED_TRACE(echo == iePassword ? "password" : "normal");
     // Listening from the start, as with a screen reader running: the entry
     // is looked at while it is made, before it knows it holds a password.
     AccessibleEvents events;
@@ -350,24 +436,48 @@ TEST(InputDialogAccessibility, TheEntryIsNamedByItsPromptAndAPasswordStaysUnsaid
     dialog->show();
     auto* edit = dialog->findChild<QLineEdit*>();
     events.Take();
-    QTest::keyClicks(edit, "secret");
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
     EXPECT_EQ(Name(iface), "Password?");
     const bool password = echo == iePassword;
     EXPECT_EQ(iface->role(), QAccessible::EditableText);
     EXPECT_EQ(bool(iface->state().passwordEdit), password);
-    QAccessibleTextInterface* text = iface->textInterface();
-    const QString said = (text ? text->text(0, text->characterCount()) : QString()) + iface->text(QAccessible::Value);
-    EXPECT_EQ(said.contains("secret"), !password) << said.toStdString();
-    EXPECT_EQ(said.contains('s'), !password) << said.toStdString();
-    // What the events carried, typed letter by letter.
-    std::string typed;
-    for (const std::string& told : events.Take())
-      if (told.rfind("Text", 0) == 0) typed += told.substr(told.find(':') + 1);
-    if (password)
-      EXPECT_EQ(typed.find_first_of("secrt"), std::string::npos) << typed;
-    else
-      EXPECT_EQ(typed, "secret");
+    const QString mask = QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+
+    // What the entry holds after each step, and what the events carry, the
+    // text written in x for each mask character.
+    struct Case {
+      const char* what;
+      std::function<void()> step;
+      std::string normal, masked;
+      std::vector<std::string> toldNormal, toldMasked;
+    };
+    const Case cases[] = {
+        {"type", [&] { QTest::keyClicks(edit, "sec"); }, "sec", "xxx",
+         {"TextInserted:s", "TextInserted:e", "TextInserted:c"}, {"TextInserted:x", "TextInserted:x", "TextInserted:x"}},
+        {"erase", [&] { QTest::keyClick(edit, Qt::Key_Backspace); }, "se", "xx", {"TextRemoved:c"}, {"TextRemoved:x"}},
+        {"replace all", [&] {
+           edit->selectAll();
+           QTest::keyClicks(edit, "r");
+         },
+         "r", "x", {"TextRemoved:se", "TextInserted:r"}, {"TextUpdated:x"}},
+    };
+    auto masked = [&](std::string text) {
+      QString out = QString::fromStdString(text);
+      return password ? out.replace(mask, "x").toStdString() : text;
+    };
+    for (const Case& c : cases) {
+      c.step();
+      QAccessibleTextInterface* text = iface->textInterface();
+      ASSERT_NE(text, nullptr) << c.what;
+      EXPECT_EQ(masked(text->text(0, text->characterCount()).toStdString()), password ? c.masked : c.normal) << c.what;
+      if (password) {
+        EXPECT_EQ(masked(iface->text(QAccessible::Value).toStdString()), c.masked) << c.what;
+      }
+      std::vector<std::string> told;
+      for (const std::string& one : events.Take())
+        if (one.rfind("Text", 0) == 0) told.push_back(masked(one));
+      EXPECT_EQ(told, password ? c.toldMasked : c.toldNormal) << c.what;
+    }
   }
 }
 

@@ -23,6 +23,7 @@ const char* KindOf(QAccessible::Event type) {
     case QAccessible::ObjectCreated: return "ObjectCreated";
     case QAccessible::ObjectDestroyed: return "ObjectDestroyed";
     case QAccessible::ObjectReorder: return "ObjectReorder";
+    case QAccessible::StateChanged: return "StateChanged";
     default: return nullptr;
   }
 }
@@ -30,11 +31,17 @@ const char* KindOf(QAccessible::Event type) {
 void Record(QAccessibleEvent* event) {
   // What a text change carries is what the bus would say aloud; the bus
   // passes a text event on only for an entry that offers its text.
-  const bool textEvent = event->type() == QAccessible::TextInserted || event->type() == QAccessible::TextUpdated;
+  const bool textEvent = event->type() == QAccessible::TextInserted || event->type() == QAccessible::TextUpdated ||
+                         event->type() == QAccessible::TextRemoved;
   if (textEvent && !(event->accessibleInterface() && event->accessibleInterface()->textInterface())) return;
   if (event->type() == QAccessible::TextInserted) {
     auto* insert = static_cast<QAccessibleTextInsertEvent*>(event);
     gEvents.push_back("TextInserted:" + insert->textInserted().toStdString());
+    return;
+  }
+  if (event->type() == QAccessible::TextRemoved) {
+    auto* remove = static_cast<QAccessibleTextRemoveEvent*>(event);
+    gEvents.push_back("TextRemoved:" + remove->textRemoved().toStdString());
     return;
   }
   if (event->type() == QAccessible::TextUpdated) {

@@ -18,8 +18,8 @@ class AccessibleEvents {
 
   // The events since the last call, each as "Kind:name of the object",
   // Kind being Selection, Focus, NameChanged, ObjectCreated,
-  // ObjectDestroyed or ObjectReorder, and "TextInserted:text" or
-  // "TextUpdated:text" with the text an edit reports typed (others are left
-  // out: Qt's own widgets send many).
+  // ObjectDestroyed or ObjectReorder, and "TextInserted:text",
+  // "TextRemoved:text" or "TextUpdated:text" with the text an edit reports
+  // typed or taken away (others are left out: Qt's own widgets send many).
   std::vector<std::string> Take();
 };

@@ -9,13 +9,14 @@
 // one selected and focused). The list view is a list named after the page
 // it lies on, told as focused again when a page switch leaves the keyboard
 // in it, with one list item per item, named by its caption, described by
-// its path (sub item 0), placed at its box, with its selected and focused
+// its path (sub item 0, or for the desktop icons the desktop file the row
+// holds), placed at its box, with its selected and focused
 // states, and the actions open (as a double click), SetFocus and ShowMenu;
 // selection, focus, renames, new and removed items are told as they happen.
 // The status bar is a status bar whose panels are static texts named by
 // their texts; a panel's new text is told as a name change. The main
-// window is a window. A password entry is a password text whose content,
-// typed or kept, is never told.
+// window is a window. A password entry is a password text that tells only
+// its length, as mask characters, never its content, typed or kept.
 //
 // Left out: a selection interface (Qt 6.4 has none: selection is told
 // through the items' states), the column texts beyond the path, the
@@ -33,16 +34,21 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
+#include <QVariant>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "ComCtrls.h"
+#include "DesktopFolder.h"
 #include "FormWindow.h"
 #include "IconView.h"
 #include "QtText.h"
+#include "SingleLineEdit.h"
 #include "StatusBarWidget.h"
 #include "TabControlEvents.h"
 #include "TabStrip.h"
@@ -255,6 +261,18 @@ TabStripAccessible* StripInterface(TabStrip* strip) {
 // Follows the path of an item whose file or folder is not there.
 constexpr const char* MissingNote = "（見つかりません）";
 
+// What the item stands for, as its view's Description says: the path it
+// opens, and for a dimmed item that nothing is there now, which a sighted
+// user sees from the faded icon; "" when the item has no such text.
+std::string DescriptionOf(const TListItem& item) {
+  const TItemDescription& how = item.ListView()->Description;
+  if (how.subItem < 0 || how.subItem >= item.SubItems().Count()) return "";
+  std::string text = item.SubItems().Get(how.subItem);
+  if (text.empty()) return "";
+  if (how.kind == dkDesktopFile) text = desktop::DesktopFolder() + "/" + text;
+  return text + (item.Dimmed() ? MissingNote : "");
+}
+
 class IconItemAccessible : public ChildAccessible, public QAccessibleActionInterface {
  public:
   static constexpr const char* OpenAction = "open";
@@ -265,10 +283,7 @@ class IconItemAccessible : public ChildAccessible, public QAccessibleActionInter
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return QString();
     if (t == QAccessible::Name) return qs(item_->Caption());
-    // The path the item opens, and for a dimmed item that nothing is there
-    // now, which a sighted user sees from the faded icon.
-    if (t == QAccessible::Description && item_->SubItems().Count() > 0)
-      return qs(item_->SubItems().Get(0) + (item_->Dimmed() ? MissingNote : ""));
+    if (t == QAccessible::Description) return qs(DescriptionOf(*item_));
     return QString();
   }
   QRect rect() const override { return isValid() ? View()->GlobalRect(*item_) : QRect(); }
@@ -454,8 +469,16 @@ class StatusBarAccessible : public QAccessibleWidget {
 
 // ---- Password entries ----
 
-// An entry that says what it is and nothing of its content.
-class PasswordAccessible : public QAccessibleWidget {
+QChar MaskOf(const QLineEdit* edit) {
+  return QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+}
+
+// An entry that says what it is and how many characters it holds, as mask
+// characters, and nothing else of its content. Only our own password entry
+// offers that text, and only while it is not handling input: a line edit's
+// own text events carry what was typed, and the bus passes on the text
+// events of an entry that offers its text.
+class PasswordAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit PasswordAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
   QAccessible::State state() const override {
@@ -466,8 +489,42 @@ class PasswordAccessible : public QAccessibleWidget {
     return s;
   }
   QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Masked();
     return t == QAccessible::Name || t == QAccessible::Description ? QAccessibleWidget::text(t) : QString();
   }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t != QAccessible::TextInterface) return QAccessibleWidget::interface_cast(t);
+    auto* entry = dynamic_cast<PasswordEntry*>(Edit());
+    return entry && entry->Telling() ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    const bool one = index == 0 && Edit()->hasSelectedText();
+    *start = one ? Edit()->selectionStart() : 0;
+    *end = one ? Edit()->selectionEnd() : 0;
+  }
+  int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override { Edit()->deselect(); }
+  void setSelection(int, int start, int end) override { Edit()->setSelection(start, end - start); }
+  int cursorPosition() const override { return Edit()->cursorPosition(); }
+  void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
+  QString text(int start, int end) const override { return Masked().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(Masked().size()); }
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint& point) const override {
+    return Edit()->cursorPositionAt(Edit()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+
+ private:
+  QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }
+  QString Masked() const { return QString(Edit()->text().size(), MaskOf(Edit())); }
 };
 
 bool IsPasswordEntry(QObject* object) {
@@ -533,6 +590,38 @@ void HideTypedText(QLineEdit* edit) {
   }
 }
 
+// Told as the stretch that differs, found by comparing the texts here; only
+// the positions and the counts of mask characters leave.
+void MaskedTextChanged(QLineEdit* edit, const QString& before) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
+  if (!iface || !iface->textInterface()) return;
+  const QString after = edit->text();
+  if (after != before) {
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+    const QChar mask = MaskOf(edit);
+    const QString removed(before.size() - head - tail, mask);
+    const QString inserted(after.size() - head - tail, mask);
+    const int at = static_cast<int>(head);
+    if (removed.isEmpty()) {
+      QAccessibleTextInsertEvent event(iface, at, inserted);
+      QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+      QAccessibleTextRemoveEvent event(iface, at, removed);
+      QAccessible::updateAccessibility(&event);
+    } else {
+      QAccessibleTextUpdateEvent event(iface, at, removed, inserted);
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+  QAccessibleTextCursorEvent moved(iface, edit->cursorPosition());
+  QAccessible::updateAccessibility(&moved);
+}
+
 void ItemAdded(IconView* view, TListItem* item) {
   if (!QAccessible::isActive()) return;
   if (IconViewAccessible* iface = ViewInterface(view, true)) Send(iface->ItemInterface(item), QAccessible::ObjectCreated);
@@ -575,6 +664,27 @@ void ItemDescriptionChanged(IconView* view, TListItem* item) {
   if (!QAccessible::isActive()) return;
   if (IconViewAccessible* iface = ViewInterface(view, true))
     Send(iface->ItemInterface(item), QAccessible::DescriptionChanged);
+}
+
+void EditEnded(IconView* view, TListItem* item) {
+  if (!QAccessible::isActive() || !view->hasFocus() || !item->Focused()) return;
+  for (int i = 0; i < view->Model()->Items().Count(); ++i)
+    if (view->Model()->Items()[i] == item) return ItemFocusChanged(view, item);
+}
+
+void TabCaptionsChanged(TabStrip* strip) {
+  // The captions last told live with the strip, and go with it.
+  static const char* const told = "pelomiraToldCaptions";
+  TTabControl* control = strip->Control();
+  QStringList now;
+  for (int i = 0; control && i < control->Tabs().Count(); ++i) now << qs(control->Tabs().Get(i));
+  const QStringList before = strip->property(told).toStringList();
+  if (QAccessible::isActive() && before.size() == now.size()) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(strip);
+    for (int i = 0; iface && i < now.size(); ++i)
+      if (before[i] != now[i]) Send(iface->child(i), QAccessible::NameChanged);
+  }
+  strip->setProperty(told, now);
 }
 
 void TabsChanged(TabStrip* strip) {

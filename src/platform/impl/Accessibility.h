@@ -12,6 +12,7 @@
 
 class IconView;
 class QLineEdit;
+class QString;
 class QWidget;
 class StatusBarWidget;
 class TabStrip;
@@ -33,6 +34,11 @@ void ItemSelectionChanged(IconView* view, TListItem* item);
 void ItemFocusChanged(IconView* view, TListItem* item);
 void ItemRenamed(IconView* view, TListItem* item);
 void ItemDescriptionChanged(IconView* view, TListItem* item);
+// An in-place edit of item's caption ended, accepted or not. The name
+// change was told while the entry had the keyboard, which a screen reader
+// passes over; the item is told as focused again once the view has the
+// keyboard back, so that its name, new or kept, is read.
+void EditEnded(IconView* view, TListItem* item);
 
 // The tab strip: the set of tabs or a caption changed, or another tab is
 // current.
@@ -40,15 +46,25 @@ void TabsChanged(TabStrip* strip);
 void CurrentTabChanged(TabStrip* strip, int index);
 // The keyboard arrived on the strip: on its current tab.
 void TabStripFocused(TabStrip* strip);
+// Called with TabsChanged: tells a name change for each tab whose caption
+// is not what it was when the tabs were last told, the set of tabs being
+// the same size (a page renamed).
+void TabCaptionsChanged(TabStrip* strip);
 
 // The status bar: panel index shows another text.
 void PanelTextChanged(StatusBarWidget* bar, int index);
 
 // A password entry: from now on the entry tells that it is one and offers
-// no text, so that what is typed into it never reaches the bus (the line
-// edit reports every typed character in its text events, and the bus
-// passes on only those of an entry that offers its text). Call it after
-// the entry's echo mode is set.
+// at most mask characters for text: a PasswordEntry offers them while it is
+// not handling input, any other entry none, so that what is typed into it
+// never reaches the bus (the line edit reports every typed character in its
+// text events, and the bus passes on only those of an entry that offers its
+// text). Call it after the entry's echo mode is set.
 void HideTypedText(QLineEdit* edit);
+
+// A password entry's text changed from before to what it holds now while
+// its text was withheld: tells the change, and where the cursor is, in
+// mask characters only.
+void MaskedTextChanged(QLineEdit* edit, const QString& before);
 
 }  // namespace accessibility

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <deque>
 
-#include "Accessibility.h"
 #include "ControlWidgets.h"
 #include "DialogHost.h"
 #include "FormEvents.h"
@@ -54,12 +53,9 @@ std::unique_ptr<QDialog> MakeInputDialog(const std::string& caption, const std::
   auto* layout = new QVBoxLayout(dialog.get());
   auto* label = new QLabel(qs(prompt), dialog.get());
   label->setWordWrap(true);
-  auto* edit = new SingleLineEdit(qs(value), dialog.get());
+  QLineEdit* edit = echo == iePassword ? new PasswordEntry(qs(value), dialog.get())
+                                        : new SingleLineEdit(qs(value), dialog.get());
   edit->setMaxLength(255);
-  if (echo == iePassword) {
-    edit->setEchoMode(QLineEdit::Password);
-    accessibility::HideTypedText(edit);
-  }
   // A screen reader names the entry by its prompt.
   label->setBuddy(edit);
   edit->selectAll();

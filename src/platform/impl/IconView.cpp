@@ -659,8 +659,15 @@ void IconView::EnsureVisible(const TListItem& item) {
 // first selected icon, else the first. A click focuses the icon it hits.
 void IconView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
-  if (model_ && event->reason() != Qt::MouseFocusReason && !model_->ItemFocused() && model_->Items().Count() > 0)
-    (model_->Selected() ? model_->Selected() : model_->Items()[0])->SetFocused(true);
+  if (model_ && event->reason() != Qt::MouseFocusReason) {
+    if (!model_->ItemFocused() && model_->Items().Count() > 0)
+      (model_->Selected() ? model_->Selected() : model_->Items()[0])->SetFocused(true);
+    // As the item views do, the keyboard arriving is told on the icon it
+    // lands on, so that a screen reader reads that icon, not a nameless
+    // list (a click tells the icon it presses).
+    else if (model_->ItemFocused())
+      accessibility::ItemFocusChanged(this, model_->ItemFocused());
+  }
   viewport()->update();
 }
 
@@ -710,8 +717,12 @@ void IconView::AcceptEdit() {
   const bool finished = Raise(model_->OnEdited, model_, item, caption);
   if (finished && model_ && finishing_ == item) item->SetCaption(caption);
   finishing_ = nullptr;
+  if (model_) accessibility::EditEnded(this, item);
 }
 
 void IconView::CancelEdit() {
-  if (editor_.IsOpen()) TakeEditor();
+  if (!editor_.IsOpen()) return;
+  TListItem* item = editor_.Item();
+  TakeEditor();
+  accessibility::EditEnded(this, item);
 }

@@ -1,6 +1,8 @@
 #include "SingleLineEdit.h"
 
 #include <QValidator>
+
+#include "Accessibility.h"
 #include <algorithm>
 
 namespace {
@@ -32,6 +34,38 @@ class NoLineBreaks : public QValidator {
 SingleLineEdit::SingleLineEdit(const QString& text, QWidget* parent) : QLineEdit(parent) {
   setValidator(new NoLineBreaks(this));
   setText(SingleLine(text));
+}
+
+PasswordEntry::PasswordEntry(const QString& text, QWidget* parent) : SingleLineEdit(QString(), parent) {
+  // The first text goes in once the entry is masked, as any other change.
+  setEchoMode(QLineEdit::Password);
+  accessibility::HideTypedText(this);
+  Withheld([&] { setText(SingleLine(text)); });
+}
+
+template <typename Handle>
+void PasswordEntry::Withheld(Handle handle) {
+  const QString before = text();
+  handlingInput_ = true;
+  handle();
+  handlingInput_ = false;
+  accessibility::MaskedTextChanged(this, before);
+}
+
+void PasswordEntry::keyPressEvent(QKeyEvent* event) {
+  Withheld([&] { SingleLineEdit::keyPressEvent(event); });
+}
+void PasswordEntry::inputMethodEvent(QInputMethodEvent* event) {
+  Withheld([&] { SingleLineEdit::inputMethodEvent(event); });
+}
+void PasswordEntry::contextMenuEvent(QContextMenuEvent* event) {
+  Withheld([&] { SingleLineEdit::contextMenuEvent(event); });
+}
+void PasswordEntry::dropEvent(QDropEvent* event) {
+  Withheld([&] { SingleLineEdit::dropEvent(event); });
+}
+void PasswordEntry::mouseReleaseEvent(QMouseEvent* event) {
+  Withheld([&] { SingleLineEdit::mouseReleaseEvent(event); });
 }
 
 QString SingleLine(const QString& text) {

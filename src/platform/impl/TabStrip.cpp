@@ -86,6 +86,7 @@ void TabStrip::TabsChanged() {
   hot_ = -1;
   Relayout();
   accessibility::TabsChanged(this);
+  accessibility::TabCaptionsChanged(this);
 }
 
 void TabStrip::SettingsChanged() {

@@ -94,6 +94,16 @@ struct TListColumn {
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 enum TListArrangement { arAlignBottom, arAlignLeft, arAlignRight, arAlignTop, arDefault, arSnapToGrid };
 
+// What a screen reader hears of an item beside its caption: the text of one
+// of its sub items as it is (a path), or a file name in the user's desktop
+// folder, told as that file's path. An item whose sub item is missing or
+// empty is not described.
+enum TDescriptionKind { dkText, dkDesktopFile };
+struct TItemDescription {
+  int subItem = 0;
+  TDescriptionKind kind = dkText;
+};
+
 using TLVEditingEvent = std::function<void(TObject* Sender, TListItem* Item, bool& AllowEdit)>;
 using TLVEditedEvent = std::function<void(TObject* Sender, TListItem* Item, std::string& S)>;
 
@@ -131,6 +141,7 @@ class TListView : public TWinControl {
   bool ReadOnly = false;
   bool HideSelection = false;
   std::vector<TListColumn> Columns;
+  TItemDescription Description;
 
   void Arrange(TListArrangement code);
   // Starts editing the caption of item in place (as F2 does).
