@@ -12,16 +12,16 @@ times, from the press, until the X server says the window is forward:
               _NET_ACTIVE_WINDOW and is the top of _NET_CLIENT_LIST_STACKING
   behind      another window covers it and has the focus: until it is
               active and on top
-  active      the window is already active and on top: until the program
-              asks the window manager to activate it (its _NET_ACTIVE_WINDOW
-              request, the only thing there is to see)
+  active      the window is already active and on top, the keyboard in its
+              icons: until the icons' context menu, which the key opens
+              there, is mapped
 
 Everything is heard as X events on a connection of this program's own, so
 that the measuring takes no processor from the program, and the press is
 made on that same connection, so that no process start lies between the
 clock and the key. Prints the median, the least and the most of the
 presses of each case, and the time until the program's activation request
-in the other two cases too.
+in the first two.
 
   bench/hotkey-latency.py [--presses N] [--program build/Pelomira] [--pages P] [--items I]
 
@@ -44,6 +44,8 @@ import tempfile
 import time
 import zlib
 
+from xdisplay import Display
+
 # X protocol numbers.
 UNMAP_NOTIFY, MAP_NOTIFY = 18, 19
 PROPERTY_NOTIFY, CLIENT_MESSAGE = 28, 33
@@ -52,6 +54,7 @@ SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 SUBSTRUCTURE_REDIRECT_MASK = 1 << 20
 PROPERTY_CHANGE_MASK = 1 << 22
 XK_SHIFT_L = 0xFFE1
+XK_ESCAPE = 0xFF1B
 XK_F10 = 0xFFC7
 
 
@@ -130,29 +133,6 @@ def make_largest(folder, files, pages, items):
     write(os.path.join(folder, "F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n")
 
 
-class Display:
-    def __init__(self):
-        r, w = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(r, 16)
-            if not chunk:
-                sys.exit("Xvfb did not start")
-            number += chunk
-        os.close(r)
-        self.name = ":" + number.decode().strip()
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.name),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def close(self):
-        for p in (self.wm, self.xvfb):
-            p.terminate()
-            p.wait()
-
-
 class X:
     """One connection to the display through libX11 and libXtst: events as
     they arrive, the few properties asked for, XTEST keys and a window of
@@ -186,8 +166,9 @@ class X:
             "_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
             "WM_CHANGE_STATE", "_NET_SUPPORTING_WM_CHECK")}
         # Structure notify on the root hears the activation requests that
-        # clients send there.
-        x.XSelectInput(self.dpy, self.root, PROPERTY_CHANGE_MASK | STRUCTURE_NOTIFY_MASK)
+        # clients send there, substructure notify the maps of its children,
+        # the program's popup menu among them.
+        x.XSelectInput(self.dpy, self.root, PROPERTY_CHANGE_MASK | STRUCTURE_NOTIFY_MASK | SUBSTRUCTURE_NOTIFY_MASK)
         x.XSync(self.dpy, 0)
         self.fd = x.XConnectionNumber(self.dpy)
         self.event = (ctypes.c_long * 24)()
@@ -225,6 +206,12 @@ class X:
     def drain(self):
         for _ in self.events(0):
             pass
+
+    def press(self, keysym):
+        key = self.x.XKeysymToKeycode(self.dpy, keysym)
+        self.xtst.XTestFakeKeyEvent(self.dpy, key, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.dpy, key, 0, 0)
+        self.x.XFlush(self.dpy)
 
     def press_shift_f10(self):
         """Shift+F10 through XTEST, pressed and released; the time just before
@@ -271,10 +258,16 @@ class Forward:
         self.active = x.property(x.root, "_NET_ACTIVE_WINDOW")[:1] == [window]
         self.top = x.property(x.root, "_NET_CLIENT_LIST_STACKING")[-1:] == [window]
         self.requested = None
+        self.menu = None
 
     def hear(self, at, kind, window, atom, datum):
         if kind == MAP_NOTIFY and window == self.window:
             self.mapped = True
+        elif kind == MAP_NOTIFY and window == self.x.root and atom != self.window:
+            # A window of the root's own mapped: in the active case, the
+            # popup menu (the only window that appears there).
+            if self.menu is None:
+                self.menu = at
         elif kind == UNMAP_NOTIFY and window == self.window:
             self.mapped = False
         elif kind == PROPERTY_NOTIFY and window == self.x.root and atom == self.x.atoms["_NET_ACTIVE_WINDOW"]:
@@ -329,8 +322,9 @@ def press_once(x, case, window):
     began = x.press_shift_f10()
     for at, *rest in x.events(5):
         state.hear(at, *rest)
-        if case == "active" and state.requested is not None:
-            return state.requested - began, state.requested - began
+        if case == "active" and state.menu is not None:
+            x.press(XK_ESCAPE)
+            return state.menu - began, None
         if case != "active" and state.there():
             # The request may come after the window is already forward
             # (the window manager raises a mapped window of itself).
@@ -372,7 +366,7 @@ def main():
         shutil.copy2(args.program, os.path.join(folder, "Pelomira"))
         world = make_world(work)
         make_largest(folder, os.path.join(work, "files"), args.pages, args.items)
-        display = Display()
+        display = Display(need_window_manager=True)
         env = dict(os.environ, DISPLAY=display.name, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime, **world)
         for name in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"):
             env.pop(name, None)
@@ -424,8 +418,8 @@ def main():
             v = samples[case]
             r = ms(statistics.median(requests[case])) if requests[case] else "-"
             print(f"{case:<11} {ms(statistics.median(v)):>9} {ms(min(v)):>9} {ms(max(v)):>9} {r:>9}")
-        print("(from the XTEST press to the window mapped, active and on top; 'active': to the program's "
-              "activation request; 'request': median to that request)")
+        print("(from the XTEST press to the window mapped, active and on top; 'active': to the icons' "
+              "context menu mapped; 'request': median to the program's activation request)")
         x.close()
     finally:
         if app and app.poll() is None:

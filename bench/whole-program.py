@@ -51,6 +51,8 @@ import tempfile
 import time
 import zlib
 
+from xdisplay import Display
+
 LIBC = ctypes.CDLL(None, use_errno=True)
 
 
@@ -98,33 +100,6 @@ def make_empty(folder):
 
 def data_files(folder):
     return sorted(n for n in os.listdir(folder) if n.endswith(".inf"))
-
-
-class Display:
-    def __init__(self):
-        r, w = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(r, 16)
-            if not chunk:
-                sys.exit("Xvfb did not start")
-            number += chunk
-        os.close(r)
-        self.name = ":" + number.decode().strip()
-        self.wm = None
-        if shutil.which("openbox"):
-            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.name),
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(0.5)
-
-    def close(self):
-        for p in (self.wm, self.xvfb):
-            if p:
-                p.terminate()
-                p.wait()
 
 
 def mapped_window(display, pid):
