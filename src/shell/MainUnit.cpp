@@ -126,36 +126,40 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
   SaveDataFiles(keptIn);
 }
 
-// Blocks A and B of the close stage their files into one batch, which
-// replaces them all or none: the page list never names pages that the page
-// files do not hold. A file that cannot be staged fails the whole save with
-// its block's message; one that fails the common replacement, with block A's.
+// Blocks A and B stage their files into one batch, which replaces them all
+// or none: the page list never names pages that the page files do not hold.
+// A file that cannot be staged fails the whole save with its block's
+// message; one that fails the common replacement, with block A's. After a
+// damaged load every data file is kept before the first is replaced.
+const char* TfrmMain::CommitDataFiles(TDataFileSave& save, TStringList& pageList, TStringList& settings,
+                                      const TStringList* viewLines) {
+  try {
+    StagePageList(save, pageList);
+    StageSettings(save, settings);
+    StagePageFiles(save, viewLines);
+  } catch (const std::exception&) {
+    return PagesNotSaved;
+  }
+  try {
+    StageHiddenPageFiles(save);
+  } catch (const std::exception&) {
+    return HiddenPagesNotSaved;
+  }
+  if (save.Empty()) return nullptr;
+  BackUpDataFiles();
+  try {
+    save.Commit();
+  } catch (const std::exception&) {
+    return PagesNotSaved;
+  }
+  return nullptr;
+}
+
 void TfrmMain::SaveDataFiles(const std::string& keptIn) {
-  const char* failed = nullptr;
   TDataFileSave save(Kept.DataFilesRead, TDataFileSave::EveryFile);
   save.KeepIn(keptIn);
-  try {
-    StagePageList(save, WM0->Lines());
-    StageSettings(save, WM0->Lines());
-    if (TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
-    StagePageFiles(save);
-  } catch (const std::exception&) {
-    failed = PagesNotSaved;
-  }
-  if (!failed) {
-    try {
-      StageHiddenPageFiles(save);
-    } catch (const std::exception&) {
-      failed = HiddenPagesNotSaved;
-    }
-  }
-  if (!failed) {
-    try {
-      save.Commit();
-    } catch (const std::exception&) {
-      failed = PagesNotSaved;
-    }
-  }
+  if (TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
+  const char* failed = CommitDataFiles(save, WM0->Lines(), WM0->Lines());
   if (!save.KeptIn().empty()) ShowMessage(KeptBehindMessage(save.KeptIn()));
   if (failed) ShowMessage(failed);
 }
@@ -176,29 +180,7 @@ void TfrmMain::SaveTimerQuiet(TObject*) {
   TStringList pageList, settings, view;
   const bool inView = TabControl1->TabIndex() >= 0 && !DesktopPageIsCurrent();
   if (inView) ViewLines(view);
-  const char* failed = nullptr;
-  try {
-    StagePageList(save, pageList);
-    StageSettings(save, settings);
-    StagePageFiles(save, inView ? &view : nullptr);
-  } catch (const std::exception&) {
-    failed = PagesNotSaved;
-  }
-  if (!failed) {
-    try {
-      StageHiddenPageFiles(save);
-    } catch (const std::exception&) {
-      failed = HiddenPagesNotSaved;
-    }
-  }
-  if (!failed && !save.Empty()) {
-    BackUpDataFiles();
-    try {
-      save.Commit();
-    } catch (const std::exception&) {
-      failed = PagesNotSaved;
-    }
-  }
+  const char* failed = CommitDataFiles(save, pageList, settings, inView ? &view : nullptr);
   if (!save.KeptIn().empty()) ShowMessage(KeptBehindMessage(save.KeptIn()));
   if (failed && !Kept.QuietSaveFailed) ShowMessage(failed);
   Kept.QuietSaveFailed = failed != nullptr;

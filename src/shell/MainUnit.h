@@ -352,6 +352,10 @@ class TfrmMain : public TForm {
   // files changed behind the program's back in keptIn (or a new backup
   // folder when empty) and says so.
   void SaveDataFiles(const std::string& keptIn);
+  // The save shared by the close and the quiet moment: stages blocks A and
+  // B, then commits; the failed block's message, or null.
+  const char* CommitDataFiles(TDataFileSave& save, TStringList& pageList, TStringList& settings,
+                              const TStringList* viewLines = nullptr);
   void GoToPage(int index);
   bool DesktopPageIsCurrent() const;
   bool HasDesktopPage() const;
