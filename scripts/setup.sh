@@ -9,7 +9,8 @@ PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev
   desktop-file-utils appstream dpkg-dev lintian
   qt6-wayland weston xdg-desktop-portal kwin-wayland
   libwayland-dev wayland-protocols qt6-base-private-dev
-  at-spi2-core python3-pyatspi)
+  at-spi2-core python3-pyatspi
+  libicu-dev libpcre2-dev libmigemo-dev cmigemo-common)
 # What the fuzz targets add (fuzz/run): clang, and libFuzzer with the
 # sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

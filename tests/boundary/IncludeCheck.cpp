@@ -14,7 +14,7 @@ namespace {
 
 // The folders of the system; the rest of src/ is the platform.
 const std::vector<std::string> kSystemFolders = {
-    "shell", "datafiles", "pages", "items", "launch", "arrange", "desktop", "prefs",
+    "shell", "datafiles", "pages", "items", "launch", "arrange", "desktop", "prefs", "find",
 };
 
 // The standard C++ headers the system may include, each with what it is
@@ -33,7 +33,9 @@ const std::map<std::string, std::string> kStandardHeaders = {
     {"memory", "std::unique_ptr for the parts a form owns"},
     {"new", "std::bad_alloc, caught where a layout would not fit in memory"},
     {"optional", "a value that may be missing from a saved file"},
+    {"functional", "std::hash, for telling whether a page's items changed"},
     {"string", "the text of pages, items and settings"},
+    {"string_view", "a page's lines and names read in place, without copies"},
     {"unordered_map", "lookups by name or handle"},
     {"utility", "std::pair, std::move and std::swap"},
     {"vector", "lists of pages, items and lines"},

@@ -1,0 +1,144 @@
+#include "find/FindIndex.h"
+
+#include <functional>
+
+#include "ItemRecord.h"
+#include "SearchText.h"
+#include "desktop/DesktopRows.h"
+
+namespace {
+
+std::string_view SubItem(const TListItem* row, int i) {
+  const TStringList& sub = row->SubItems();
+  return i < sub.Count() ? sub.View(i) : std::string_view();
+}
+
+// The last part of a path, a folder's too ("/home/a/メモ/" gives "メモ").
+std::string_view FileNameOf(std::string_view path) {
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::uint64_t Mix(std::uint64_t stamp, std::uint64_t value) {
+  return (stamp ^ value) * 0x100000001b3ULL + (stamp >> 29);
+}
+
+}  // namespace
+
+int TFindPage::ItemCount() const {
+  if (View) return View->Items().Count();
+  return Lines ? Lines->Count() / TItemRecord::LineCount : 0;
+}
+
+std::string_view TFindPage::ItemName(int i) const {
+  if (View) return View->Items().Item(i)->Caption();
+  return Lines->View(i * TItemRecord::LineCount);
+}
+
+std::string_view TFindPage::ItemPath(int i) const {
+  if (View) return SubItem(View->Items().Item(i), Desktop ? DesktopFileNameSubItem : TItemRecord::Path);
+  return Lines->View(i * TItemRecord::LineCount + TItemRecord::LineOf(TItemRecord::Path));
+}
+
+// Lines untouched since a file was read carry the number of that read, which
+// no other lines share: they need no look at their content.
+std::uint64_t TFindIndex::StampOf(const TFindPage& page) {
+  std::uint64_t stamp = Mix(static_cast<std::uint64_t>(page.ItemCount()), page.Desktop);
+  if (page.Lines && !page.View && page.Lines->ReadNumber() != 0) return Mix(stamp, page.Lines->ReadNumber());
+  const std::hash<std::string_view> hash;
+  for (int i = 0, n = page.ItemCount(); i < n; ++i) {
+    stamp = Mix(stamp, hash(page.ItemName(i)));
+    stamp = Mix(stamp, hash(page.ItemPath(i)));
+  }
+  return Mix(stamp, 1);
+}
+
+void TFindIndex::Fold(const TFindPage& page, Folded& into) {
+  into.text.clear();
+  into.starts.clear();
+  const int n = page.ItemCount();
+  into.starts.reserve(static_cast<size_t>(n) * 2 + 1);
+  for (int i = 0; i < n; ++i) {
+    into.starts.push_back(static_cast<std::uint32_t>(into.text.size()));
+    into.text += SearchFold(std::string(page.ItemName(i)));
+    into.starts.push_back(static_cast<std::uint32_t>(into.text.size()));
+    into.text += SearchFold(std::string(FileNameOf(page.ItemPath(i))));
+  }
+  into.starts.push_back(static_cast<std::uint32_t>(into.text.size()));
+  into.text.shrink_to_fit();
+  into.starts.shrink_to_fit();
+}
+
+bool TFindIndex::Update(const std::vector<TFindPage>& pages) {
+  bool changed = pages.size() != pages_.size();
+  std::vector<Folded> next(pages.size());
+  for (size_t p = 0; p < pages.size(); ++p) {
+    const TFindPage& page = pages[p];
+    Folded& f = next[p];
+    f.source = page.View ? static_cast<const void*>(page.View) : static_cast<const void*>(page.Lines);
+    f.stamp = StampOf(page);
+    // The page that was here, or the same items elsewhere (a page moved).
+    Folded* old = nullptr;
+    if (p < pages_.size() && pages_[p].source == f.source && pages_[p].stamp == f.stamp) old = &pages_[p];
+    for (size_t q = 0; !old && q < pages_.size(); ++q)
+      if (pages_[q].stamp == f.stamp && pages_[q].source == f.source) old = &pages_[q];
+    if (old) {
+      f.text = std::move(old->text);
+      f.starts = std::move(old->starts);
+      old->stamp = 0;
+      old->source = nullptr;
+      changed = changed || old != &pages_[p];
+    } else {
+      Fold(page, f);
+      changed = true;
+    }
+  }
+  pages_ = std::move(next);
+  return changed;
+}
+
+int TFindIndex::Search(const std::string& query, std::size_t limit, std::vector<TFound>& found) const {
+  found.clear();
+  const TSearchPattern pattern(query);
+  if (pattern.Empty()) return 0;
+  std::vector<TFound> ranks[frRankCount];
+  int counts[frRankCount] = {};
+  for (size_t p = 0; p < pages_.size(); ++p) {
+    const Folded& f = pages_[p];
+    const std::string_view text(f.text);
+    const int n = static_cast<int>(f.starts.size() / 2);
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t* s = &f.starts[static_cast<size_t>(i) * 2];
+      TFindRank rank = frRankCount;
+      switch (pattern.Find(text.substr(s[0], s[1] - s[0]))) {
+        case TSearchHit::Start: rank = frNameStart; break;
+        case TSearchHit::WordStart: rank = frWordStart; break;
+        case TSearchHit::Inside: rank = frNameInside; break;
+        case TSearchHit::None:
+          if (pattern.Find(text.substr(s[1], s[2] - s[1])) != TSearchHit::None) rank = frFileName;
+          break;
+      }
+      if (rank == frRankCount) continue;
+      // Past the limit only the count matters: however the better ranks
+      // fill the list, no more of one rank than the limit can be shown.
+      ++counts[rank];
+      if (ranks[rank].size() < limit) ranks[rank].push_back({static_cast<int>(p), i, rank});
+    }
+  }
+  int total = 0;
+  for (int r = 0; r < frRankCount; ++r) {
+    total += counts[r];
+    for (const TFound& one : ranks[r]) {
+      if (found.size() >= limit) break;
+      found.push_back(one);
+    }
+  }
+  return total;
+}
+
+std::size_t TFindIndex::MemoryBytes() const {
+  std::size_t bytes = pages_.capacity() * sizeof(Folded);
+  for (const Folded& f : pages_) bytes += f.text.capacity() + f.starts.capacity() * sizeof(std::uint32_t);
+  return bytes;
+}

@@ -1,0 +1,55 @@
+// Finding text the way a Japanese user types it.
+//
+// Texts are compared in a folded form: Unicode NFKC with case folding (half-
+// width ｶﾀｶﾅ is full-width カタカナ, ＡＢＣ is abc), then katakana as
+// hiragana. A query of romaji letters also matches the kana and the kanji
+// that it may be read as (sinbun and shinbun find 新聞): C/Migemo turns the
+// romaji into a pattern over kana and kanji from its dictionary.
+//
+// Not supported: the kanji readings of one or two letters (a query such as
+// "s" or "shi" reads only as kana, since thousands of kanji begin with that
+// sound and their pattern alone would cost more than a keystroke may), and
+// more than one word per query (a blank is a character like any other).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The folded form of a UTF-8 text; bytes that are no UTF-8 are kept as
+// replacement characters.
+std::string SearchFold(const std::string& text);
+
+// Where a query was found in a folded text.
+enum class TSearchHit {
+  None,
+  // At the text's start.
+  Start,
+  // At the start of a word inside it: after a blank or a sign, or where the
+  // script changes (漢字 to kana, kana to Latin).
+  WordStart,
+  // Elsewhere inside it.
+  Inside,
+};
+
+class TSearchPattern {
+ public:
+  // query is what the user typed, unfolded. An empty query finds nothing.
+  explicit TSearchPattern(const std::string& query);
+  ~TSearchPattern();
+  TSearchPattern(const TSearchPattern&) = delete;
+  TSearchPattern& operator=(const TSearchPattern&) = delete;
+
+  bool Empty() const;
+  // The best place of the query in folded (a SearchFold result).
+  TSearchHit Find(std::string_view folded) const;
+
+ private:
+  struct Compiled;
+  std::string literal_;
+  std::unique_ptr<Compiled> compiled_;
+};
+
+// Lets go of the romaji dictionary (about 34 MiB), which the first romaji
+// query loaded; the next one loads it again.
+void ReleaseSearchDictionary();
