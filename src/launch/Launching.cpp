@@ -139,7 +139,11 @@ class TExplorerKeyScope {
 void TfrmMain::LaunchItem(int show) {
   TListItem* selected = ListView1->Selected();
   if (!selected) return;
-  const std::string path = TrimPath(selected->SubItems().Get(TItemRecord::Path));
+  LaunchPath(selected->SubItems().Get(TItemRecord::Path), show);
+}
+
+void TfrmMain::LaunchPath(const std::string& rawPath, int show) {
+  const std::string path = TrimPath(rawPath);
   char found[MAX_PATH] = "";
   FindExecutableA(path.c_str(), nullptr, found);
   const std::string program = TrimPath(found);

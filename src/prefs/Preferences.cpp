@@ -66,6 +66,8 @@ void TfrmMain::ApplyLockState() {
     N2->SetEnabled(false);
   else if (IsWin9x)
     N2->SetEnabled(true);
+  // The views are frozen: nothing is found in them until the lock is off.
+  if (Locked) FindBar1->Hide();
   FocusPageView();
 }
 

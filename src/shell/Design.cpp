@@ -70,6 +70,21 @@ void TfrmMain::CreateDesign() {
     panel->SetAlignment(p.alignment);
   }
 
+  // Above the tabs, and only while the user is finding.
+  FindBar1 = new TFindBar(this);
+  FindBar1->Name = "FindBar1";
+  FindBar1->SetParent(this);
+  FindBar1->Hide();
+  FindBar1->OnChange = [this](TObject* s) { FindBar1Change(s); };
+  FindBar1->OnOpenRow = [this](TObject* s) { FindBar1OpenRow(s); };
+  FindBar1->OnGoToRow = [this](TObject* s) { FindBar1GoToRow(s); };
+  FindBar1->OnCloseKey = [this](TObject*) { FindBarClose(); };
+  FindBar1->OnAfterCommand = [this](TObject* s) { FindBar1AfterCommand(s); };
+  FindBar1->OnEnter = [](TObject*) { KeyGuard = TKeyGuard::KeyUpsIgnored; };
+  FindBar1->OnExit = [](TObject*) {
+    if (KeyGuard == TKeyGuard::KeyUpsIgnored) KeyGuard = TKeyGuard::KeyUpActs;
+  };
+
   TabControl1 = new TTabControl(this);
   TabControl1->Name = "TabControl1";
   TabControl1->SetParent(this);

@@ -1,7 +1,7 @@
 // The keyboard shortcuts of the main window, gated by KeyGuard.
 #include "MainUnit.h"
 
-void TfrmMain::FormKeyUp(TObject*, WORD& Key, TShiftState) {
+void TfrmMain::FormKeyUp(TObject*, WORD& Key, TShiftState Shift) {
   if (Locked) return;
   if (KeyGuard == TKeyGuard::SwallowNextKeyUp) {
     KeyGuard = TKeyGuard::KeyUpActs;
@@ -23,6 +23,12 @@ void TfrmMain::FormKeyUp(TObject*, WORD& Key, TShiftState) {
       break;
     case VK_ESCAPE:
       Application->Minimize();
+      break;
+    case 'F':
+      if (Shift.Ctrl) FindBarOpen();
+      break;
+    case VK_F3:
+      FindBarOpen();
       break;
     case 'N':
     case VK_DECIMAL:

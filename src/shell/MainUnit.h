@@ -11,6 +11,7 @@
 #include "ComCtrls.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "FindBar.h"
 #include "Forms.h"
 #include "ImgList.h"
 #include "Menus.h"
@@ -92,6 +93,9 @@ struct TKeptAside {
 };
 
 struct TSettingsLines;
+struct TFindPage;
+struct TFindState;
+struct TFound;
 struct TPageListLines;
 class TDataFileSave;
 
@@ -111,6 +115,8 @@ class TfrmMain : public TForm {
   TOpenDialog* OpenDialog2;
   // Saves the data files that changed once the user pauses.
   TQuietTimer* SaveTimer;
+  // Finds icons on every page as the user types.
+  TFindBar* FindBar1;
 
   // Main menu.
   TMainMenu* MainMenu1;
@@ -321,6 +327,16 @@ class TfrmMain : public TForm {
   void NormalStateClick(TObject* Sender);
   void Explore1Click(TObject* Sender);
 
+  // Finding icons: Ctrl+F and F3 open the find bar.
+  void FindBarOpen();
+  void FindBarClose();
+  void FindBar1Change(TObject* Sender);
+  void FindBar1OpenRow(TObject* Sender);
+  void FindBar1GoToRow(TObject* Sender);
+  void FindBar1AfterCommand(TObject* Sender);
+  // Opens a path as LaunchItem opens the selected item's.
+  void LaunchPath(const std::string& rawPath, int show);
+
   // Desktop icons: the mirror ListView2 of the shell's desktop icons, the
   // desktop icon page and the desktop icon file.
   void Refresh1Click(TObject* Sender);
@@ -372,6 +388,12 @@ class TfrmMain : public TForm {
   bool LoadListedPages(const TPageListLines& pages);
   void RegisterFile(const std::string& file);
   void RegisterFolder(const std::string& path, const std::string& name);
+  void FindPageList(std::vector<TFindPage>& pages) const;
+  void FindBarSearch();
+  TImage FindRowPicture(const TFindPage& page, int item) const;
+  bool FindBarShowChosen(const TFound& found);
+  // What the find bar searches, made at its first opening.
+  std::shared_ptr<TFindState> Finding;
 };
 
 extern TfrmMain* frmMain;

@@ -105,6 +105,8 @@ TEST(FindIndex, ListsTheMatchesOfAQueryBestFirstInPageOrder) {
       {"full-width name, upper case query", "FIREFOX", {"ＦｉｒｅＦｏｘ"}},
       {"full-width query", "ｆｉｒｅ", {"ＦｉｒｅＦｏｘ"}},
       {"kanji typed", "議事", {"議事録"}},
+      {"a reading in kana", "でんたく", {"電卓"}},
+      {"a reading in katakana", "シンブン", {"新聞", "新聞の切り抜き"}},
       {"only the file name", "calculator", {"電卓"}},
       {"name before file name", "gijiroku", {"議事録"}},
       {"nothing", "zzqx", {}},

@@ -23,6 +23,8 @@ class QRubberBand;
 
 class IconView : public QAbstractScrollArea {
  public:
+  // Scrolls until the whole item is in sight.
+  void EnsureVisible(const TListItem& item);
   explicit IconView(TListView* model);
   ~IconView() override;
 
@@ -110,7 +112,6 @@ class IconView : public QAbstractScrollArea {
   // selects only item, with Shift it selects from the anchor to item, with
   // Ctrl it moves the focus only.
   void GoTo(TListItem* item, Qt::KeyboardModifiers modifiers);
-  void EnsureVisible(const TListItem& item);
 
   void StartPendingEdit();
   void PlaceEditor();

@@ -52,6 +52,10 @@ void TListItem::SetDimmed(bool dimmed) {
   if (owner_->view_) accessibility::ItemDescriptionChanged(owner_->view_, this);
 }
 
+void TListItem::MakeVisible() {
+  if (owner_->view_) owner_->view_->EnsureVisible(*this);
+}
+
 void TListItem::SetFocused(bool focused) {
   if (focused_ == focused) return;
   focused_ = focused;

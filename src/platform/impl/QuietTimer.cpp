@@ -20,6 +20,7 @@ namespace {
 int gHandlers = 0;     // handlers of the program at work, nested
 int gEdits = 0;        // in-place caption edits open
 bool gQuietRuns = false;  // a timer's OnQuiet is at work
+std::vector<std::pair<const void*, std::function<void()>>> gHandlerEndWatchers;
 
 bool IsInput(QEvent::Type type) {
   switch (type) {
@@ -151,7 +152,17 @@ void NoteActivity() { QuietTimers::Get().Restart(); }
 HandlerScope::HandlerScope() { ++gHandlers; }
 HandlerScope::~HandlerScope() {
   --gHandlers;
-  if (gHandlers == 0 && !gQuietRuns) NoteActivity();
+  if (gHandlers == 0 && !gQuietRuns) {
+    NoteActivity();
+    const auto watchers = gHandlerEndWatchers;
+    for (const auto& w : watchers) w.second();
+  }
+}
+
+void WhenHandlerEnds(const void* owner, std::function<void()> done) {
+  auto& all = gHandlerEndWatchers;
+  all.erase(std::remove_if(all.begin(), all.end(), [owner](const auto& w) { return w.first == owner; }), all.end());
+  if (done) all.emplace_back(owner, std::move(done));
 }
 
 EditScope::EditScope() { ++gEdits; }

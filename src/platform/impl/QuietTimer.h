@@ -2,6 +2,8 @@
 // platform. Platform-internal.
 #pragma once
 
+#include <functional>
+
 namespace quiet {
 
 // Something happened that a quiet moment must come after (a window moved,
@@ -18,6 +20,11 @@ class HandlerScope {
   HandlerScope(const HandlerScope&) = delete;
   HandlerScope& operator=(const HandlerScope&) = delete;
 };
+
+// Calls done after each outermost handler of the program has ended (but the
+// quiet handler's), while owner has it set; null done unsets it. done runs
+// inside the destructor of the handler's scope: it must not run a handler.
+void WhenHandlerEnds(const void* owner, std::function<void()> done);
 
 // Marks an in-place caption edit open while it lives.
 class EditScope {

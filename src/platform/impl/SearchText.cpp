@@ -107,7 +107,17 @@ bool IsRomaji(const std::string& query) {
   return letter;
 }
 
-bool IsVowel(char c) { return std::strchr("aeiou", c) != nullptr && c != 0; }
+// A reading typed in kana (folded to hiragana) is looked up as it is, once
+// it is more than one kana long.
+bool IsReading(const std::string& folded) {
+  int count = 0;
+  for (int32_t i = 0, n = static_cast<int32_t>(folded.size()); i < n; ++count) {
+    UChar32 c;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(folded.data()), i, n, c);
+    if (!((c >= 0x3041 && c <= 0x3096) || c == 0x30FC)) return false;
+  }
+  return count >= 2;
+}
 
 // The dictionary answers a query only once it names more than one sound: a
 // letter after the first vowel ("sin", "kan", "memo"). Before that the
@@ -117,10 +127,13 @@ bool NamesMoreThanOneSound(const std::string& query) {
   return vowel != std::string::npos && query.find_first_not_of("'-", vowel + 1) != std::string::npos;
 }
 
+// The pattern of a romaji query or of a reading in hiragana; empty when
+// migemo has none.
 std::string MigemoPattern(const std::string& query) {
   std::lock_guard<std::mutex> hold(migemos.lock);
-  migemo* m = NamesMoreThanOneSound(query) ? FullMigemo() : nullptr;
-  if (!m) m = KanaMigemo();
+  const bool romaji = IsRomaji(query);
+  migemo* m = !romaji || NamesMoreThanOneSound(query) ? FullMigemo() : nullptr;
+  if (!m && romaji) m = KanaMigemo();
   if (!m) return "";
   unsigned char* answer = migemo_query(m, reinterpret_cast<const unsigned char*>(query.c_str()));
   if (!answer) return "";
@@ -201,7 +214,7 @@ struct TSearchPattern::Compiled {
 };
 
 TSearchPattern::TSearchPattern(const std::string& query) : literal_(SearchFold(query)) {
-  if (!IsRomaji(literal_)) return;
+  if (!IsRomaji(literal_) && !IsReading(literal_)) return;
   const std::string pattern = MigemoPattern(literal_);
   if (pattern.empty()) return;
   int error = 0;

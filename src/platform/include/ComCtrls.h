@@ -42,6 +42,8 @@ class TListItem : public TObject {
   void SetSelected(bool selected);
   bool Focused() const { return focused_; }
   void SetFocused(bool focused);  // the focus belongs to one item at most
+  // Scrolls the view until the whole item is in sight.
+  void MakeVisible();
   // A dimmed item is drawn faded, its caption in the disabled text colour,
   // and a screen reader hears that what it opens is not there. Only the
   // drawing and the description change; the item works as any other.

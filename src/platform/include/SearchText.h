@@ -4,7 +4,8 @@
 // width ｶﾀｶﾅ is full-width カタカナ, ＡＢＣ is abc), then katakana as
 // hiragana. A query of romaji letters also matches the kana and the kanji
 // that it may be read as (sinbun and shinbun find 新聞): C/Migemo turns the
-// romaji into a pattern over kana and kanji from its dictionary.
+// romaji into a pattern over kana and kanji from its dictionary. A reading
+// typed in kana matches the kanji read so too (しんぶん finds 新聞).
 //
 // Not supported: the kanji readings of one or two letters (a query such as
 // "s" or "shi" reads only as kana, since thousands of kanji begin with that

@@ -166,6 +166,7 @@ constexpr int VK_DELETE = 46;
 constexpr int VK_NUMPAD2 = 98;
 constexpr int VK_DECIMAL = 110;
 constexpr int VK_F2 = 113;
+constexpr int VK_F3 = 114;
 constexpr int VK_F10 = 121;
 
 // Negative while the key is down.

@@ -1,0 +1,179 @@
+// The find bar: Ctrl+F or F3 opens it over the tabs, each letter typed lists
+// the icons of every page that match, Return opens the chosen one as Space
+// would on its page, Alt+Return goes to it, Escape closes the bar.
+#include "MainUnit.h"
+
+#include "ItemRecord.h"
+#include "SearchText.h"
+#include "SysUtils.h"
+#include "find/FindIndex.h"
+
+struct TFindState {
+  TFindIndex Index;
+  std::vector<TFindPage> Pages;
+  std::vector<TFound> Found;
+};
+
+namespace {
+// The rows the list holds at most; all matches are counted.
+constexpr std::size_t kShownRows = 200;
+const char* const HiddenMark = "（非表示）";
+}  // namespace
+
+void TfrmMain::FindPageList(std::vector<TFindPage>& pages) const {
+  pages.clear();
+  const int current = TabControl1->TabIndex();
+  for (int t = 0; t < TabControl1->Tabs().Count(); ++t) {
+    TFindPage page;
+    page.Slot = t;
+    page.Name = TabControl1->Tabs().Get(t);
+    if (page.Name == DesktopPageCaption) {
+      page.Desktop = true;
+      page.View = ListView2;
+    } else if (t == current) {
+      page.View = ListView1;
+    } else if (PageLines[t]) {
+      page.Lines = PageLines[t].get();
+    } else {
+      continue;
+    }
+    pages.push_back(std::move(page));
+  }
+  for (int k = 0; k + 1 < N17->Count() && HiddenSlotBase + k < PageSlotCount; ++k) {
+    const int slot = HiddenSlotBase + k;
+    if (!PageLines[slot]) continue;
+    TFindPage page;
+    page.Slot = slot;
+    page.Name = N17->Items(k + 1)->Caption();
+    page.Hidden = true;
+    page.Lines = PageLines[slot].get();
+    pages.push_back(std::move(page));
+  }
+}
+
+void TfrmMain::FindBarOpen() {
+  if (Locked) return;
+  if (!Finding) Finding = std::make_shared<TFindState>();
+  FindBar1->Show();
+  FindBar1->FocusField();
+  KeyGuard = TKeyGuard::KeyUpsIgnored;
+  FindPageList(Finding->Pages);
+  Finding->Index.Update(Finding->Pages);
+  FindBarSearch();
+}
+
+void TfrmMain::FindBarClose() {
+  FindBar1->Hide();
+  FocusPageView();
+  // The release of the key that closed the bar is no command of the view:
+  // an Escape would minimise the window.
+  KeyGuard = TKeyGuard::SwallowNextKeyUp;
+}
+
+void TfrmMain::FindBar1Change(TObject*) {
+  if (!Finding) return;
+  FindBarSearch();
+}
+
+void TfrmMain::FindBar1AfterCommand(TObject*) {
+  if (!Finding || !FindBar1->Visible()) return;
+  FindPageList(Finding->Pages);
+  if (Finding->Index.Update(Finding->Pages)) FindBarSearch();
+}
+
+void TfrmMain::FindBarSearch() {
+  TFindState& f = *Finding;
+  const int total = f.Index.Search(FindBar1->Text(), kShownRows, f.Found);
+  std::vector<TFindRow> rows;
+  rows.reserve(f.Found.size());
+  for (const TFound& found : f.Found) {
+    const TFindPage& page = f.Pages[static_cast<size_t>(found.Page)];
+    TFindRow row;
+    row.Name = std::string(page.ItemName(found.Item));
+    row.Path = std::string(page.ItemPath(found.Item));
+    row.Page = page.Hidden ? page.Name + HiddenMark : page.Name;
+    row.Picture = FindRowPicture(page, found.Item);
+    rows.push_back(std::move(row));
+  }
+  FindBar1->SetRows(std::move(rows), total);
+}
+
+// A page whose pictures were never asked for is not decoded for one row:
+// its rows show the folder picture where the item has it, else none.
+TImage TfrmMain::FindRowPicture(const TFindPage& page, int item) const {
+  if (page.View) {
+    const TImageList* images = page.View->LargeImages();
+    const int index = page.View->Items().Item(item)->ImageIndex();
+    return images && index >= 0 && index < images->Count() ? images->Image(index) : TImage();
+  }
+  const TStringList& lines = *page.Lines;
+  const int first = item * TItemRecord::LineCount;
+  const TImageList* images = PageImages[page.Slot].get();
+  int index = -1;
+  if (images && !images->ImagesDeferred() &&
+      TryStrToInt(lines.Get(first + TItemRecord::LineOf(TItemRecord::ImageIndex)), index) && index >= 0 &&
+      index < images->Count())
+    return images->Image(index);
+  const std::string_view iconPath = lines.View(first + TItemRecord::LineOf(TItemRecord::IconPath));
+  if (!iconPath.empty() && iconPath[0] == FolderIconPath[0]) return ImageList1->Image(FolderImage);
+  return TImage();
+}
+
+// The chosen row's page is made current and the icon the only one selected
+// and focused, as a click on it would leave it. False for a hidden page's
+// icon, whose page stays hidden.
+bool TfrmMain::FindBarShowChosen(const TFound& found) {
+  const TFindPage& page = Finding->Pages[static_cast<size_t>(found.Page)];
+  if (page.Hidden) return false;
+  const int current = TabControl1->TabIndex();
+  if (page.Slot != current) {
+    SavePageFromView(current);
+    GoToPage(page.Slot);
+  }
+  TListView* view = page.Desktop ? ListView2 : ListView1;
+  if (found.Item >= view->Items().Count()) return false;
+  view->ClearSelection();
+  TListItem* item = view->Items()[found.Item];
+  item->SetSelected(true);
+  item->SetFocused(true);
+  item->MakeVisible();
+  return true;
+}
+
+void TfrmMain::FindBar1OpenRow(TObject*) {
+  const int chosen = FindBar1->ItemIndex();
+  if (!Finding || chosen < 0 || chosen >= static_cast<int>(Finding->Found.size())) return;
+  const TFound found = Finding->Found[static_cast<size_t>(chosen)];
+  const TFindPage& page = Finding->Pages[static_cast<size_t>(found.Page)];
+  const std::string path(page.ItemPath(found.Item));
+  const bool desktop = page.Desktop;
+  const bool shown = FindBarShowChosen(found);
+  FindBarClose();
+  if (desktop) {
+    if (shown) ListView2DblClick(this);
+  } else if (shown) {
+    LaunchItem(SW_SHOW);
+  } else {
+    LaunchPath(path, SW_SHOW);
+  }
+}
+
+void TfrmMain::FindBar1GoToRow(TObject*) {
+  const int chosen = FindBar1->ItemIndex();
+  if (!Finding || chosen < 0 || chosen >= static_cast<int>(Finding->Found.size())) return;
+  const TFound found = Finding->Found[static_cast<size_t>(chosen)];
+  const TFindPage& page = Finding->Pages[static_cast<size_t>(found.Page)];
+  if (page.Hidden) {
+    const std::string text = "このアイコンは隠れページ「" + page.Name + "」にあります。\nページを表示してから選んで下さい。";
+    {
+      const TDialogKeyScope dialog;
+      ShowMessage(text);
+    }
+    // The keyboard goes back to the field, whose keys are no commands.
+    FindBar1->FocusField();
+    KeyGuard = TKeyGuard::KeyUpsIgnored;
+    return;
+  }
+  FindBarShowChosen(found);
+  FindBarClose();
+}

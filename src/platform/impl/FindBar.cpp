@@ -1,0 +1,221 @@
+// The find bar's widgets: a label, the field and the count on one line, the
+// list of rows under them while there is something to find. Drawn in the
+// window's own flat style: a sunken field, a sunken list of plain rows.
+#include "FindBar.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "Forms.h"
+#include "Images.h"
+#include "QuietTimer.h"
+#include "QtText.h"
+
+namespace {
+// The rows the list shows before it scrolls.
+constexpr int kVisibleRows = 6;
+constexpr int kPicture = 32;
+}  // namespace
+
+class FindBarWidget : public QWidget {
+ public:
+  explicit FindBarWidget(TFindBar* bar) : bar_(bar) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(3, 3, 3, 3);
+    column->setSpacing(2);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(4);
+    auto* label = new QLabel(QStringLiteral("検索(&S):"), this);
+    field = new QLineEdit(this);
+    field->setAccessibleName(QStringLiteral("検索"));
+    field->setFrame(true);
+    label->setBuddy(field);
+    count = new QLabel(this);
+    count->setMinimumWidth(80);
+    line->addWidget(label);
+    line->addWidget(field, 1);
+    line->addWidget(count);
+    column->addLayout(line);
+    list = new QListWidget(this);
+    list->setAccessibleName(QStringLiteral("検索結果"));
+    list->setIconSize(QSize(kPicture, kPicture));
+    list->setUniformItemSizes(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setFrameShape(QFrame::StyledPanel);
+    list->setFrameShadow(QFrame::Sunken);
+    list->hide();
+    column->addWidget(list);
+
+    // Every change of the text, typed, pasted or from an input method; the
+    // program's own SetText has stored its text first.
+    QObject::connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+      if (bar_ && ss(text) != bar_->text_) bar_->TextEdited(ss(text));
+    });
+    QObject::connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
+      if (bar_ && !filling_) bar_->itemIndex_ = row;
+    });
+    QObject::connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Chosen(item); });
+    QObject::connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { Chosen(item); });
+    field->installEventFilter(this);
+    list->installEventFilter(this);
+    quiet::WhenHandlerEnds(this, [this] {
+      if (!bar_ || raising_ || pending_ || !isVisibleTo(parentWidget())) return;
+      pending_ = true;
+      QMetaObject::invokeMethod(this, [this] {
+        pending_ = false;
+        if (bar_ && bar_->Visible()) Raise(bar_->OnAfterCommand);
+      }, Qt::QueuedConnection);
+    });
+  }
+  ~FindBarWidget() override { quiet::WhenHandlerEnds(this, nullptr); }
+
+  void Detach() { bar_ = nullptr; }
+
+  void Fill(const std::vector<TFindRow>& rows, int total, int current) {
+    filling_ = true;
+    list->clear();
+    for (const TFindRow& row : rows) {
+      QPixmap picture;
+      if (row.Picture) picture = QPixmap::fromImage(row.Picture->image);
+      auto* item = new QListWidgetItem(QIcon(picture), qs(row.Name + "　［" + row.Page + "］　" + row.Path), list);
+      item->setData(Qt::AccessibleTextRole, qs(row.Name + "、" + row.Page + "、" + row.Path));
+      item->setToolTip(qs(row.Path));
+    }
+    list->setCurrentRow(current);
+    filling_ = false;
+    const bool query = !field->text().isEmpty();
+    count->setText(query ? QStringLiteral("%1 件").arg(total) : QString());
+    list->setAccessibleDescription(count->text());
+    if (list->isVisibleTo(this) != query) {
+      list->setVisible(query);
+      updateGeometry();
+      if (bar_ && bar_->Parent()) bar_->Parent()->AlignControls();
+    }
+  }
+
+  QSize sizeHint() const override {
+    const int rowHeight = std::max(kPicture + 4, fontMetrics().height() + 4);
+    int h = field->sizeHint().height() + 6;
+    if (list->isVisibleTo(this)) h += 2 + rowHeight * kVisibleRows + 2 * list->frameWidth();
+    return QSize(200, h);
+  }
+
+  QLineEdit* field;
+  QLabel* count;
+  QListWidget* list;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!bar_) return false;
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+      const bool in = event->type() == QEvent::FocusIn;
+      QWidget* now = QApplication::focusWidget();
+      // Between the field and the list the keyboard stays in the bar.
+      if (!in && now && (now == field || now == list)) return false;
+      if (in == inside_) return false;
+      inside_ = in;
+      Raise(in ? bar_->OnEnter : bar_->OnExit);
+      return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Escape || (key->key() == Qt::Key_F && mods == Qt::ControlModifier)) {
+      Raise(bar_->OnCloseKey);
+      return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      Raise(mods & Qt::AltModifier ? bar_->OnGoToRow : bar_->OnOpenRow);
+      return true;
+    }
+    if (watched == field && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && list->count() > 0) {
+      const int step = key->key() == Qt::Key_Up ? -1 : 1;
+      const int row = std::clamp(list->currentRow() + step, 0, list->count() - 1);
+      bar_->SetItemIndex(row);
+      return true;
+    }
+    return false;
+  }
+
+ public:
+  void Raise(TNotifyEvent& handler);
+
+ private:
+  void Chosen(QListWidgetItem* item) {
+    if (!bar_ || !item) return;
+    bar_->SetItemIndex(list->row(item));
+    Raise(bar_->OnOpenRow);
+  }
+
+  TFindBar* bar_;
+  bool filling_ = false;
+  bool inside_ = false;
+  bool raising_ = false;
+  bool pending_ = false;
+};
+
+// The bar's own handlers refresh what it lists themselves.
+void FindBarWidget::Raise(TNotifyEvent& handler) {
+  if (!handler) return;
+  const bool outer = !raising_;
+  raising_ = true;
+  Application->Guard([&] { handler(bar_); });
+  if (outer) raising_ = false;
+}
+
+TFindBar::TFindBar(TComponent* owner) : TWinControl(owner) {
+  align_ = alTop;
+  bar_ = new FindBarWidget(this);
+  AttachWidget(bar_);
+}
+
+TFindBar::~TFindBar() {
+  if (bar_) bar_->Detach();
+}
+
+void TFindBar::SetText(const std::string& text) {
+  text_ = text;
+  if (bar_ && ss(bar_->field->text()) != text) bar_->field->setText(qs(text));
+}
+
+void TFindBar::SetRows(std::vector<TFindRow> rows, int total) {
+  rows_ = std::move(rows);
+  total_ = total;
+  itemIndex_ = rows_.empty() ? -1 : 0;
+  if (bar_) bar_->Fill(rows_, total_, itemIndex_);
+}
+
+void TFindBar::SetItemIndex(int index) {
+  if (index < -1 || index >= static_cast<int>(rows_.size())) index = -1;
+  itemIndex_ = index;
+  if (!bar_) return;
+  bar_->list->setCurrentRow(index);
+  if (index >= 0) bar_->list->scrollToItem(bar_->list->item(index));
+}
+
+void TFindBar::FocusField() {
+  if (!bar_) return;
+  bar_->field->setFocus(Qt::ShortcutFocusReason);
+  bar_->field->selectAll();
+}
+
+bool TFindBar::HasKeyboard() const {
+  if (!bar_) return false;
+  QWidget* focus = bar_->window()->focusWidget();
+  return focus && (focus == bar_->field || focus == bar_->list);
+}
+
+void TFindBar::TextEdited(const std::string& text) {
+  text_ = text;
+  if (bar_) bar_->Raise(OnChange);
+}
