@@ -1,5 +1,6 @@
 #include "find/FindIndex.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "ItemRecord.h"
@@ -62,8 +63,10 @@ void TFindIndex::Fold(const TFindPage& page, Folded& into) {
   for (int i = 0; i < n; ++i) {
     into.starts.push_back(static_cast<std::uint32_t>(into.text.size()));
     into.text += SearchFold(std::string(page.ItemName(i)));
+    into.text += '\n';
     into.starts.push_back(static_cast<std::uint32_t>(into.text.size()));
     into.text += SearchFold(std::string(FileNameOf(page.ItemPath(i))));
+    into.text += '\n';
   }
   into.starts.push_back(static_cast<std::uint32_t>(into.text.size()));
   into.text.shrink_to_fit();
@@ -107,23 +110,28 @@ int TFindIndex::Search(const std::string& query, std::size_t limit, std::vector<
   for (size_t p = 0; p < pages_.size(); ++p) {
     const Folded& f = pages_[p];
     const std::string_view text(f.text);
-    const int n = static_cast<int>(f.starts.size() / 2);
-    for (int i = 0; i < n; ++i) {
-      const std::uint32_t* s = &f.starts[static_cast<size_t>(i) * 2];
-      TFindRank rank = frRankCount;
-      switch (pattern.Find(text.substr(s[0], s[1] - s[0]))) {
-        case TSearchHit::Start: rank = frNameStart; break;
-        case TSearchHit::WordStart: rank = frWordStart; break;
-        case TSearchHit::Inside: rank = frNameInside; break;
-        case TSearchHit::None:
-          if (pattern.Find(text.substr(s[1], s[2] - s[1])) != TSearchHit::None) rank = frFileName;
-          break;
+    const auto field = [&](size_t k) { return text.substr(f.starts[k], f.starts[k + 1] - 1 - f.starts[k]); };
+    // The first match of each item that has one: in its name, or else in
+    // its file name. The search goes on at the next item.
+    TSearchPattern::TScan scan;
+    for (size_t at = pattern.Next(text, 0, scan); at != std::string_view::npos;) {
+      const size_t k = static_cast<size_t>(std::upper_bound(f.starts.begin(), f.starts.end(), at) - f.starts.begin()) - 1;
+      if (k + 1 >= f.starts.size()) break;
+      const int item = static_cast<int>(k / 2);
+      TFindRank rank = frFileName;
+      if (k % 2 == 0) {
+        switch (pattern.Find(field(k))) {
+          case TSearchHit::Start: rank = frNameStart; break;
+          case TSearchHit::WordStart: rank = frWordStart; break;
+          default: rank = frNameInside; break;
+        }
       }
-      if (rank == frRankCount) continue;
       // Past the limit only the count matters: however the better ranks
       // fill the list, no more of one rank than the limit can be shown.
       ++counts[rank];
-      if (ranks[rank].size() < limit) ranks[rank].push_back({static_cast<int>(p), i, rank});
+      if (ranks[rank].size() < limit) ranks[rank].push_back({static_cast<int>(p), item, rank});
+      const size_t next = static_cast<size_t>(item) * 2 + 2;
+      at = next + 1 < f.starts.size() ? pattern.Next(text, f.starts[next], scan) : std::string_view::npos;
     }
   }
   int total = 0;

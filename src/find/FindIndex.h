@@ -54,9 +54,10 @@ class TFindIndex {
   struct Folded {
     const void* source = nullptr;
     std::uint64_t stamp = 0;
-    // Each item's folded name then folded file name, one after the other;
-    // item i's name is [starts[2i], starts[2i+1]), its file name up to
-    // starts[2i+2].
+    // Each item's folded name then folded file name, each ended by "\n",
+    // one after the other: field k (item k / 2's name when k is even, its
+    // file name when odd) starts at starts[k] and ends before the "\n" at
+    // starts[k + 1] - 1. One pass of the pattern searches a whole page.
     std::string text;
     std::vector<std::uint32_t> starts;
   };

@@ -90,6 +90,10 @@ TEST(FindIndex, ListsTheMatchesOfAQueryBestFirstInPageOrder) {
       // Romaji in both spellings reads as kanji; a visible page comes
       // before a hidden one, an English name that holds the letters counts.
       {"Kunrei romaji", "sinbun", {"新聞", "新聞の切り抜き"}},
+      // One sound reads as each kanji read so, also inside a name; two as
+      // the words that begin so.
+      {"one sound", "sin", {"新聞", "新聞の切り抜き", "記念写真"}},
+      {"the words of a sound", "sinb", {"新聞", "新聞の切り抜き"}},
       {"Hepburn romaji", "shinbun", {"新聞", "Shinbun Archive", "新聞の切り抜き"}},
       // A name that starts with it, then a word that does, then inside.
       {"katakana by romaji", "memo", {"メモ帳", "My Memo", "ひみつメモ"}},

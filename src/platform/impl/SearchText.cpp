@@ -16,8 +16,11 @@
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -197,36 +200,294 @@ std::string SearchFold(const std::string& text) {
   return out;
 }
 
+// Migemo's pattern for a short query holds hundreds of alternatives that
+// begin with a kanji: the kanji read with that sound, as one class, and the
+// words in kanji that begin with it. PCRE2 would try each of them at every
+// kanji of the text, which costs more than a keystroke may. So those
+// alternatives leave the expression: a table of code points says, for each
+// kanji, whether it matches by itself (a member of a class) or may begin a
+// word, whose own expression is then tried there, anchored. The expression
+// keeps the alternatives in kana and Latin, which PCRE2 finds fast: a text's
+// kanji cannot begin them.
 struct TSearchPattern::Compiled {
-  pcre2_code* code = nullptr;
-  pcre2_match_data* match = nullptr;
-  ~Compiled() {
-    if (match) pcre2_match_data_free(match);
-    if (code) pcre2_code_free(code);
+  static constexpr UChar32 kTableEnd = 0x10000;
+  enum : uint8_t { kNone, kMatches, kBeginsWord };
+  struct Code {
+    pcre2_code* code = nullptr;
+    pcre2_match_data* match = nullptr;
+    ~Code() {
+      if (match) pcre2_match_data_free(match);
+      if (code) pcre2_code_free(code);
+    }
+    // The expression of the words of one kanji is tried only where that
+    // kanji stands, once in a while: compiling it for the JIT would cost
+    // more than it saves, at hundreds of kanji per keystroke.
+    bool Compile(const std::string& pattern, uint32_t options, bool jit = true) {
+      int error = 0;
+      PCRE2_SIZE offset = 0;
+      code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                           options | PCRE2_UTF | PCRE2_NO_UTF_CHECK, &error, &offset, nullptr);
+      if (!code) return false;
+      if (jit) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+      match = pcre2_match_data_create_from_pattern(code, nullptr);
+      return true;
+    }
+    size_t Search(std::string_view text, size_t from, uint32_t options = 0) const {
+      if (!code) return std::string_view::npos;
+      const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
+                                 options | PCRE2_NO_UTF_CHECK, match, nullptr);
+      return rc < 0 ? std::string_view::npos : pcre2_get_ovector_pointer(match)[0];
+    }
+  };
+  Code rest;
+  // By code point: kNone, kMatches or kBeginsWord; empty when no
+  // alternative left the expression.
+  std::vector<uint8_t> table;
+  // The words that begin with each kanji, as one anchored expression, and
+  // the code points that may follow that kanji in them (sorted): most kanji
+  // of a text that begin a word are not followed so, and need no match.
+  struct Words {
+    Code code;
+    std::vector<UChar32> seconds;
+  };
+  std::unordered_map<UChar32, std::unique_ptr<Words>> words;
+
+  // The scan reads three-byte characters (all of the common kanji) without
+  // a full decode; a kanji beyond the first plane is never in the table.
+  size_t KanjiSearch(std::string_view text, size_t from) const {
+    if (table.empty()) return std::string_view::npos;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t n = text.size();
+    const uint8_t* kinds = table.data();
+    for (size_t i = from; i < n;) {
+      const uint8_t b = bytes[i];
+      if (b < 0xE0) {
+        i += b < 0x80 ? 1 : 2;
+        continue;
+      }
+      if (b >= 0xF0 || i + 2 >= n) {
+        i += b >= 0xF0 ? 4 : 3;
+        continue;
+      }
+      const UChar32 c = ((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+      const uint8_t kind = kinds[c];
+      if (kind == kMatches) return i;
+      if (kind == kBeginsWord && i + 3 < n) {
+        const Words& w = *words.at(c);
+        int32_t j = static_cast<int32_t>(i + 3);
+        UChar32 next;
+        U8_NEXT(bytes, j, static_cast<int32_t>(n), next);
+        if (std::binary_search(w.seconds.begin(), w.seconds.end(), next) &&
+            w.code.Search(text, i, PCRE2_ANCHORED) == i)
+          return i;
+      }
+      i += 3;
+    }
+    return std::string_view::npos;
   }
-  // The start of the first match at or after from, or npos.
-  size_t Search(std::string_view text, size_t from, uint32_t options = 0) const {
-    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
-                               options | PCRE2_NO_UTF_CHECK, match, nullptr);
-    if (rc < 0) return std::string::npos;
-    return pcre2_get_ovector_pointer(match)[0];
+
+  // The last match of each part is kept in scan, for a search that goes on
+  // from further in the same text: neither part scans a stretch twice. A
+  // match found from an earlier place, at or after from, is the first from
+  // here too.
+  size_t Search(std::string_view text, size_t from, TScan& scan) const {
+    if (!(scan.restFrom <= from && (scan.restAt == std::string_view::npos || scan.restAt >= from))) {
+      scan.restFrom = from;
+      scan.restAt = rest.Search(text, from);
+    }
+    if (!(scan.kanjiFrom <= from && (scan.kanjiAt == std::string_view::npos || scan.kanjiAt >= from))) {
+      scan.kanjiFrom = from;
+      scan.kanjiAt = KanjiSearch(text, from);
+    }
+    return std::min(scan.restAt, scan.kanjiAt);
+  }
+
+  size_t SearchOnce(std::string_view text, size_t from) const {
+    return std::min(rest.Search(text, from), KanjiSearch(text, from));
   }
 };
+
+namespace {
+
+// The members of a class "[...]" as migemo wrote it through our encoder:
+// UTF-8 characters, ASCII ones escaped; false when it is no such class.
+bool ClassMembers(std::string_view alternative, std::vector<UChar32>& members) {
+  if (alternative.size() < 2 || alternative.front() != '[' || alternative.back() != ']') return false;
+  const std::string_view inner = alternative.substr(1, alternative.size() - 2);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(inner.data());
+  const int32_t n = static_cast<int32_t>(inner.size());
+  for (int32_t i = 0; i < n;) {
+    if (bytes[i] == '\\' && i + 1 < n) {
+      members.push_back(bytes[i + 1]);
+      i += 2;
+      continue;
+    }
+    if (bytes[i] == '[' || bytes[i] == ']') return false;
+    UChar32 c;
+    U8_NEXT(bytes, i, n, c);
+    if (c < 0) return false;
+    members.push_back(c);
+  }
+  return true;
+}
+
+// The most first kanji of words that stay in the expression.
+constexpr size_t kFewWords = 8;
+
+// What the table's scan reads: a character of three UTF-8 bytes.
+bool IsThreeBytes(UChar32 c) { return c >= 0x800 && c < 0x10000; }
+
+bool IsKanji(UChar32 c) {
+  UErrorCode error = U_ZERO_ERROR;
+  return IsThreeBytes(c) && uscript_getScript(c, &error) == USCRIPT_HAN;
+}
+
+// The kanji an alternative begins with, or -1.
+UChar32 FirstKanji(std::string_view alternative) {
+  if (alternative.empty() || static_cast<unsigned char>(alternative[0]) < 0x80) return -1;
+  int32_t i = 0;
+  UChar32 c;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(alternative.data()), i, static_cast<int32_t>(alternative.size()), c);
+  return IsKanji(c) ? c : -1;
+}
+
+// The alternatives of the outer group of "(a|b|c)", or none when the
+// pattern is not one group.
+std::vector<std::string_view> OuterAlternatives(std::string_view pattern) {
+  std::vector<std::string_view> out;
+  if (pattern.size() < 2 || pattern.front() != '(' || pattern.back() != ')') return out;
+  int depth = 0;
+  bool inClass = false;
+  size_t start = 1;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      ++i;
+      continue;
+    }
+    if (inClass) {
+      inClass = c != ']';
+      continue;
+    }
+    if (c == '[') inClass = true;
+    else if (c == '(') ++depth;
+    else if (c == ')') {
+      if (--depth == 0 && i != pattern.size() - 1) return {};  // more than one group
+    } else if (c == '|' && depth == 1) {
+      out.push_back(pattern.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  out.push_back(pattern.substr(start, pattern.size() - 1 - start));
+  return out;
+}
+
+// The code points that part of a pattern may begin with: its first
+// character, the members of its first class, or those of each alternative
+// of its first group; false when that is not known (it is empty, or an
+// alternative of the group begins with a group or is empty).
+bool FirstMembers(std::string_view part, std::vector<UChar32>& members) {
+  if (part.empty()) return false;
+  if (part.front() == '(') {
+    size_t end = 0;
+    int depth = 0;
+    bool inClass = false;
+    for (size_t i = 0; i < part.size() && !end; ++i) {
+      const char c = part[i];
+      if (c == '\\') ++i;
+      else if (inClass) inClass = c != ']';
+      else if (c == '[') inClass = true;
+      else if (c == '(') ++depth;
+      else if (c == ')' && --depth == 0) end = i;
+    }
+    if (!end) return false;
+    for (std::string_view alternative : OuterAlternatives(part.substr(0, end + 1))) {
+      if (alternative.empty() || alternative.front() == '(' || !FirstMembers(alternative, members)) return false;
+    }
+    return true;
+  }
+  if (part.front() == '[') {
+    const size_t end = part.find(']', 1);
+    return end != std::string_view::npos && ClassMembers(part.substr(0, end + 1), members);
+  }
+  if (part.front() == '\\') {
+    if (part.size() < 2) return false;
+    members.push_back(static_cast<unsigned char>(part[1]));
+    return true;
+  }
+  int32_t i = 0;
+  UChar32 c;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(part.data()), i, static_cast<int32_t>(part.size()), c);
+  if (c < 0) return false;
+  members.push_back(c);
+  return true;
+}
+
+}  // namespace
 
 TSearchPattern::TSearchPattern(const std::string& query) : literal_(SearchFold(query)) {
   if (!IsRomaji(literal_) && !IsReading(literal_)) return;
   const std::string pattern = MigemoPattern(literal_);
   if (pattern.empty()) return;
-  int error = 0;
-  PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                   PCRE2_UTF | PCRE2_NO_UTF_CHECK, &error, &offset, nullptr);
+  auto compiled = std::make_unique<Compiled>();
+  const std::vector<std::string_view> alternatives = OuterAlternatives(pattern);
+  std::string rest;
+  std::unordered_map<UChar32, std::string> words;
+  for (std::string_view alternative : alternatives) {
+    std::vector<UChar32> members;
+    if (ClassMembers(alternative, members) && std::all_of(members.begin(), members.end(), IsThreeBytes) &&
+        std::any_of(members.begin(), members.end(), IsKanji)) {
+      if (compiled->table.empty()) compiled->table.assign(Compiled::kTableEnd, Compiled::kNone);
+      for (UChar32 c : members) compiled->table[static_cast<size_t>(c)] = Compiled::kMatches;
+      continue;
+    }
+    if (const UChar32 first = FirstKanji(alternative); first >= 0) {
+      std::string& group = words[first];
+      group += group.empty() ? "(" : "|";
+      group.append(alternative);
+      continue;
+    }
+    rest += rest.empty() ? "(" : "|";
+    rest.append(alternative);
+  }
+  // A few words in kanji cost the expression little, less than the scan of
+  // every kanji of the text that the table needs.
+  if (compiled->table.empty() && words.size() <= kFewWords) {
+    for (const auto& [first, group] : words) {
+      rest += rest.empty() ? "(" : "|";
+      rest.append(group.substr(1));
+    }
+    words.clear();
+  }
+  if (alternatives.empty()) rest = pattern;
+  else if (!rest.empty()) rest += ")";
   // A pattern PCRE2 cannot read leaves the query as the letters typed.
-  if (!code) return;
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-  compiled_ = std::make_unique<Compiled>();
-  compiled_->code = code;
-  compiled_->match = pcre2_match_data_create_from_pattern(code, nullptr);
+  if (!rest.empty() && !compiled->rest.Compile(rest, 0)) return;
+  for (auto& [first, group] : words) {
+    group += ")";
+    auto code = std::make_unique<Compiled::Words>();
+    if (!code->code.Compile(group, PCRE2_ANCHORED, false)) return;
+    // What follows the kanji in each word; a word of the kanji alone, or
+    // one whose next part is not plain, makes the kanji match by itself.
+    bool known = true;
+    for (std::string_view word : OuterAlternatives(group)) {
+      std::vector<UChar32> firsts;
+      int32_t i = 0;
+      UChar32 c;
+      U8_NEXT(reinterpret_cast<const uint8_t*>(word.data()), i, static_cast<int32_t>(word.size()), c);
+      known = known && FirstMembers(word.substr(static_cast<size_t>(i)), firsts);
+      code->seconds.insert(code->seconds.end(), firsts.begin(), firsts.end());
+    }
+    std::sort(code->seconds.begin(), code->seconds.end());
+    if (compiled->table.empty()) compiled->table.assign(Compiled::kTableEnd, Compiled::kNone);
+    // A kanji that matches alone needs no word.
+    uint8_t& kind = compiled->table[static_cast<size_t>(first)];
+    if (kind == Compiled::kMatches) continue;
+    kind = known ? Compiled::kBeginsWord : Compiled::kMatches;
+    if (!known) continue;
+    compiled->words.emplace(first, std::move(code));
+  }
+  compiled_ = std::move(compiled);
 }
 
 TSearchPattern::~TSearchPattern() = default;
@@ -235,21 +496,24 @@ bool TSearchPattern::Empty() const { return literal_.empty(); }
 
 TSearchHit TSearchPattern::Find(std::string_view folded) const {
   if (literal_.empty()) return TSearchHit::None;
-  size_t at;
-  if (compiled_) {
-    at = compiled_->Search(folded, 0);
-  } else {
-    at = folded.find(literal_);
-  }
+  const auto next = [&](size_t from) {
+    return compiled_ ? compiled_->SearchOnce(folded, from) : folded.find(literal_, from);
+  };
+  size_t at = next(0);
   if (at == std::string::npos) return TSearchHit::None;
   for (int tries = 0; at != std::string::npos && tries < kMaxTries; ++tries) {
     if (at == 0) return TSearchHit::Start;
     if (IsWordStart(folded, at)) return TSearchHit::WordStart;
-    const size_t next = NextCodePoint(folded, at);
-    if (next >= folded.size()) break;
-    at = compiled_ ? compiled_->Search(folded, next) : folded.find(literal_, next);
+    const size_t after = NextCodePoint(folded, at);
+    if (after >= folded.size()) break;
+    at = next(after);
   }
   return TSearchHit::Inside;
+}
+
+std::size_t TSearchPattern::Next(std::string_view text, std::size_t from, TScan& scan) const {
+  if (literal_.empty() || from >= text.size()) return std::string_view::npos;
+  return compiled_ ? compiled_->Search(text, from, scan) : text.find(literal_, from);
 }
 
 void ReleaseSearchDictionary() {

@@ -44,9 +44,21 @@ class TSearchPattern {
   bool Empty() const;
   // The best place of the query in folded (a SearchFold result).
   TSearchHit Find(std::string_view folded) const;
+  // What one pass through a text keeps between calls of Next: a new one
+  // for each text.
+  struct TScan {
+    std::size_t restFrom = std::string_view::npos, restAt = 0;
+    std::size_t kanjiFrom = std::string_view::npos, kanjiAt = 0;
+  };
+  // The start of the first match in text at or after from, or npos. A match
+  // never spans a line break, so one text can hold many folded texts, each
+  // ended by "\n", and be searched in one pass, from left to right.
+  std::size_t Next(std::string_view text, std::size_t from, TScan& scan) const;
+
+ public:
+  struct Compiled;
 
  private:
-  struct Compiled;
   std::string literal_;
   std::unique_ptr<Compiled> compiled_;
 };

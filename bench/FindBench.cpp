@@ -1,0 +1,127 @@
+// The find bar at the largest layout: 254 pages of 500 icons (127,000), with
+// Japanese, English and mixed names. Times each keystroke of a query typed
+// in romaji ("s" to "sinbun"), of one in kana and of English ones, through
+// the real window (search, ranking and the rows given to the list), and the
+// building of what the search needs at the bar's first opening. Prints the
+// memory the folded names take.
+//
+//   build/bench/pelomira_find_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "MainUnit.h"
+#include "SysUtils.h"
+#include "find/FindIndex.h"
+
+namespace {
+
+constexpr int kPages = 254;
+constexpr int kItems = 500;
+
+const char* const kJapanese[] = {
+    "新聞", "電卓", "メモ帳", "写真", "議事録", "請求書", "音楽", "ゲーム", "しんぶん切り抜き", "ﾃﾞｽｸﾄｯﾌﾟ",
+    "設定", "東京", "会議", "資料", "真分数", "きっぷ", "ラーメン", "心理学", "進捗", "新幹線",
+    "辞書", "天気", "地図", "予定表", "家計簿", "年賀状", "ﾀﾞｳﾝﾛｰﾄﾞ", "ドキュメント", "ひみつ", "仕事",
+};
+const char* const kEnglish[] = {
+    "Firefox", "Terminal", "Notes", "Shinbun", "Music", "Report", "Photos", "Invoice", "Budget", "Sinbad",
+    "Calendar", "Mail", "Editor", "Backup", "Scanner", "Spreadsheet", "Slides", "Player", "Archive", "Tools",
+};
+
+std::string NameOf(int page, int item) {
+  const int n = page * kItems + item;
+  const int j = static_cast<int>(std::size(kJapanese)), e = static_cast<int>(std::size(kEnglish));
+  switch (n % 3) {
+    case 0: return std::string(kJapanese[n % j]) + " " + IntToStr(n);
+    case 1: return std::string(kEnglish[n % e]) + " " + IntToStr(n);
+    default: return std::string(kJapanese[(n / 3) % j]) + kEnglish[(n / 7) % e];
+  }
+}
+
+void FillLayout(TfrmMain* form) {
+  for (int p = 0; p < kPages; ++p) {
+    if (p > 0) {
+      form->CreatePageSlot(p);
+      form->TabControl1->Tabs().Add("ページ" + IntToStr(p));
+    }
+    TStringList& lines = *form->PageLines[p];
+    lines.Clear();
+    for (int i = 0; i < kItems; ++i) {
+      const std::string name = NameOf(p, i);
+      for (const std::string& line : {name, "/home/user/文書/" + IntToStr(p) + "/" + kEnglish[i % 20] + ".txt",
+                                       std::string("1"), IntToStr((i % 40) * 75), IntToStr((i / 40) * 75),
+                                       std::string("0"), std::string()})
+        lines.Add(line);
+    }
+  }
+  form->TabControl1->SetTabIndex(0);
+  form->TabControl1Change(form);
+}
+
+const char* const kKeystrokes[] = {
+    "s", "si", "sin", "sinb", "sinbu", "sinbun", "shinbun", "しんぶん", "m", "me", "mem", "memo", "d", "de",
+    "den", "dent", "denta", "dentak", "dentaku", "f", "fi", "fir", "fire", "kippu", "ra-men", "zzz", "k", "ko", "kou", "kan", "kanj",
+};
+
+// One keystroke as the bar handles it: the text changed, the search runs,
+// the rows go to the list.
+void Keystroke(benchmark::State& state) {
+  const char* query = kKeystrokes[state.range(0)];
+  state.SetLabel(query);
+  frmMain->FindBarOpen();
+  for (auto _ : state) {
+    frmMain->FindBar1->SetText(query);
+    frmMain->FindBar1Change(frmMain->FindBar1);
+  }
+  state.counters["matches"] = frmMain->FindBar1->Total();
+  frmMain->FindBarClose();
+}
+BENCHMARK(Keystroke)->DenseRange(0, static_cast<int>(std::size(kKeystrokes)) - 1)->Unit(benchmark::kMillisecond);
+
+// What the bar's first opening folds: every name and file name.
+void FoldEveryName(benchmark::State& state) {
+  std::vector<TFindPage> pages;
+  for (int p = 1; p < kPages; ++p) {
+    TFindPage page;
+    page.Slot = p;
+    page.Lines = frmMain->PageLines[p].get();
+    pages.push_back(page);
+  }
+  size_t bytes = 0;
+  for (auto _ : state) {
+    TFindIndex index;
+    index.Update(pages);
+    bytes = index.MemoryBytes();
+  }
+  state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
+}
+BENCHMARK(FoldEveryName)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a command costs the open bar when it changed nothing: every page
+// is looked at again.
+void LookAgainAfterACommand(benchmark::State& state) {
+  frmMain->FindBarOpen();
+  frmMain->FindBar1->SetText("sinbun");
+  frmMain->FindBar1Change(frmMain->FindBar1);
+  for (auto _ : state) frmMain->FindBar1AfterCommand(frmMain);
+  frmMain->FindBarClose();
+}
+BENCHMARK(LookAgainAfterACommand)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrepareBenchmarkWorld();
+  Application->CreateForm(frmMain);
+  frmMain->Show();
+  FillLayout(frmMain);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  delete frmMain;
+  return 0;
+}
