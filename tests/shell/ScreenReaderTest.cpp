@@ -90,6 +90,48 @@ print("not found")
 sys.exit(1)
 )PY";
 
+// Finds, in the application named Pelomira, the find bar's field by its
+// name, types the text given into it through the field's own editable text,
+// and reads the first row of the list of matches and the count told. It
+// waits for each, a bounded number of tries.
+const char* const kFindClient = R"PY(
+import sys, time
+import pyatspi
+
+text = sys.argv[1]
+
+def find(root, name):
+    return pyatspi.findDescendant(root, lambda a: a is not None and a.name == name)
+
+def app():
+    for a in pyatspi.Registry.getDesktop(0):
+        if a is not None and a.name == "Pelomira":
+            return a
+    return None
+
+field = None
+for attempt in range(600):
+    a = app()
+    field = find(a, "検索") if a is not None else None
+    if field is not None and field.getState().contains(pyatspi.STATE_SHOWING):
+        break
+    time.sleep(0.1)
+if field is None:
+    print("no field")
+    sys.exit(1)
+print("field", field.name, field.getRoleName())
+field.queryEditableText().setTextContents(text)
+for attempt in range(600):
+    rows = find(app(), "検索結果")
+    if rows is not None and rows.childCount > 0:
+        print("list", rows.getRoleName(), rows.description)
+        print("row", rows.getChildAtIndex(0).name)
+        sys.exit(0)
+    time.sleep(0.1)
+print("no rows")
+sys.exit(1)
+)PY";
+
 // A process of the test's own, ended by its pid when the test ends,
 // together with the children it started (the bus launcher starts the
 // accessibility bus).
@@ -152,62 +194,92 @@ bool NameAppears(const QString& address, const QString& name) {
   return found;
 }
 
-TEST(ScreenReaderTest, FindsATabAndAnIconByNameOpensTheIconAndHearsAPageSwitchByName) {
-  for (const char* tool : {kLauncher, kRegistry, kPython})
-    if (!QFile::exists(tool)) GTEST_SKIP() << tool << " is not installed (at-spi2-core, python3)";
-  if (QProcess::execute(kPython, {"-c", "import pyatspi"}) != 0) GTEST_SKIP() << "python3-pyatspi is not installed";
-  VirtualDisplay x(VirtualDisplay::Manager::Openbox);
-  if (x.Display().isEmpty()) GTEST_SKIP() << x.Missing();
-  const std::string services = MakeTempDir();
-  SessionBus bus(services);
-  if (bus.Address().isEmpty()) GTEST_SKIP() << "dbus-daemon did not start";
+// The desktop of a screen reader: an X display with its window manager, a
+// session bus, the accessibility bus and its registry; and the program
+// over a layout of two pages, Touch on the first.
+class ScreenReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {kLauncher, kRegistry, kPython})
+      if (!QFile::exists(tool)) GTEST_SKIP() << tool << " is not installed (at-spi2-core, python3)";
+    if (QProcess::execute(kPython, {"-c", "import pyatspi"}) != 0) GTEST_SKIP() << "python3-pyatspi is not installed";
+    x = std::make_unique<VirtualDisplay>(VirtualDisplay::Manager::Openbox);
+    if (x->Display().isEmpty()) GTEST_SKIP() << x->Missing();
+    bus = std::make_unique<SessionBus>(MakeTempDir());
+    if (bus->Address().isEmpty()) GTEST_SKIP() << "dbus-daemon did not start";
 
-  const std::string dir = MakeTempDir();
-  const std::string marker = dir + "opened";
-  WriteFile(dir + "touch.sh", "#!/bin/sh\ntouch '" + marker + "'\n");
-  chmod((dir + "touch.sh").c_str(), 0755);
-  WriteFile(dir + "F_State.inf", "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
-  WriteFile(dir + "F_Page.inf", "0\r\n90\r\n130\r\n500\r\n300\r\nホーム\r\nその他\r\n//HIDE PAGES//\r\n");
-  WriteFile(dir + "F_Page0.inf", "Touch\r\n" + dir + "touch.sh\r\n1\r\n10\r\n10\r\n0\r\n\r\n");
-  WriteFile(dir + "F_Page1.inf", "Other\r\n/nowhere/other\r\n1\r\n10\r\n10\r\n0\r\n\r\n");
-  WriteFile(dir + "client.py", kClient);
+    dir = MakeTempDir();
+    marker = dir + "opened";
+    WriteFile(dir + "touch.sh", "#!/bin/sh\ntouch '" + marker + "'\n");
+    chmod((dir + "touch.sh").c_str(), 0755);
+    WriteFile(dir + "F_State.inf", "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
+    WriteFile(dir + "F_Page.inf", "0\r\n90\r\n130\r\n500\r\n300\r\nホーム\r\nその他\r\n//HIDE PAGES//\r\n");
+    WriteFile(dir + "F_Page0.inf", "Touch\r\n" + dir + "touch.sh\r\n1\r\n10\r\n10\r\n0\r\n\r\n");
+    WriteFile(dir + "F_Page1.inf", "Other\r\n/nowhere/other\r\n1\r\n10\r\n10\r\n0\r\n\r\n");
 
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("WAYLAND_DISPLAY");
-  env.remove("AT_SPI_BUS_ADDRESS");
-  // The bus launcher reads its settings through GSettings, whose schemas lie
-  // in the system's data folders (the test process points its own elsewhere).
-  env.remove("GSETTINGS_SCHEMA_DIR");
-  env.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
-  env.insert("GSETTINGS_BACKEND", "memory");
-  env.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address());
-  env.insert("DISPLAY", x.Display());
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(RuntimeDir()));
-  Helper launcher(kLauncher, {"--launch-immediately"}, env);
-  ASSERT_TRUE(NameAppears(bus.Address(), "org.a11y.Bus")) << "the accessibility bus launcher came up: " << launcher.Output();
-  Helper registry(kRegistry, {"--use-gnome-session=false"}, env);
-  ASSERT_TRUE(registry.WaitForLine("SpiRegistry daemon is running")) << "the registry came up";
+    env = QProcessEnvironment::systemEnvironment();
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("AT_SPI_BUS_ADDRESS");
+    // The bus launcher reads its settings through GSettings, whose schemas lie
+    // in the system's data folders (the test process points its own elsewhere).
+    env.remove("GSETTINGS_SCHEMA_DIR");
+    env.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    env.insert("GSETTINGS_BACKEND", "memory");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus->Address());
+    env.insert("DISPLAY", x->Display());
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(RuntimeDir()));
+    launcher = std::make_unique<Helper>(kLauncher, QStringList{"--launch-immediately"}, env);
+    ASSERT_TRUE(NameAppears(bus->Address(), "org.a11y.Bus")) << "the accessibility bus launcher came up: " << launcher->Output();
+    registry = std::make_unique<Helper>(kRegistry, QStringList{"--use-gnome-session=false"}, env);
+    ASSERT_TRUE(registry->WaitForLine("SpiRegistry daemon is running")) << "the registry came up";
 
-  QProcessEnvironment programEnv;
-  programEnv.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address());
-  programEnv.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-  Host host(dir, RuntimeDir(), {}, x.Display(), programEnv);
-  ASSERT_TRUE(host.WaitFor("created"));
+    QProcessEnvironment programEnv;
+    programEnv.insert("DBUS_SESSION_BUS_ADDRESS", bus->Address());
+    programEnv.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    host = std::make_unique<Host>(dir, RuntimeDir(), QStringList{}, x->Display(), programEnv);
+    ASSERT_TRUE(host->WaitFor("created"));
+  }
 
-  QProcess client;
-  client.setProcessEnvironment(env);
-  client.start(kPython, {QString::fromStdString(dir + "client.py"), "ホーム", "Touch", "その他"});
-  ASSERT_TRUE(client.waitForFinished(180000));
-  const QString said = QString::fromUtf8(client.readAllStandardOutput());
+  // Runs a client script with arguments; what it printed.
+  QString RunClient(const char* script, const QStringList& args) {
+    WriteFile(dir + "client.py", script);
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(kPython, QStringList{QString::fromStdString(dir + "client.py")} + args);
+    EXPECT_TRUE(client.waitForFinished(180000));
+    const QString said = QString::fromUtf8(client.readAllStandardOutput());
+    error = client.readAllStandardError().toStdString();
+    return said;
+  }
+
+  std::unique_ptr<VirtualDisplay> x;
+  std::unique_ptr<SessionBus> bus;
+  std::string dir, marker, error;
+  QProcessEnvironment env;
+  std::unique_ptr<Helper> launcher, registry;
+  std::unique_ptr<Host> host;
+};
+
+TEST_F(ScreenReaderTest, FindsATabAndAnIconByNameOpensTheIconAndHearsAPageSwitchByName) {
+  const QString said = RunClient(kClient, {"ホーム", "Touch", "その他"});
   EXPECT_EQ(said, QString::fromStdString("tab ホーム\nicon Touch " + dir +
                                          "touch.sh\nactions open SetFocus ShowMenu\nopened\n"
                                          "list その他 1\nicon Other\n"))
-      << client.readAllStandardError().toStdString();
+      << error;
 
   bool ran = false;
   for (QDeadlineTimer deadline(30000); !ran && !deadline.hasExpired(); QThread::msleep(20))
     ran = QFile::exists(QString::fromStdString(marker));
   EXPECT_TRUE(ran) << "the icon's program ran";
+}
+
+// The find bar as a screen reader meets it: its field found by name, a
+// query typed, the first row read with its page and path, the count told.
+TEST_F(ScreenReaderTest, FindsTheFindFieldByNameAndReadsARow) {
+  ASSERT_EQ(host->Ask("find"), "ok");
+  const QString said = RunClient(kFindClient, {"touch"});
+  EXPECT_EQ(said, QString::fromStdString("field 検索 text\nlist list 1 件\nrow Touch、ホーム、" + dir + "touch.sh\n"))
+      << error;
 }
 
 }  // namespace

@@ -24,7 +24,8 @@
 // first tab and deletes its page, confirming: "ok" after the dialog's line)
 // and "platform" (Qt's platform: "offscreen", "xcb", "wayland"), "add page
 // NAME" (the user adds a page and names it: "ok"), "tabs below" (the tab
-// placement command: "ok"), "idle" (a handler that changes nothing: "ok").
+// placement command: "ok"), "idle" (a handler that changes nothing: "ok"),
+// "find" (the user opens the find bar with Ctrl+F: "ok").
 // Every command runs as a handler of the program does, so that a quiet
 // moment comes after it: each prints "quiet" followed by the names of the
 // data files its save replaced, in order, or "quiet nothing".
@@ -76,6 +77,12 @@ void Answer(TfrmMain* form, const std::string& command) {
     form->N21->Click();
     Say("ok");
   } else if (command == "idle") {
+    Say("ok");
+  } else if (command == "find") {
+    WORD key = 'F';
+    TShiftState ctrl;
+    ctrl.Ctrl = true;
+    form->FormKeyUp(form, key, ctrl);
     Say("ok");
   } else if (command == "delete first page") {
     TabControlEvents::UserSelect(form->TabControl1, 0);
