@@ -187,6 +187,14 @@ TEST_F(FindBarTest, EscapeOrCtrlFClosesTheBarWithoutMinimisingTheWindow) {
     EXPECT_EQ(QApplication::focusWidget(), WidgetOf(form->ListView1));
     EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs);
   }
+  // Ctrl released before F still opens it.
+  QWidget* view = WidgetOf(form->ListView1);
+  QTest::keyPress(view, Qt::Key_Control, Qt::ControlModifier);
+  QTest::keyPress(view, Qt::Key_F, Qt::ControlModifier);
+  QTest::keyRelease(view, Qt::Key_Control, Qt::NoModifier);
+  QTest::keyRelease(view, Qt::Key_F, Qt::NoModifier);
+  EXPECT_TRUE(form->FindBar1->Visible());
+  TypeKeys({{Qt::Key_Escape}});
   // F3 opens it too, with what was typed marked for typing over.
   TypeKeys({{Qt::Key_F3}});
   EXPECT_TRUE(form->FindBar1->Visible());

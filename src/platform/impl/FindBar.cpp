@@ -19,9 +19,11 @@
 #include "QtText.h"
 
 namespace {
-// The rows the list shows before it scrolls.
-constexpr int kVisibleRows = 6;
-constexpr int kPicture = 32;
+// The rows the list shows before it scrolls, and their pictures' size: the
+// icons' own pictures made smaller, so that the page stays in sight under
+// the bar in the window's designed size.
+constexpr int kVisibleRows = 5;
+constexpr int kPicture = 16;
 }  // namespace
 
 class FindBarWidget : public QWidget {
@@ -102,7 +104,7 @@ class FindBarWidget : public QWidget {
   }
 
   QSize sizeHint() const override {
-    const int rowHeight = std::max(kPicture + 4, fontMetrics().height() + 4);
+    const int rowHeight = list->count() > 0 ? list->sizeHintForRow(0) : std::max(kPicture + 4, fontMetrics().height() + 4);
     int h = field->sizeHint().height() + 6;
     if (list->isVisibleTo(this)) h += 2 + rowHeight * kVisibleRows + 2 * list->frameWidth();
     return QSize(200, h);

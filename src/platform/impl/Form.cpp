@@ -115,11 +115,16 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
   lastKey_ = key;
   lastKeyWidget_ = widget;
   if (propagating) return false;
+  // A modifier counts when it was held as the key went down or as it came
+  // up: Ctrl+F released Ctrl first is still Ctrl+F.
+  const auto down = keysDown_.find(KeyIdOf(key));
+  const bool wentDownHere = down != keysDown_.end();
+  const Qt::KeyboardModifiers modifiers = key->modifiers() | (wentDownHere ? down->second : Qt::NoModifier);
+  if (wentDownHere) keysDown_.erase(down);
   TShiftState shift;
-  shift.Shift = key->modifiers() & Qt::ShiftModifier;
-  shift.Ctrl = key->modifiers() & Qt::ControlModifier;
-  shift.Alt = key->modifiers() & Qt::AltModifier;
-  const bool wentDownHere = keysDown_.erase(KeyIdOf(key)) != 0;
+  shift.Shift = modifiers & Qt::ShiftModifier;
+  shift.Ctrl = modifiers & Qt::ControlModifier;
+  shift.Alt = modifiers & Qt::AltModifier;
   const int vk = VirtualKeyOf(key);
   if (!vk) return false;
   // The release of a key that went down elsewhere (the Escape that closed a
@@ -155,7 +160,7 @@ void FormWindow::NoteKeyDown(QObject* watched, const QKeyEvent* key) {
   // but takes its keys for itself: the Escape that leaves it, or the Return
   // that opens a menu, is no command of the window when it comes up.
   if (widget->window() == this && !qobject_cast<QMenuBar*>(widget))
-    keysDown_.insert(KeyIdOf(key));
+    keysDown_[KeyIdOf(key)] = key->modifiers();
   else
     keysDown_.erase(KeyIdOf(key));
 }

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <map>
 #include <set>
 
 class TForm;
@@ -44,8 +45,9 @@ class FormWindow : public QWidget {
   MenuBarRows* menuBar_ = nullptr;
   const QKeyEvent* lastKey_ = nullptr;
   QPointer<QWidget> lastKeyWidget_;
-  // The keys that went down in this window and have not come up since.
-  std::set<int> keysDown_;
+  // The keys that went down in this window and have not come up since,
+  // with the modifiers held when they went down.
+  std::map<int, Qt::KeyboardModifiers> keysDown_;
   // Set while F10 hands the menu bar the Alt key it answers to.
   bool enteringMenuBar_ = false;
 };

@@ -41,7 +41,8 @@ class TForm : public TWinControl {
   TCloseEvent OnClose;
   // A key's release, with the key's virtual-key code. When the key went down
   // outside this window (in a menu, a box or a dialog that its press closed,
-  // or in another program), Key is 0: no key.
+  // or in another program), Key is 0: no key. Shift holds the modifiers held
+  // as the key went down or as it came up.
   TKeyEvent OnKeyUp;
 
   // Asks the window to close: OnClose runs before Close returns; closing the
