@@ -8,6 +8,8 @@
 //   build/bench/pelomira_find_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "BenchSupport.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
+#include "SearchText.h"
 #include "find/FindIndex.h"
 
 namespace {
@@ -111,6 +114,31 @@ void LookAgainAfterACommand(benchmark::State& state) {
   frmMain->FindBarClose();
 }
 BENCHMARK(LookAgainAfterACommand)->Unit(benchmark::kMillisecond);
+
+long ResidentKiB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The romaji dictionary, loaded at the bar's opening and let go at its
+// closing: its load, and the memory it holds meanwhile and after.
+void LoadAndReleaseTheDictionary(benchmark::State& state) {
+  long held = 0, after = 0;
+  for (auto _ : state) {
+    const long before = ResidentKiB();
+    LoadSearchDictionary();
+    held = ResidentKiB() - before;
+    ReleaseSearchDictionary();
+    after = ResidentKiB() - before;
+  }
+  state.counters["heldMiB"] = held / 1024.0;
+  state.counters["afterMiB"] = after / 1024.0;
+}
+BENCHMARK(LoadAndReleaseTheDictionary)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

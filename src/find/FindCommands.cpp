@@ -57,13 +57,21 @@ void TfrmMain::FindBarOpen() {
   FindBar1->Show();
   FindBar1->FocusField();
   KeyGuard = TKeyGuard::KeyUpsIgnored;
+  // The romaji dictionary is held only while the bar is open: the first
+  // keys typed wait for it here, once, and not at a later letter.
+  LoadSearchDictionary();
   FindPageList(Finding->Pages);
   Finding->Index.Update(Finding->Pages);
   FindBarSearch();
 }
 
-void TfrmMain::FindBarClose() {
+void TfrmMain::FindBarHide() {
   FindBar1->Hide();
+  ReleaseSearchDictionary();
+}
+
+void TfrmMain::FindBarClose() {
+  FindBarHide();
   FocusPageView();
   // The release of the key that closed the bar is no command of the view:
   // an Escape would minimise the window.

@@ -42,11 +42,11 @@ std::string_view TFindPage::ItemPath(int i) const {
   return Lines->View(i * TItemRecord::LineCount + TItemRecord::LineOf(TItemRecord::Path));
 }
 
-// Lines untouched since a file was read carry the number of that read, which
-// no other lines share: they need no look at their content.
+// Lines carry a version that no other content shares: they need no look at
+// what they hold. A view's rows are read (a page holds a few hundred).
 std::uint64_t TFindIndex::StampOf(const TFindPage& page) {
   std::uint64_t stamp = Mix(static_cast<std::uint64_t>(page.ItemCount()), page.Desktop);
-  if (page.Lines && !page.View && page.Lines->ReadNumber() != 0) return Mix(stamp, page.Lines->ReadNumber());
+  if (page.Lines && !page.View) return Mix(Mix(stamp, page.Lines->Version()), 2);
   const std::hash<std::string_view> hash;
   for (int i = 0, n = page.ItemCount(); i < n; ++i) {
     stamp = Mix(stamp, hash(page.ItemName(i)));

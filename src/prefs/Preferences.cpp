@@ -67,7 +67,7 @@ void TfrmMain::ApplyLockState() {
   else if (IsWin9x)
     N2->SetEnabled(true);
   // The views are frozen: nothing is found in them until the lock is off.
-  if (Locked) FindBar1->Hide();
+  if (Locked && FindBar1->Visible()) FindBarHide();
   FocusPageView();
 }
 

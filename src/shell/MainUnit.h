@@ -329,7 +329,10 @@ class TfrmMain : public TForm {
 
   // Finding icons: Ctrl+F and F3 open the find bar.
   void FindBarOpen();
+  // Closes the bar and gives the keyboard back to the view.
   void FindBarClose();
+  // Closes the bar and leaves the keyboard where it is.
+  void FindBarHide();
   void FindBar1Change(TObject* Sender);
   void FindBar1OpenRow(TObject* Sender);
   void FindBar1GoToRow(TObject* Sender);

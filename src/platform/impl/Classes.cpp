@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -66,6 +67,11 @@ const std::string& TStringList::Get(int i) const {
   return lines_[static_cast<size_t>(i)];
 }
 
+void TStringList::Changed() {
+  static std::atomic<std::uint64_t> versions{0};
+  version_ = ++versions;
+}
+
 void TStringList::Put(int i, const std::string& s) {
   if (i < 0 || i >= Count()) return;
   // Putting back the same text leaves the list as read.
@@ -73,12 +79,14 @@ void TStringList::Put(int i, const std::string& s) {
   Unpack();
   lines_[static_cast<size_t>(i)] = s;
   readNumber_ = 0;
+  Changed();
 }
 
 int TStringList::Add(const std::string& s) {
   Unpack();
   lines_.push_back(s);
   readNumber_ = 0;
+  Changed();
   return Count() - 1;
 }
 
@@ -87,6 +95,7 @@ void TStringList::Insert(int i, const std::string& s) {
   i = std::clamp(i, 0, Count());
   lines_.insert(lines_.begin() + i, s);
   readNumber_ = 0;
+  Changed();
 }
 
 void TStringList::Delete(int i) {
@@ -94,6 +103,7 @@ void TStringList::Delete(int i) {
   Unpack();
   lines_.erase(lines_.begin() + i);
   readNumber_ = 0;
+  Changed();
 }
 
 void TStringList::Assign(const TStringList& other) {
@@ -102,6 +112,7 @@ void TStringList::Assign(const TStringList& other) {
   packedText_ = other.packedText_;
   packedStarts_ = other.packedStarts_;
   readNumber_ = other.readNumber_;
+  version_ = other.version_;
 }
 
 bool TStringList::operator==(const TStringList& other) const {
@@ -129,6 +140,7 @@ void TStringList::SetText(const std::string& text) {
   DropPacked();
   textfiles::SplitLines(text, lines_);
   readNumber_ = 0;
+  Changed();
 }
 
 namespace {
@@ -148,6 +160,7 @@ void TStringList::LoadFromFile(const std::string& path) {
   lines_ = std::move(ReadOrRaise(path).lines);
   DropPacked();
   readNumber_ = 0;
+  Changed();
 }
 
 void TStringList::LoadFromFile(const std::string& path, TFileRecord& record) {
@@ -161,6 +174,7 @@ void TStringList::LoadFromFile(const std::string& path, TFileRecord& record) {
     packedStarts_ = std::move(lines.starts);
   }
   readNumber_ = 0;
+  Changed();
   // Lines of a file written as this list writes it are, while untouched,
   // known to match it by their read alone; those of a file with other line
   // breaks are compared, so that a save writes such a file anew.

@@ -7,6 +7,7 @@
 // once per query with its JIT: the folded names are never converted again.
 #include "SearchText.h"
 
+#include <malloc.h>
 #include <migemo.h>
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -516,9 +517,21 @@ std::size_t TSearchPattern::Next(std::string_view text, std::size_t from, TScan&
   return compiled_ ? compiled_->Search(text, from, scan) : text.find(literal_, from);
 }
 
+void LoadSearchDictionary() {
+  std::lock_guard<std::mutex> hold(migemos.lock);
+  FullMigemo();
+}
+
 void ReleaseSearchDictionary() {
   std::lock_guard<std::mutex> hold(migemos.lock);
-  if (migemos.full) migemo_close(migemos.full);
+  if (!migemos.full) {
+    migemos.fullTried = false;
+    return;
+  }
+  migemo_close(migemos.full);
   migemos.full = nullptr;
   migemos.fullTried = false;
+  // The dictionary is a great many small blocks: freed, they stay with the
+  // process unless it is told to hand them back.
+  malloc_trim(0);
 }

@@ -71,6 +71,7 @@ class TStringList : public TObject {
     lines_.clear();
     DropPacked();
     readNumber_ = 0;
+    Changed();
   }
   void Assign(const TStringList& other);
 
@@ -106,7 +107,15 @@ class TStringList : public TObject {
 
   bool operator==(const TStringList& other) const;
 
+  // A number that every change of the lines renews, never the same for two
+  // different contents of any lists in this run (0 for every new, empty
+  // list; Assign hands it over with the lines). Who keeps something made
+  // from the lines knows by it, without reading them, that they are as
+  // they were.
+  std::uint64_t Version() const { return version_; }
+
  private:
+  void Changed();
   void Unpack() const;
   void DropPacked() const;
   // Declared first, it fills the base's padding: the list keeps its size.
@@ -116,6 +125,7 @@ class TStringList : public TObject {
   mutable std::vector<std::string> lines_;
   mutable std::shared_ptr<const std::string> packedText_;
   mutable std::vector<std::uint32_t> packedStarts_;
+  std::uint64_t version_ = 0;
 };
 
 // What files held when this process read them or last wrote them.

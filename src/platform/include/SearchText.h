@@ -63,6 +63,10 @@ class TSearchPattern {
   std::unique_ptr<Compiled> compiled_;
 };
 
-// Lets go of the romaji dictionary (about 34 MiB), which the first romaji
-// query loaded; the next one loads it again.
+// Loads the romaji dictionary (about 34 MiB, a tenth of a second) now,
+// rather than at the first query that needs it; nothing when it is loaded
+// or missing.
+void LoadSearchDictionary();
+// Lets go of the dictionary and gives its memory back to the system; the
+// next query that needs it loads it again.
 void ReleaseSearchDictionary();
