@@ -153,8 +153,11 @@ class FindBarWidget : public QWidget {
   void Raise(TNotifyEvent& handler);
 
  private:
+  // A click is a choice, and so is an activation (a double click, or a
+  // single one where the desktop opens on one click): the first of them
+  // opens the row and closes the bar, the rest find it closed.
   void Chosen(QListWidgetItem* item) {
-    if (!bar_ || !item) return;
+    if (!bar_ || !item || !bar_->Visible()) return;
     bar_->SetItemIndex(list->row(item));
     Raise(bar_->OnOpenRow);
   }

@@ -212,7 +212,9 @@ std::string SearchFold(const std::string& text) {
 // kanji cannot begin them.
 struct TSearchPattern::Compiled {
   static constexpr UChar32 kTableEnd = 0x10000;
-  enum : uint8_t { kNone, kMatches, kBeginsWord };
+  // A kanji's entry in the table: kNone, kMatches, or kBeginsWord plus the
+  // index of its words.
+  enum : uint16_t { kNone, kMatches, kBeginsWord };
   struct Code {
     pcre2_code* code = nullptr;
     pcre2_match_data* match = nullptr;
@@ -241,9 +243,8 @@ struct TSearchPattern::Compiled {
     }
   };
   Code rest;
-  // By code point: kNone, kMatches or kBeginsWord; empty when no
-  // alternative left the expression.
-  std::vector<uint8_t> table;
+  // By code point; empty when no alternative left the expression.
+  std::vector<uint16_t> table;
   // The words that begin with each kanji, as one anchored expression, and
   // the code points that may follow that kanji in them (sorted): most kanji
   // of a text that begin a word are not followed so, and need no match.
@@ -251,7 +252,7 @@ struct TSearchPattern::Compiled {
     Code code;
     std::vector<UChar32> seconds;
   };
-  std::unordered_map<UChar32, std::unique_ptr<Words>> words;
+  std::vector<std::unique_ptr<Words>> words;
 
   // The scan reads three-byte characters (all of the common kanji) without
   // a full decode; a kanji beyond the first plane is never in the table.
@@ -259,7 +260,7 @@ struct TSearchPattern::Compiled {
     if (table.empty()) return std::string_view::npos;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t n = text.size();
-    const uint8_t* kinds = table.data();
+    const uint16_t* kinds = table.data();
     for (size_t i = from; i < n;) {
       const uint8_t b = bytes[i];
       if (b < 0xE0) {
@@ -271,10 +272,10 @@ struct TSearchPattern::Compiled {
         continue;
       }
       const UChar32 c = ((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
-      const uint8_t kind = kinds[c];
+      const uint16_t kind = kinds[c];
       if (kind == kMatches) return i;
-      if (kind == kBeginsWord && i + 3 < n) {
-        const Words& w = *words.at(c);
+      if (kind >= kBeginsWord && i + 3 < n) {
+        const Words& w = *words[kind - kBeginsWord];
         int32_t j = static_cast<int32_t>(i + 3);
         UChar32 next;
         U8_NEXT(bytes, j, static_cast<int32_t>(n), next);
@@ -482,11 +483,14 @@ TSearchPattern::TSearchPattern(const std::string& query) : literal_(SearchFold(q
     std::sort(code->seconds.begin(), code->seconds.end());
     if (compiled->table.empty()) compiled->table.assign(Compiled::kTableEnd, Compiled::kNone);
     // A kanji that matches alone needs no word.
-    uint8_t& kind = compiled->table[static_cast<size_t>(first)];
+    uint16_t& kind = compiled->table[static_cast<size_t>(first)];
     if (kind == Compiled::kMatches) continue;
-    kind = known ? Compiled::kBeginsWord : Compiled::kMatches;
-    if (!known) continue;
-    compiled->words.emplace(first, std::move(code));
+    if (!known || compiled->words.size() + Compiled::kBeginsWord > 0xFFFF) {
+      kind = Compiled::kMatches;
+      continue;
+    }
+    kind = static_cast<uint16_t>(Compiled::kBeginsWord + compiled->words.size());
+    compiled->words.push_back(std::move(code));
   }
   compiled_ = std::move(compiled);
 }
