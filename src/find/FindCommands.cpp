@@ -85,8 +85,12 @@ void TfrmMain::FindBar1Change(TObject*) {
 
 void TfrmMain::FindBar1AfterCommand(TObject*) {
   if (!Finding || !FindBar1->Visible()) return;
+  std::vector<TFindPage> before = std::move(Finding->Pages);
   FindPageList(Finding->Pages);
-  if (Finding->Index.Update(Finding->Pages)) FindBarSearch();
+  // A renamed page changes the rows but no item.
+  bool renamed = before.size() != Finding->Pages.size();
+  for (size_t p = 0; !renamed && p < before.size(); ++p) renamed = before[p].Name != Finding->Pages[p].Name;
+  if (Finding->Index.Update(Finding->Pages) || renamed) FindBarSearch();
 }
 
 void TfrmMain::FindBarSearch() {

@@ -251,6 +251,19 @@ TEST_F(FindBarTest, TheListFollowsTheCommandsThatChangeIcons) {
     Pump();
     EXPECT_EQ(RowNames(), step.expected) << step.what;
   }
+  // An icon moved from another page to this one, then this page renamed.
+  Application->Guard([&] {
+    for (int i = 0; i < 7; ++i) form->PageLines[1]->Delete(7);  // the second record
+    TListItem* row = form->ListView1->Items().Add();
+    row->SetCaption("My Memo");
+    row->SetSubItemsText("/n\r\n1\r\n0\r\n0\r\n0");
+  });
+  Pump();
+  ASSERT_EQ(RowNames(), (Names{"My Memo", "ひみつメモ", "雑記"}));
+  EXPECT_EQ(form->FindBar1->Rows()[0].Page, "よく使う");
+  Application->Guard([&] { form->TabControl1->Tabs().Put(0, "ホーム"); });
+  Pump();
+  EXPECT_EQ(form->FindBar1->Rows()[0].Page, "ホーム");
 }
 
 }  // namespace
