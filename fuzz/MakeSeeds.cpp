@@ -115,6 +115,10 @@ int main(int argc, char** argv) {
                       std::string("\0\0\0", 3)));
   Seed("shortcut_fuzzer", "short.lnk", ShellLinkBytes(std::string("\0AB\0\0Q\0\0\0", 9)));
 
+  Seed("search_pattern_fuzzer", "romaji", "sinbun\n新聞の切り抜き");
+  Seed("search_pattern_fuzzer", "one-sound", "kan\n漢字 かんじ 関東");
+  Seed("search_pattern_fuzzer", "kana", "しんぶん\nｼﾝﾌﾞﾝ");
+  Seed("search_pattern_fuzzer", "signs", "c++\nC++ (a|b) [x]");
   Seed("line_list_fuzzer", "crlf", "first\r\nsecond\r\n\r\nlast");
   Seed("line_list_fuzzer", "mixed", "a\rb\nc\r\n\n\rd");
 
