@@ -107,6 +107,7 @@ int TFindIndex::Search(const std::string& query, std::size_t limit, std::vector<
   if (pattern.Empty()) return 0;
   std::vector<TFound> ranks[frRankCount];
   int counts[frRankCount] = {};
+  int countedOnly = 0;
   for (size_t p = 0; p < pages_.size(); ++p) {
     const Folded& f = pages_[p];
     const std::string_view text(f.text);
@@ -118,23 +119,29 @@ int TFindIndex::Search(const std::string& query, std::size_t limit, std::vector<
       const size_t k = static_cast<size_t>(std::upper_bound(f.starts.begin(), f.starts.end(), at) - f.starts.begin()) - 1;
       if (k + 1 >= f.starts.size()) break;
       const int item = static_cast<int>(k / 2);
-      TFindRank rank = frFileName;
-      if (k % 2 == 0) {
-        switch (pattern.Find(field(k))) {
-          case TSearchHit::Start: rank = frNameStart; break;
-          case TSearchHit::WordStart: rank = frWordStart; break;
-          default: rank = frNameInside; break;
+      // Once the limit holds names that start with the query, nothing
+      // found later is shown, whatever its rank: it is only counted.
+      if (ranks[frNameStart].size() >= limit) {
+        ++countedOnly;
+      } else {
+        TFindRank rank = frFileName;
+        if (k % 2 == 0) {
+          switch (pattern.Find(field(k))) {
+            case TSearchHit::Start: rank = frNameStart; break;
+            case TSearchHit::WordStart: rank = frWordStart; break;
+            default: rank = frNameInside; break;
+          }
         }
+        // However the better ranks fill the list, no more of one rank than
+        // the limit can be shown.
+        ++counts[rank];
+        if (ranks[rank].size() < limit) ranks[rank].push_back({static_cast<int>(p), item, rank});
       }
-      // Past the limit only the count matters: however the better ranks
-      // fill the list, no more of one rank than the limit can be shown.
-      ++counts[rank];
-      if (ranks[rank].size() < limit) ranks[rank].push_back({static_cast<int>(p), item, rank});
       const size_t next = static_cast<size_t>(item) * 2 + 2;
       at = next + 1 < f.starts.size() ? pattern.Next(text, f.starts[next], scan) : std::string_view::npos;
     }
   }
-  int total = 0;
+  int total = countedOnly;
   for (int r = 0; r < frRankCount; ++r) {
     total += counts[r];
     for (const TFound& one : ranks[r]) {
