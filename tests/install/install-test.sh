@@ -111,8 +111,12 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   readelf -l "$work/unpacked/usr/bin/pelomira" | grep -q GNU_RELRO || fail "the program has no read-only relocations"
   readelf -h "$work/unpacked/usr/bin/pelomira" | grep -q 'Type: *DYN' || fail "the program is not position-independent"
   symbols=$(readelf --dyn-syms -W "$work/unpacked/usr/bin/pelomira")
-  grep -q '__[a-z_]*_chk@' <<<"$symbols" || fail "the program calls no fortified functions"
   grep -q '__stack_chk_fail@' <<<"$symbols" || fail "the program's stacks are not guarded"
+  # Fortification needs the optimiser, and the sanitizers replace it.
+  if grep -qE '^CMAKE_BUILD_TYPE:STRING=(Release|RelWithDebInfo|MinSizeRel)$' "$build/CMakeCache.txt" &&
+     ! grep -qE '^PELOMIRA_(SANITIZE|FUZZ):BOOL=ON$' "$build/CMakeCache.txt"; then
+    grep -q '__[a-z_]*_chk@' <<<"$symbols" || fail "the program calls no fortified functions"
+  fi
   if command -v lintian >/dev/null; then
     # Every tag a warning or worse fails; the notes of --pedantic are shown.
     tags=$(lintian --pedantic --fail-on error,warning "$deb" 2>&1) ||
