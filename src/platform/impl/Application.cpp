@@ -94,9 +94,10 @@ class DisplayConnectionScope {
     }
   }
   static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtFatalMsg && !text.contains("platform plugin")) {
-      // Some other failure: everything Qt said goes out, and Qt ends the
-      // process as it would have.
+    if (type == QtFatalMsg && !text.contains("platform plugin could be initialized")) {
+      // Some other failure (a platform plugin that is not there at all, for
+      // one): everything Qt said goes out, and Qt ends the process as it
+      // would have.
       qInstallMessageHandler(previous_);
       for (const Held& held : held_) Forward(held.type, QMessageLogContext(), held.text);
       held_.clear();
