@@ -18,7 +18,7 @@ RUN_PACKAGES=(cmake g++ make pkg-config
 # and the screen reader's stack.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev
   xdotool imagemagick openbox dbus-daemon dbus-x11
-  desktop-file-utils appstream lintian man-db file
+  desktop-file-utils appstream lintian man-db file python3
   weston xdg-desktop-portal kwin-wayland
   at-spi2-core python3-pyatspi)
 PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
