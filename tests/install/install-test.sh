@@ -150,8 +150,7 @@ printf '0\r\n10\r\n20\r\n500\r\n300\r\n持ち込み\r\n//HIDE PAGES//\r\n' >"$wo
 
 # The command line, by the user, with no display: --help and --version
 # answer, in the locale's language; a start says in one line that there is
-# no display and ends with 1; an argument the program does not take ends
-# with 2. Each case: locale, display, arguments, exit code, the start of
+# no display and ends with 1, with any other argument as without one. Each case: locale, display, arguments, exit code, the start of
 # standard output, and standard error's lines.
 # ask LOCALE DISPLAY ARGS...: runs the installed command so.
 ask() {
@@ -182,7 +181,7 @@ C.UTF-8||--version|0|Pelomira 1.|0
 C.UTF-8|||1||1
 ja_JP.UTF-8|||1||1
 C.UTF-8|:65000||1||1
-C.UTF-8||--frobnicate|2||2
+C.UTF-8||--frobnicate|1||1
 EOF
 
 # run_from FOLDER DATA: starts FOLDER/pelomira with FOLDER's data files beside

@@ -29,14 +29,9 @@ TEST(TerminalTexts, AnswersHelpAndVersionAndRefusesWhatItDoesNotTake) {
       {"a question after a stray argument is still answered", {"x", "--help"}, "C", 0, "Usage:", ""},
       {"the usage in Japanese", {"--help"}, "ja_JP.UTF-8", 0, "使い方: pelomira [オプション]\n", ""},
       {"the version is the same in every language", {"--version"}, "ja", 0, "Pelomira 1.2.3\n", ""},
-      {"an unknown option", {"--hepl"}, "C", 2, "",
-       "pelomira: unrecognised option '--hepl'\nTry 'pelomira --help' for more information.\n"},
-      {"a file: the program opens none", {"notes.txt"}, "C", 2, "",
-       "pelomira: takes no arguments: 'notes.txt'\nTry 'pelomira --help' for more information.\n"},
-      {"a lone dash is no option", {"-"}, "C", 2, "",
-       "pelomira: takes no arguments: '-'\nTry 'pelomira --help' for more information.\n"},
-      {"an unknown option in Japanese", {"-x"}, "ja_JP.eucJP", 2, "",
-       "pelomira: 知らないオプションです: -x\n詳しくは pelomira --help をご覧下さい。\n"},
+      {"any other argument: the program starts as without", {"--hepl"}, "C", -1, "", ""},
+      {"a file: the program starts, opening none", {"notes.txt"}, "ja_JP.UTF-8", -1, "", ""},
+      {"the login start's own flag", {"--autostart"}, "C", -1, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

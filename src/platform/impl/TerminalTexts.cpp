@@ -48,16 +48,9 @@ Answer AnswerArguments(const std::string& program, const std::vector<std::string
     if (arg == "-h" || arg == "--help") return {0, Usage(program, japanese), ""};
     if (arg == "--version") return {0, "Pelomira " + version + "\n", ""};
   }
-  if (args.empty()) return {};
-  const std::string& first = args.front();
-  const bool option = first.size() > 1 && first[0] == '-';
-  if (japanese)
-    return {2, "",
-            program + ": " + (option ? "知らないオプションです: " : "引数は取りません: ") + first + "\n" +
-                "詳しくは " + program + " --help をご覧下さい。\n"};
-  return {2, "",
-          program + ": " + (option ? "unrecognised option '" : "takes no arguments: '") + first + "'\n" + "Try '" +
-              program + " --help' for more information.\n"};
+  // Anything else is left alone, as the program always has: it reads no
+  // other argument, and Qt takes its own ("-style", "-platform") itself.
+  return {};
 }
 
 std::string NoDisplayLine(const std::string& program, const std::string& display, const std::string& waylandDisplay,

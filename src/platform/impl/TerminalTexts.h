@@ -24,9 +24,8 @@ bool IsJapanese(const std::string& messagesLocale);
 
 // The answer to the arguments after the program's name. "-h" and "--help"
 // give the usage, "--version" the version, each with exit code 0 (the first
-// of them wins); any other argument the usage hint on standard error with
-// exit code 2, since the program takes no files and no other options. No
-// arguments: exit code -1. program is the name the user typed, without its
+// of them wins). Anything else, or nothing: exit code -1, the program
+// starts as it always has. program is the name the user typed, without its
 // folder.
 Answer AnswerArguments(const std::string& program, const std::vector<std::string>& args,
                        const std::string& version, const std::string& messagesLocale);
