@@ -375,6 +375,26 @@ TEST(Process, SessionEndSignalsRunTheCloseSequence) {
   }
 }
 
+// An installed copy whose package is removed while it runs: its close
+// writes into the data folder that its start chose, not into the bin
+// folder that no longer looks installed.
+TEST(Process, TheCloseWritesWhereTheStartReadEvenWhenTheInstallationIsGone) {
+  const std::string prefix = MakeTempDir();
+  const std::string data = MakeTempDir();
+  QDir().mkpath(QString::fromStdString(prefix + "bin"));
+  QDir().mkpath(QString::fromStdString(prefix + "share/pelomira"));
+  QProcessEnvironment env;
+  env.insert("XDG_DATA_HOME", QString::fromStdString(data));
+  Host host(prefix + "bin/", RuntimeDir(), {}, {}, env);
+  ASSERT_TRUE(host.WaitFor("created"));
+  ASSERT_TRUE(QDir(QString::fromStdString(prefix + "share")).removeRecursively());
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Line(), "closed");
+  EXPECT_EQ(host.ExitCode(), 0);
+  EXPECT_TRUE(FolderIsEmpty(prefix + "bin"));
+  EXPECT_EQ(ReadFile(data + "pelomira/F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
+}
+
 // A picture on a stick that is out at the start: the session's end writes
 // the item back with its icon path, not the question mark's "1".
 TEST(Process, APictureOnAStickThatIsOutKeepsItsIconPathThroughTheClose) {
