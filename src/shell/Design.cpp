@@ -117,7 +117,12 @@ void TfrmMain::CreateDesign() {
   OpenDialog2 = new TOpenDialog(this);
   OpenDialog2->Name = "OpenDialog2";
   OpenDialog2->Title = "アイコンの変更";
-  OpenDialog2->Filter = "*.ico|*.ico|*.bmp|*.bmp|*.exe|*.exe|*.dll|*.dll";
+  // The Windows files first, then the pictures and desktop entries that
+  // icons come from here, the first of those chosen at the start.
+  OpenDialog2->Filter =
+      "*.ico|*.ico|*.bmp|*.bmp|*.exe|*.exe|*.dll|*.dll|"
+      "*.png|*.png|*.svg|*.svg|*.xpm|*.xpm|*.desktop|*.desktop";
+  OpenDialog2->FilterIndex = 5;
 
   SaveTimer = new TQuietTimer(this);
   SaveTimer->Name = "SaveTimer";

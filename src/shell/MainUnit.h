@@ -291,6 +291,9 @@ class TfrmMain : public TForm {
   // Editing items. WritePosition records an item's live position in its x
   // and y sub items, which the page store and the desktop icon file keep.
   static void WritePosition(TListItem* item);
+  // Where the picture chooser opens: the program's folder for a copy that
+  // keeps its data beside it, else the user's icons or pictures folder.
+  static std::string IconDialogFolder();
   void IconChangeClick(TObject* Sender);
   void Edit1Click(TObject* Sender);
   void ListView1Editing(TObject* Sender, TListItem* Item, bool& AllowEdit);
