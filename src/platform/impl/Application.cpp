@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "AppIcon.h"
 #include "ControlWidgets.h"
 #include "DialogHost.h"
 #include "FormEvents.h"
@@ -70,6 +71,7 @@ void TApplication::Initialize() {
   InstallFontSubstitutes();
   ChooseJapaneseUiFont();
   InstallQtTranslations();
+  app_icon::Install();
   session::InstallEndHandlers();
   instance_channel::Watch();
 }
