@@ -185,6 +185,8 @@ void TfrmMain::CreateMainMenu() {
   Method11 = NewItem(this, N24, "Method11", "Method 1 (&1)");
   Method11->SetChecked(true);
   Method21 = NewItem(this, N24, "Method21", "Method 2 (&2)");
+  N25 = NewItem(this, N24, "N25", "-");
+  StartAtLogin1 = NewItem(this, N24, "StartAtLogin1", "ﾛｸﾞｲﾝ時に起動 (&G)");
   Help1 = NewItem(this, m, "Help1", "Help (&H)");
   SetMenu(MainMenu1);
 
@@ -203,6 +205,8 @@ void TfrmMain::CreateMainMenu() {
   for (TMenuItem* lock : {ONS1, OFFF1}) lock->OnClick = [this](TObject* s) { ONS1Click(s); };
   Method11->OnClick = [this](TObject* s) { Method11Click(s); };
   Method21->OnClick = [this](TObject* s) { Method21Click(s); };
+  N24->OnClick = [this](TObject* s) { N24Click(s); };
+  StartAtLogin1->OnClick = [this](TObject* s) { StartAtLogin1Click(s); };
 }
 
 void TfrmMain::CreatePopupMenus() {

@@ -138,6 +138,8 @@ class TfrmMain : public TForm {
   TMenuItem* N24;
   TMenuItem* Method11;
   TMenuItem* Method21;
+  TMenuItem* N25;
+  TMenuItem* StartAtLogin1;
   TMenuItem* Help1;
 
   // Context menu of ListView1.
@@ -317,6 +319,10 @@ class TfrmMain : public TForm {
   void N20Click(TObject* Sender);
   void Method11Click(TObject* Sender);
   void Method21Click(TObject* Sender);
+  // Start at login: N24Click checks StartAtLogin1 by the desktop's
+  // autostart entry as its submenu opens; StartAtLogin1Click switches it.
+  void N24Click(TObject* Sender);
+  void StartAtLogin1Click(TObject* Sender);
 
   // Launching items.
   void LaunchItem(int show);

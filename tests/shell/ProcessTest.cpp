@@ -128,6 +128,25 @@ TEST(Process, ASecondStartBringsTheMinimisedWindowBack) {
   EXPECT_EQ(ReadFile(firstDir + "F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
 }
 
+// A start at login that finds the program running leaves its window where
+// it is: only the start that the user asks for brings it back.
+TEST(Process, AStartAtLoginLeavesARunningWindowAlone) {
+  const std::string runtime = RuntimeDir();
+  Host first(MakeTempDir(), runtime, {"--report-raises", "yes"});
+  ASSERT_TRUE(first.WaitFor("created"));
+  Host atLogin(MakeTempDir(), runtime, {"--autostart"});
+  EXPECT_EQ(atLogin.ExitCode(), 1);
+  Host byHand(MakeTempDir(), runtime);
+  EXPECT_EQ(byHand.ExitCode(), 1);
+  // The request of the start by hand came after the one at login would
+  // have: one raise, and the next line answers the next command.
+  EXPECT_EQ(first.Line(), "raise");
+  EXPECT_EQ(first.Ask("idle"), "ok");
+  first.Signal(SIGTERM);
+  EXPECT_TRUE(first.WaitFor("closed"));
+  EXPECT_EQ(first.ExitCode(), 0);
+}
+
 // The running instance acts only on a whole request to show, of printable
 // text within 4 KB, and a client that says nothing holds up nobody.
 TEST(Process, TheRunningInstanceTakesNothingButARequestToShow) {

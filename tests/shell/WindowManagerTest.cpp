@@ -421,6 +421,27 @@ TEST_F(WindowManagerTest, ShiftF10OpensTheIconMenuInTheActiveWindowAndBringsItBa
 // A second start brings the minimised window back over another program's
 // window that has the focus: mapped and active, with the startup id that the
 // second start's launcher made, whose busy feedback ends with it.
+// A start at login shows the window without taking the focus from the
+// window the user is already in: Qt gives it a user time of 0, which tells
+// the window manager not to focus it.
+TEST_F(WindowManagerTest, AStartAtLoginLeavesTheFocusWhereItIs) {
+  Host other(MakeTempDir(), RuntimeDir(), {}, x_->Display());
+  ASSERT_TRUE(other.WaitFor("created"));
+  const unsigned long otherWindow = MainWindow(other);
+  auto active = [&] { return x_->Output("xdotool", {"getactivewindow"}); };
+  ASSERT_TRUE(Eventually([&] { return active() == std::to_string(otherWindow) + "\n"; })) << active();
+
+  Host atLogin(MakeTempDir(), RuntimeDir(), {"--autostart"}, x_->Display());
+  ASSERT_TRUE(atLogin.WaitFor("created"));
+  const unsigned long window = MainWindow(atLogin);
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(Property(window, "_NET_WM_USER_TIME"), "_NET_WM_USER_TIME(CARDINAL) = 0\n");
+  EXPECT_EQ(active(), std::to_string(otherWindow) + "\n");
+  EXPECT_EQ(atLogin.Ask("shown"), "visible 1 minimized 0");
+  Close(atLogin);
+  Close(other);
+}
+
 TEST_F(WindowManagerTest, ASecondStartActivatesTheMinimisedWindowAndEndsItsLaunchFeedback) {
   const std::string runtime = RuntimeDir();
   Host first(MakeTempDir(), runtime, {}, x_->Display());
