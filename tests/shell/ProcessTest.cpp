@@ -128,6 +128,36 @@ TEST(Process, ASecondStartBringsTheMinimisedWindowBack) {
   EXPECT_EQ(ReadFile(firstDir + "F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
 }
 
+// An installed copy shows the icon that the icon theme has under the
+// program's desktop file id; without one, the picture built into the
+// program, whose frame is blue at the left edge.
+TEST(Process, TheWindowIconComesFromTheIconThemeWhereItIsInstalled) {
+  const std::string share = MakeTempDir();
+  const std::string theme = share + "icons/hicolor/";
+  QDir().mkpath(QString::fromStdString(theme + "scalable/apps"));
+  WriteFile(theme + "index.theme",
+            "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n"
+            "[scalable/apps]\nSize=48\nMinSize=1\nMaxSize=512\nType=Scalable\n");
+  WriteFile(theme + "scalable/apps/io.github.pelomira.Pelomira.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
+            "<rect width=\"48\" height=\"48\" fill=\"#ff0000\"/></svg>");
+  struct Case {
+    const char* what;
+    bool installed;
+    const char* colour;
+  };
+  for (const Case& c : {Case{"installed", true, "#ff0000"}, Case{"not installed", false, "#2f5d8a"}}) {
+    QProcessEnvironment env;
+    if (c.installed) env.insert("XDG_DATA_DIRS", QString::fromStdString(share) + ":" + qEnvironmentVariable("XDG_DATA_DIRS"));
+    Host host(MakeTempDir(), RuntimeDir(), {}, {}, env);
+    ASSERT_TRUE(host.WaitFor("created")) << c.what;
+    EXPECT_EQ(host.Ask("icon"), c.colour) << c.what;
+    host.Signal(SIGTERM);
+    EXPECT_TRUE(host.WaitFor("closed")) << c.what;
+    EXPECT_EQ(host.ExitCode(), 0) << c.what;
+  }
+}
+
 // A start at login that finds the program running leaves its window where
 // it is: only the start that the user asks for brings it back.
 TEST(Process, AStartAtLoginLeavesARunningWindowAlone) {
