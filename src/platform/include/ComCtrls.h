@@ -13,7 +13,6 @@ class TListView;
 class IconView;
 class IconGrid;
 class TabStrip;
-class StatusBarWidget;
 
 // One item of a TListView.
 //
@@ -305,8 +304,11 @@ class TStatusBar : public TWinControl {
 
  private:
   friend class TStatusPanel;
-  friend class StatusBarWidget;
+  // The platform's side of the bar: the widget that paints the panels and
+  // tells a screen reader what changed. Only the platform's code defines it.
+  struct Impl;
   void Changed();
+  void PanelTextChanged(const TStatusPanel* panel);
   std::vector<std::unique_ptr<TStatusPanel>> panels_;
-  StatusBarWidget* bar_ = nullptr;
+  std::unique_ptr<Impl> impl_;
 };
