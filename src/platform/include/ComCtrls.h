@@ -12,7 +12,6 @@
 class TListView;
 class IconView;
 class IconGrid;
-class TabStrip;
 
 // One item of a TListView.
 //
@@ -249,16 +248,16 @@ class TTabControl : public TWinControl {
   TTabChangingEvent OnChanging;
   TNotifyEvent OnChange;
 
+  // The platform's side of the control: its widget, and the user's pick of a
+  // tab as the widget and the screen reader report it. Only the platform's
+  // code defines it (impl/TabControlEvents.h).
+  struct Impl;
+
  protected:
   QWidget* ClientWidget() const override;
 
  private:
   friend class TTabs;
-  friend class TabStrip;
-  // The user picked tab index: the strip reports it, and the accessibility
-  // interface and the tests come in through TabControlEvents
-  // (impl/TabControlEvents.h); the system never does.
-  friend struct TabControlEvents;
   void UserSelect(int index);
   void TabsChanged();
 
@@ -268,7 +267,7 @@ class TTabControl : public TWinControl {
   bool hotTrack_ = false;
   TTabPosition position_ = tpTop;
   TTabStyle style_ = tsTabs;
-  TabStrip* strip_ = nullptr;
+  std::unique_ptr<Impl> impl_;
 };
 
 class TStatusBar;
