@@ -31,6 +31,7 @@
 #include "FormWindow.h"
 #include "Forms.h"
 #include "IconNavigation.h"
+#include "ListViewImpl.h"
 #include "Images.h"
 #include "QtText.h"
 
@@ -94,7 +95,7 @@ IconView::IconView(TListView* model) : model_(model), geometry_(font()) {
 }
 
 IconView::~IconView() {
-  if (model_) model_->view_ = nullptr;
+  if (model_) TListView::Impl::ViewGone(model_);
 }
 
 void IconView::Detach() {
@@ -143,6 +144,12 @@ void IconView::AllItemsRemoved() {
 QPoint IconView::Offset() const { return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()); }
 
 void IconView::CaptionChanged(TListItem* item) { geometry_.CaptionChanged(item->Index()); }
+
+void IconView::ItemAdded(TListItem* item) { accessibility::ItemAdded(this, item); }
+void IconView::ItemRenamed(TListItem* item) { accessibility::ItemRenamed(this, item); }
+void IconView::ItemSelectionChanged(TListItem* item) { accessibility::ItemSelectionChanged(this, item); }
+void IconView::ItemFocusChanged(TListItem* item) { accessibility::ItemFocusChanged(this, item); }
+void IconView::ItemDescriptionChanged(TListItem* item) { accessibility::ItemDescriptionChanged(this, item); }
 
 void IconView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
@@ -255,7 +262,7 @@ void IconView::DrawItem(QPainter& painter, const TListItem& item, bool showSelec
 void IconView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   if (!model_) return;
-  model_->SetGridArea(viewport()->width(), viewport()->height());
+  TListView::Impl::SetGridArea(model_, viewport()->width(), viewport()->height());
   UpdateScrollBars();
   if (editor_.IsOpen()) PlaceEditor();
 }

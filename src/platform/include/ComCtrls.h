@@ -10,8 +10,6 @@
 #include "ImgList.h"
 
 class TListView;
-class IconView;
-class IconGrid;
 
 // One item of a TListView.
 //
@@ -161,11 +159,13 @@ class TListView : public TWinControl {
   int GridAreaWidth() const { return areaWidth_; }
   int GridAreaHeight() const { return areaHeight_; }
 
+  // The platform's side of the view: its widget and its icon grid. Only the
+  // platform's code defines it (impl/ListViewImpl.h).
+  struct Impl;
+
  private:
   friend class TListItem;
   friend class TListItems;
-  friend class IconView;
-  // The widget (IconView) keeps the grid area up to date with its viewport.
   void SetGridArea(int width, int height);
   void ItemMoved(TListItem* item, int oldLeft, int oldTop);
   void Changed();
@@ -174,13 +174,12 @@ class TListView : public TWinControl {
 
   TListItems items_;
   TImageList* largeImages_ = nullptr;
-  IconView* view_ = nullptr;
   int areaWidth_ = 600;
   int areaHeight_ = 300;
-  std::unique_ptr<IconGrid> grid_;  // where new items go
   int updating_ = 0;
   int selCount_ = 0;
   TListItem* focusedItem_ = nullptr;
+  std::unique_ptr<Impl> impl_;
 };
 
 enum TTabPosition { tpTop, tpBottom };
