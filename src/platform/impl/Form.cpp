@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "ControlWidgets.h"
 #include "Activation.h"
 #include "Drops.h"
 #include "FormEvents.h"
@@ -207,7 +208,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner), impl_(std::make_unique<Imp
   visible_ = false;
   color_ = clBtnFace;
   impl_->window = new FormWindow(this);
-  AttachWidget(impl_->window);
+  ControlWidgets::Attach(this, impl_->window);
+  ControlWidgets::SetClient(this, impl_->window->Client());
 }
 
 TForm::~TForm() {
@@ -225,8 +227,6 @@ void TForm::SetMenu(TMainMenu* menu) {
   menu_ = menu;
   if (impl_->window && menu) MenuWidgets::ShowChildrenIn(menu->Items(), impl_->window->MenuBar());
 }
-
-QWidget* TForm::ClientWidget() const { return impl_->window ? impl_->window->Client() : nullptr; }
 
 void TForm::ChangeBounds(int left, int top, int width, int height, TBoundsChange change) {
   left_ = left, top_ = top, width_ = width, height_ = height;

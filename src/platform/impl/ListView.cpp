@@ -8,6 +8,7 @@
 // (every style draws icons), small images, and columns (kept, never drawn).
 #include <algorithm>
 
+#include "ControlWidgets.h"
 #include "ComCtrls.h"
 #include "IconGrid.h"
 #include "IconView.h"
@@ -111,7 +112,7 @@ static_assert(TListView::GridWidth == IconGrid::CellWidth && TListView::GridHeig
 TListView::TListView(TComponent* owner) : TWinControl(owner), items_(this), impl_(std::make_unique<Impl>()) {
   impl_->grid.SetColumns(IconGrid::ColumnsFor(areaWidth_));
   impl_->view = new IconView(this);
-  AttachWidget(impl_->view);
+  ControlWidgets::Attach(this, impl_->view);
 }
 
 TListView::~TListView() {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ControlWidgets.h"
 #include "Accessibility.h"
 #include "ComCtrls.h"
 #include "QtText.h"
@@ -45,7 +46,7 @@ TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner), impl_(std::make_
   // A status bar sits at the bottom of its form unless told otherwise.
   align_ = alBottom;
   impl_->widget = new StatusBarWidget(this);
-  AttachWidget(impl_->widget);
+  ControlWidgets::Attach(this, impl_->widget);
 }
 
 TStatusBar::~TStatusBar() {

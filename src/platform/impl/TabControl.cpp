@@ -1,6 +1,7 @@
 // The tab control's model: its captions, its current tab and its settings.
 // Programmatic changes show at once and raise no events; only a tab the user
 // picks raises OnChanging and OnChange.
+#include "ControlWidgets.h"
 #include "ComCtrls.h"
 #include "Forms.h"
 #include "SysUtils.h"
@@ -45,7 +46,8 @@ void TTabs::Clear() {
 
 TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), tabs_(this), impl_(std::make_unique<Impl>()) {
   impl_->strip = new TabStrip(this);
-  AttachWidget(impl_->strip);
+  ControlWidgets::Attach(this, impl_->strip);
+  ControlWidgets::SetClient(this, impl_->strip->Client());
 }
 
 TTabControl::~TTabControl() {
@@ -53,8 +55,6 @@ TTabControl::~TTabControl() {
   // events it gets while going must not reach a half-destroyed control.
   if (impl_->strip) impl_->strip->Detach();
 }
-
-QWidget* TTabControl::ClientWidget() const { return impl_->strip ? impl_->strip->Client() : nullptr; }
 
 void TTabs::EndUpdate() {
   if (updating_ == 0 || --updating_ > 0 || !changed_) return;

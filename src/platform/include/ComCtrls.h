@@ -252,9 +252,6 @@ class TTabControl : public TWinControl {
   // code defines it (impl/TabControlEvents.h).
   struct Impl;
 
- protected:
-  QWidget* ClientWidget() const override;
-
  private:
   friend class TTabs;
   void UserSelect(int index);

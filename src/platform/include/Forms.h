@@ -62,9 +62,6 @@ class TForm : public TWinControl {
   void ApplyStyle() override;
   void ChangeBounds(int left, int top, int width, int height, TBoundsChange change) override;
 
- protected:
-  QWidget* ClientWidget() const override;
-
  private:
   void DoCreate();
   void DoKeyUp(WORD key, TShiftState shift);
