@@ -119,7 +119,7 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
   const int current = TabControl1->TabIndex();
   const int k = DesktopPageIndex();
   if (k >= 0) {
-    UnShow1Click(this);
+    TakeOffDesktopPage(TDesktopPageOff::ForTheClose);
     TabControl1->SetTabIndex(current == k ? -1 : current > k ? current - 1 : current);
   }
 

@@ -361,6 +361,10 @@ class TfrmMain : public TForm {
   bool HasDesktopPage() const;
   // The tab of the desktop icon page, or -1.
   int DesktopPageIndex() const;
+  // Takes the desktop icon page off its tab, as UnShow1 does: the page in
+  // view is stored and the first page shown, or, for the close, neither.
+  enum class TDesktopPageOff { ShowFirstPage, ForTheClose };
+  void TakeOffDesktopPage(TDesktopPageOff then);
   void ShowCurrentPage();
   int AppendPageTab(const std::string& name);
   TImageList* CurrentPageImages() const;
