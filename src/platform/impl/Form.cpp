@@ -16,6 +16,7 @@
 #include "Drops.h"
 #include "FormEvents.h"
 #include "FormWindow.h"
+#include "KeyTaken.h"
 #include "MenuBarRows.h"
 #include "MenuWidgets.h"
 #include "Forms.h"
@@ -147,7 +148,11 @@ bool FormWindow::EnterMenuBar(QObject* watched) {
   return true;
 }
 
-void FormWindow::KeyTakenByControl(const QKeyEvent* press) { keysDown_.erase(KeyIdOf(press)); }
+bool FormWindow::event(QEvent* event) {
+  if (event->type() != KeyTakenEvent::Kind()) return QWidget::event(event);
+  keysDown_.erase(KeyIdOf(static_cast<KeyTakenEvent*>(event)->Press()));
+  return true;
+}
 
 void FormWindow::NoteKeyDown(QObject* watched, const QKeyEvent* key) {
   auto* widget = qobject_cast<QWidget*>(watched);

@@ -28,9 +28,9 @@
 #include <utility>
 
 #include "Accessibility.h"
-#include "FormWindow.h"
 #include "Forms.h"
 #include "IconNavigation.h"
+#include "KeyTaken.h"
 #include "ListViewImpl.h"
 #include "Images.h"
 #include "QtText.h"
@@ -585,7 +585,8 @@ bool IconView::NavigationKey(QKeyEvent* event) {
   if (key == Qt::Key_Space && modifiers == Qt::ControlModifier) {
     // The release of this Space must not also open the selection, as Space
     // alone does at the window.
-    if (auto* form = dynamic_cast<FormWindow*>(window())) form->KeyTakenByControl(event);
+    KeyTakenEvent taken(event);
+    QCoreApplication::sendEvent(window(), &taken);
     if (TListItem* focused = model_->ItemFocused()) {
       focused->SetSelected(!focused->Selected());
       anchor_ = focused;
