@@ -145,7 +145,8 @@ class TApplication : public TComponent {
   void Guard(const std::function<void()>& handler);
 
  private:
-  // The form's platform side shows the main form for a box.
+  // A form tells of its making and its end; its platform side shows the
+  // main form for a box.
   friend class TForm;
   // A modal box raised by the main form's creation sequence would come
   // before Run shows the main form, and stand alone for a window that is not
