@@ -156,7 +156,10 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const { return impl_->widget && impl_->widget->hasFocus(); }
 
-bool TWinControl::IsActiveControl() const { return impl_->widget && impl_->widget->window()->focusWidget() == impl_->widget; }
+bool TWinControl::IsActiveControl() const {
+  QWidget* widget = impl_->widget;
+  return widget && widget->window()->focusWidget() == widget;
+}
 
 LRESULT TWinControl::WndProc(UINT, WPARAM, LPARAM) { return 0; }
 
