@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "KWinRaise.h"
 #include "TestSeams.h"
 #include "X11.h"
 
@@ -74,7 +75,13 @@ void Raise(QWidget* top) {
     // the next activation request, and clears it.
     if (!proof.empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(proof));
     top->activateWindow();
-    if (proof.empty()) QApplication::alert(top);
+    if (proof.empty()) {
+      // Without a token the compositor may still bring the window forward
+      // on our behalf (KWin through a script of ours); where it does not,
+      // the window at least asks for the user's attention.
+      kwin::BringForward();
+      QApplication::alert(top);
+    }
     return;
   }
   xcb_connection_t* c = x11::Connection();
