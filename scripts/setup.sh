@@ -7,7 +7,7 @@ PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev
   libqt6svg6 adwaita-icon-theme fonts-ipafont-gothic qt6-translations-l10n shared-mime-info
   xvfb xdotool x11-utils imagemagick openbox dbus-daemon dbus-x11
   desktop-file-utils appstream dpkg-dev lintian
-  qt6-wayland weston xdg-desktop-portal kwin-wayland
+  qt6-wayland weston xdg-desktop-portal xdg-desktop-portal-kde kwin-wayland gnome-settings-daemon-common
   libwayland-dev wayland-protocols qt6-base-private-dev
   at-spi2-core python3-pyatspi)
 # What the fuzz targets add (fuzz/run): clang, and libFuzzer with the

@@ -6,7 +6,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "Compositor.h"
 #include "ProgramRuns.h"
@@ -49,33 +58,156 @@ bool WaitForState(HeadlessCompositor& kwin, const std::string& state) {
   return false;
 }
 
+// KDE Plasma's Wayland session as the test's own: a session bus, KWin on its
+// virtual backend, and on demand the real desktop portal with KDE's backend,
+// which binds global shortcuts through KWin's kglobalaccel.
+class KdeSession {
+ public:
+  KdeSession() : bus_(MakeTempDir()) {
+    if (bus_.Address().isEmpty()) {
+      missing_ = "dbus-daemon is not installed or did not start";
+      return;
+    }
+    session_.insert("DBUS_SESSION_BUS_ADDRESS", bus_.Address());
+    kwin_ = std::make_unique<HeadlessCompositor>(HeadlessCompositor::Kind::KWin, session_);
+    if (kwin_->Socket().empty()) missing_ = kwin_->Missing();
+  }
+  ~KdeSession() {
+    for (QProcess* p : {&frontend_, &backend_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->terminate();
+      if (!p->waitForFinished(5000)) {
+        p->kill();
+        p->waitForFinished();
+      }
+    }
+  }
+
+  const std::string& Missing() const { return missing_; }
+  HeadlessCompositor& KWin() { return *kwin_; }
+  // What a program of this session runs with. The desktop's name is left
+  // out: KWin is found by its name on the bus.
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment env = kwin_->Environment();
+    env.insert(session_);
+    return env;
+  }
+
+  // Starts KDE's portal backend and the portal in front of it; why not,
+  // empty when they run.
+  std::string StartPortal() {
+    const QStringList found = QDir("/usr/lib").entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    QString backend;
+    for (const QString& arch : found) {
+      const QString path = "/usr/lib/" + arch + "/libexec/xdg-desktop-portal-kde";
+      if (QFile::exists(path)) backend = path;
+    }
+    if (backend.isEmpty()) return "xdg-desktop-portal-kde is not installed";
+    if (!QFile::exists("/usr/libexec/xdg-desktop-portal")) return "xdg-desktop-portal is not installed";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert(session_);
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(RuntimeDir()));
+    env.insert("XDG_CURRENT_DESKTOP", "KDE");
+    // The backend is a Qt program that shows no window for shortcuts.
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (auto [process, program] : {std::pair{&backend_, backend}, {&frontend_, QString("/usr/libexec/xdg-desktop-portal")}}) {
+      process->setProcessEnvironment(env);
+      process->setStandardOutputFile(QProcess::nullDevice());
+      process->setStandardErrorFile(QProcess::nullDevice());
+      process->start(program, {});
+      const QString name = process == &backend_ ? "org.freedesktop.impl.portal.desktop.kde" : "org.freedesktop.portal.Desktop";
+      if (!WaitForName(*process, name)) return program.toStdString() + " did not start";
+    }
+    return {};
+  }
+
+  // Presses the shortcut of component, as KWin does when its keys are
+  // pressed.
+  bool Invoke(const std::string& component, const std::string& shortcut) {
+    bool sent = false;
+    {
+      QDBusConnection bus = QDBusConnection::connectToBus(bus_.Address(), "pelomira-test-kde");
+      QDBusMessage invoke = QDBusMessage::createMethodCall(
+          "org.kde.kglobalaccel", QString::fromStdString("/component/" + component), "org.kde.kglobalaccel.Component",
+          "invokeShortcut");
+      invoke.setArguments({QString::fromStdString(shortcut)});
+      sent = bus.call(invoke).type() == QDBusMessage::ReplyMessage;
+    }
+    QDBusConnection::disconnectFromBus("pelomira-test-kde");
+    return sent;
+  }
+
+ private:
+  bool WaitForName(const QProcess& process, const QString& name) {
+    bool owned = false;
+    {
+      QDBusConnection bus = QDBusConnection::connectToBus(bus_.Address(), "pelomira-test-kde-wait");
+      const QDeadlineTimer deadline(20000);
+      while (bus.isConnected() && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+        if ((owned = bus.interface()->isServiceRegistered(name).value())) break;
+        QThread::msleep(20);
+      }
+    }
+    QDBusConnection::disconnectFromBus("pelomira-test-kde-wait");
+    return owned;
+  }
+
+  SessionBus bus_;
+  QProcessEnvironment session_;
+  std::unique_ptr<HeadlessCompositor> kwin_;
+  QProcess backend_;
+  QProcess frontend_;
+  std::string missing_;
+};
+
+// Starts the program in session and minimises its window, as KWin sees it.
+std::unique_ptr<Host> StartMinimised(KdeSession& session) {
+  auto host = std::make_unique<Host>(MakeTempDir(), session.KWin().RuntimeDir(), QStringList{"--report-raises", "yes"},
+                                     QString(), session.Environment());
+  if (!host->WaitFor("created")) return nullptr;
+  if (!session.KWin().RunScript(Watcher(host->Pid()))) return nullptr;
+  if (host->Ask("minimize") != "ok" || !WaitForState(session.KWin(), "active=0 minimized=1")) return nullptr;
+  return host;
+}
+
 // A second start that brings no token (as from a terminal or a desktop
 // shortcut that gives none) brings the minimised window back and makes it
-// the active one; the hot key's activation through the portal, which brings
-// none on Plasma 5.27, raises the window the same way.
+// the active one.
 TEST(KWin, ASecondStartWithoutATokenBringsTheWindowBack) {
-  SessionBus bus(MakeTempDir());
-  if (bus.Address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
-  QProcessEnvironment session;
-  session.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address());
-  HeadlessCompositor kwin(HeadlessCompositor::Kind::KWin, session);
-  if (kwin.Socket().empty()) GTEST_SKIP() << kwin.Missing();
-  QProcessEnvironment environment = kwin.Environment();
-  environment.insert(session);
-  // Not said by the desktop here: KWin is found by its name on the bus.
-  environment.remove("XDG_CURRENT_DESKTOP");
-  Host first(MakeTempDir(), kwin.RuntimeDir(), {"--report-raises", "yes"}, {}, environment);
-  ASSERT_TRUE(first.WaitFor("created"));
-  ASSERT_TRUE(kwin.RunScript(Watcher(first.Pid())));
-  ASSERT_EQ(first.Ask("minimize"), "ok");
-  ASSERT_TRUE(WaitForState(kwin, "active=0 minimized=1"));
+  KdeSession session;
+  if (!session.Missing().empty()) GTEST_SKIP() << session.Missing();
+  std::unique_ptr<Host> first = StartMinimised(session);
+  ASSERT_TRUE(first);
 
-  Host second(MakeTempDir(), kwin.RuntimeDir(), {}, {}, environment);
+  Host second(MakeTempDir(), session.KWin().RuntimeDir(), {}, {}, session.Environment());
   EXPECT_EQ(second.ExitCode(), 1);
-  EXPECT_EQ(first.Line(), "raise");
-  EXPECT_TRUE(WaitForState(kwin, "active=1 minimized=0"));
-  first.Signal(SIGTERM);
-  EXPECT_EQ(first.ExitCode(), 0) << first.ErrorOutput();
+  EXPECT_EQ(first->Line(), "raise");
+  EXPECT_TRUE(WaitForState(session.KWin(), "active=1 minimized=0"));
+  first->Signal(SIGTERM);
+  EXPECT_EQ(first->ExitCode(), 0) << first->ErrorOutput();
+}
+
+// The hot key bound through the real portal with KDE's backend: its
+// activation comes with no token, and the window comes back all the same.
+TEST(KWin, TheHotKeyThroughKdesPortalBringsTheWindowBack) {
+  KdeSession session;
+  if (!session.Missing().empty()) GTEST_SKIP() << session.Missing();
+  const std::string portal = session.StartPortal();
+  if (!portal.empty()) GTEST_SKIP() << portal;
+  std::unique_ptr<Host> host = StartMinimised(session);
+  ASSERT_TRUE(host);
+  // KWin's kglobalaccel holds the shortcut under the program's session
+  // token once the portal has registered it.
+  ASSERT_TRUE(host->WaitForErrorLine("hot key ")) << host->ErrorOutput();
+  EXPECT_EQ(host->ErrorOutput().find("not available"), std::string::npos) << host->ErrorOutput();
+
+  ASSERT_TRUE(session.Invoke("io_github_pelomira_Pelomira", "show-window"));
+  EXPECT_EQ(host->Line(), "raise");
+  EXPECT_TRUE(WaitForState(session.KWin(), "active=1 minimized=0"));
+  host->Signal(SIGTERM);
+  EXPECT_EQ(host->ExitCode(), 0) << host->ErrorOutput();
 }
 
 }  // namespace
