@@ -185,8 +185,12 @@ TEST(KWin, ASecondStartWithoutATokenBringsTheWindowBack) {
   EXPECT_EQ(second.ExitCode(), 1);
   EXPECT_EQ(first->Line(), "raise");
   EXPECT_TRUE(WaitForState(session.KWin(), "active=1 minimized=0"));
+  const std::string script = "pelomira-raise-" + std::to_string(first->Pid());
+  EXPECT_TRUE(session.KWin().ScriptLoaded(script));
   first->Signal(SIGTERM);
   EXPECT_EQ(first->ExitCode(), 0) << first->ErrorOutput();
+  // The program takes its script with it.
+  EXPECT_FALSE(session.KWin().ScriptLoaded(script));
 }
 
 // The hot key bound through the real portal with KDE's backend: its

@@ -92,6 +92,22 @@ bool HeadlessCompositor::RunScript(const std::string& script) {
   return taken;
 }
 
+bool HeadlessCompositor::ScriptLoaded(const std::string& name) {
+  if (bus_.isEmpty() || socket_.empty()) return false;
+  bool loaded = false;
+  {
+    QDBusConnection bus = QDBusConnection::connectToBus(bus_, "pelomira-test-kwin");
+    QDBusMessage ask = QDBusMessage::createMethodCall("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting",
+                                                      "isScriptLoaded");
+    ask.setArguments({QString::fromStdString(name)});
+    const QDBusMessage answer = bus.call(ask);
+    loaded = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() &&
+             answer.arguments()[0].toBool();
+  }
+  QDBusConnection::disconnectFromBus("pelomira-test-kwin");
+  return loaded;
+}
+
 std::string HeadlessCompositor::PrintedLine(const std::string& prefix) {
   const std::string wanted = "js: " + prefix;
   for (;;) {

@@ -29,6 +29,8 @@ class HeadlessCompositor {
   // KWin only, with a session bus in with: runs a script in KWin (its text)
   // through the scripting interface; false when KWin did not take it.
   bool RunScript(const std::string& script);
+  // Whether KWin holds a script loaded under name.
+  bool ScriptLoaded(const std::string& name);
   // Reads KWin's output until a line of a script's print() starts with
   // prefix: the rest of that line, or "<none>" when none came.
   std::string PrintedLine(const std::string& prefix);

@@ -1,7 +1,8 @@
 // The script is written once per run into a private file of ours (KWin reads
 // scripts only from files), loaded under a name of our own, run, and unloaded
-// at the next request: KWin reads and starts it after loadScript's answer, so
-// unloading it at once could stop it before it ran. It finds our window by
+// at the next request or when the program ends: KWin reads and starts it
+// after loadScript's answer, so unloading it at once could stop it before it
+// ran. It finds our window by
 // the process id that KWin knows from the client's socket, which no other
 // program can claim, and speaks both KWin 5.27's names (activeClient,
 // clientList) and Plasma 6's (activeWindow, windowList).
@@ -26,6 +27,10 @@ constexpr char kInterface[] = "org.kde.kwin.Scripting";
 
 // The script's name in KWin, one per process so that two users' programs on
 // one desktop (or a program and its restart) do not unload each other's.
+// How long the end of the program waits for KWin to unload the script, in
+// milliseconds: KWin answers at once or not at all.
+constexpr int kQuitWait = 500;
+
 QString PluginName() { return QString("pelomira-raise-%1").arg(QCoreApplication::applicationPid()); }
 
 const char kScript[] = R"((function () {
@@ -54,8 +59,15 @@ QTemporaryFile* ScriptFile() {
   made->write(QString::fromLatin1(kScript).arg(QCoreApplication::applicationPid()).toUtf8());
   if (!made->flush()) return nullptr;
   file = std::move(made);
-  // Static objects outlive the application; the file should not.
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { file.reset(); });
+  // Static objects outlive the application; the file and the script should
+  // not. The program is ending: the unload is waited for, briefly, so that
+  // it is sent at all.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+    QDBusMessage unload = QDBusMessage::createMethodCall(kService, kPath, kInterface, "unloadScript");
+    unload.setArguments({PluginName()});
+    QDBusConnection::sessionBus().call(unload, QDBus::Block, kQuitWait);
+    file.reset();
+  });
   return file.get();
 }
 
