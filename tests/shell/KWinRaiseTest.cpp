@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 #include <memory>
 #include <string>
@@ -23,9 +24,11 @@
 
 namespace {
 
-// Prints "watch active=A minimized=M" for the program's main window whenever
-// a window is added or activated or ours is minimised or restored, in KWin
-// 5.27's names and Plasma 6's.
+// Prints "watch active=A minimized=M attention=T" for the program's main
+// window whenever a window is added or activated or ours is minimised,
+// restored or marked as wanting attention, in KWin 5.27's names and Plasma
+// 6's. A is 1 when ours is the active window, 2 when another is, 0 when none
+// is.
 std::string Watcher(qint64 pid) {
   return "(function () {\n"
          "  var pid = " + std::to_string(pid) + ";\n"
@@ -39,8 +42,14 @@ std::string Watcher(qint64 pid) {
          "    for (var i = 0; i < windows.length; ++i) {\n"
          "      var w = windows[i];\n"
          "      if (!ours(w)) continue;\n"
-         "      if (watched.indexOf(w) < 0) { watched.push(w); w.minimizedChanged.connect(tell); }\n"
-         "      print('watch active=' + (active() === w ? 1 : 0) + ' minimized=' + (w.minimized ? 1 : 0));\n"
+         "      if (watched.indexOf(w) < 0) {\n"
+         "        watched.push(w);\n"
+         "        w.minimizedChanged.connect(tell);\n"
+         "        w.demandsAttentionChanged.connect(tell);\n"
+         "      }\n"
+         "      var a = active();\n"
+         "      print('watch active=' + (a === w ? 1 : a ? 2 : 0) + ' minimized=' + (w.minimized ? 1 : 0) +\n"
+         "            ' attention=' + (w.demandsAttention ? 1 : 0));\n"
          "      return;\n"
          "    }\n"
          "    print('watch none');\n"
@@ -73,7 +82,7 @@ class KdeSession {
     if (kwin_->Socket().empty()) missing_ = kwin_->Missing();
   }
   ~KdeSession() {
-    for (QProcess* p : {&frontend_, &backend_}) {
+    for (QProcess* p : {&other_, &frontend_, &backend_}) {
       if (p->state() == QProcess::NotRunning) continue;
       p->terminate();
       if (!p->waitForFinished(5000)) {
@@ -123,6 +132,22 @@ class KdeSession {
     return {};
   }
 
+  // Starts a window of another program (weston's flower); why not, empty
+  // when it runs.
+  std::string StartOtherWindow() {
+    const QString program = QStandardPaths::findExecutable("weston-flower");
+    if (program.isEmpty()) return "weston-flower (weston) is not installed";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert(kwin_->Environment());
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(kwin_->RuntimeDir()));
+    other_.setProcessEnvironment(env);
+    other_.setStandardOutputFile(QProcess::nullDevice());
+    other_.setStandardErrorFile(QProcess::nullDevice());
+    other_.start(program, {});
+    return other_.waitForStarted() ? "" : "weston-flower did not start";
+  }
+
   // Presses the shortcut of component, as KWin does when its keys are
   // pressed.
   bool Invoke(const std::string& component, const std::string& shortcut) {
@@ -159,16 +184,27 @@ class KdeSession {
   std::unique_ptr<HeadlessCompositor> kwin_;
   QProcess backend_;
   QProcess frontend_;
+  QProcess other_;
   std::string missing_;
 };
 
-// Starts the program in session and minimises its window, as KWin sees it.
-std::unique_ptr<Host> StartMinimised(KdeSession& session) {
+// Starts the program in session with environment, minimises its window and
+// makes another program's window the active one, as the desktop would have
+// it (a compositor with no active window at all lets any client activate).
+// Null, the test failed or skipped, when it did not come so far.
+std::unique_ptr<Host> StartBehind(KdeSession& session, const QProcessEnvironment& environment) {
   auto host = std::make_unique<Host>(MakeTempDir(), session.KWin().RuntimeDir(), QStringList{"--report-raises", "yes"},
-                                     QString(), session.Environment());
-  if (!host->WaitFor("created")) return nullptr;
-  if (!session.KWin().RunScript(Watcher(host->Pid()))) return nullptr;
-  if (host->Ask("minimize") != "ok" || !WaitForState(session.KWin(), "active=0 minimized=1")) return nullptr;
+                                     QString(), environment);
+  EXPECT_TRUE(host->WaitFor("created"));
+  EXPECT_TRUE(session.KWin().RunScript(Watcher(host->Pid())));
+  EXPECT_EQ(host->Ask("minimize"), "ok");
+  if (!WaitForState(session.KWin(), "active=0 minimized=1 attention=0")) return nullptr;
+  const std::string other = session.StartOtherWindow();
+  if (!other.empty()) {
+    ADD_FAILURE() << other;
+    return nullptr;
+  }
+  if (!WaitForState(session.KWin(), "active=2 minimized=1 attention=0")) return nullptr;
   return host;
 }
 
@@ -178,19 +214,37 @@ std::unique_ptr<Host> StartMinimised(KdeSession& session) {
 TEST(KWin, ASecondStartWithoutATokenBringsTheWindowBack) {
   KdeSession session;
   if (!session.Missing().empty()) GTEST_SKIP() << session.Missing();
-  std::unique_ptr<Host> first = StartMinimised(session);
+  std::unique_ptr<Host> first = StartBehind(session, session.Environment());
   ASSERT_TRUE(first);
 
   Host second(MakeTempDir(), session.KWin().RuntimeDir(), {}, {}, session.Environment());
   EXPECT_EQ(second.ExitCode(), 1);
   EXPECT_EQ(first->Line(), "raise");
-  EXPECT_TRUE(WaitForState(session.KWin(), "active=1 minimized=0"));
-  const std::string script = "pelomira-raise-" + std::to_string(first->Pid());
-  EXPECT_TRUE(session.KWin().ScriptLoaded(script));
+  EXPECT_TRUE(WaitForState(session.KWin(), "active=1 minimized=0 attention=0"));
   first->Signal(SIGTERM);
   EXPECT_EQ(first->ExitCode(), 0) << first->ErrorOutput();
   // The program takes its script with it.
-  EXPECT_FALSE(session.KWin().ScriptLoaded(script));
+  EXPECT_FALSE(session.KWin().ScriptLoaded("pelomira-raise-" + std::to_string(first->Pid())));
+}
+
+// Where KWin cannot be asked (it is not on the program's session bus), the
+// window asks for the user's attention instead, and stays where it is.
+TEST(KWin, AWindowThatKWinCannotBringBackAsksForAttention) {
+  KdeSession session;
+  if (!session.Missing().empty()) GTEST_SKIP() << session.Missing();
+  SessionBus elsewhere(MakeTempDir());
+  if (elsewhere.Address().isEmpty()) GTEST_SKIP() << "dbus-daemon did not start";
+  QProcessEnvironment environment = session.Environment();
+  environment.insert("DBUS_SESSION_BUS_ADDRESS", elsewhere.Address());
+  std::unique_ptr<Host> first = StartBehind(session, environment);
+  ASSERT_TRUE(first);
+
+  Host second(MakeTempDir(), session.KWin().RuntimeDir(), {}, {}, environment);
+  EXPECT_EQ(second.ExitCode(), 1);
+  EXPECT_EQ(first->Line(), "raise");
+  EXPECT_TRUE(WaitForState(session.KWin(), "active=2 minimized=1 attention=1"));
+  first->Signal(SIGTERM);
+  EXPECT_EQ(first->ExitCode(), 0) << first->ErrorOutput();
 }
 
 // The hot key bound through the real portal with KDE's backend: its
@@ -200,7 +254,7 @@ TEST(KWin, TheHotKeyThroughKdesPortalBringsTheWindowBack) {
   if (!session.Missing().empty()) GTEST_SKIP() << session.Missing();
   const std::string portal = session.StartPortal();
   if (!portal.empty()) GTEST_SKIP() << portal;
-  std::unique_ptr<Host> host = StartMinimised(session);
+  std::unique_ptr<Host> host = StartBehind(session, session.Environment());
   ASSERT_TRUE(host);
   // KWin's kglobalaccel holds the shortcut under the program's session
   // token once the portal has registered it.
@@ -209,7 +263,7 @@ TEST(KWin, TheHotKeyThroughKdesPortalBringsTheWindowBack) {
 
   ASSERT_TRUE(session.Invoke("io_github_pelomira_Pelomira", "show-window"));
   EXPECT_EQ(host->Line(), "raise");
-  EXPECT_TRUE(WaitForState(session.KWin(), "active=1 minimized=0"));
+  EXPECT_TRUE(WaitForState(session.KWin(), "active=1 minimized=0 attention=0"));
   host->Signal(SIGTERM);
   EXPECT_EQ(host->ExitCode(), 0) << host->ErrorOutput();
 }

@@ -8,6 +8,7 @@
 
 #include "KWinRaise.h"
 #include "TestSeams.h"
+#include "WaylandActivation.h"
 #include "X11.h"
 
 namespace {
@@ -76,11 +77,12 @@ void Raise(QWidget* top) {
     if (!proof.empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(proof));
     top->activateWindow();
     if (proof.empty()) {
-      // Without a token the compositor may still bring the window forward
-      // on our behalf (KWin through a script of ours); where it does not,
-      // the window at least asks for the user's attention.
-      kwin::BringForward();
+      // Without a token the window at least asks for the user's attention,
+      // and the compositor may still bring it forward on our behalf (KWin
+      // through a script of ours), which ends the asking.
+      wayland::AskForAttention(top->windowHandle());
       QApplication::alert(top);
+      kwin::BringForward();
     }
     return;
   }
