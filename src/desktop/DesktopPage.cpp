@@ -69,7 +69,7 @@ void TfrmMain::DeskImageChangeClick(TObject* Sender) {
   const int row = selected->Index();
   const TDialogKeyScope dialog;
   if (Sender && Sender->Tag == 1) {
-    OpenDialog2->InitialDir = ProgramDir;
+    OpenDialog2->InitialDir = IconDialogFolder();
     if (OpenDialog2->Execute() && StorablePath(OpenDialog2->FileName)) {
       const std::string recorded = SetDesktopIconImage(OpenDialog2->FileName, row);
       ListView2->Items()[row]->SubItems().Put(TItemRecord::IconPath, recorded);

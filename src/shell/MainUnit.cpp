@@ -98,7 +98,10 @@ void TfrmMain::RegisterShowHotKey() {
 void TfrmMain::FormClose(TObject*, TCloseAction&) {
   SaveTimer->SetEnabled(false);
   UnregisterHotKey(Handle(), HotKeyId);
-  ProgramDir = DataFolder();
+  // The data folder is the one the start chose and read: asked again now, a
+  // copy whose installation was removed while it ran would no longer know
+  // itself installed and would write into its bin folder.
+  if (ProgramDir.empty()) ProgramDir = DataFolder();
   BackUpDataFiles();
 
   // The rows are written before the closing refresh replaces them, so the

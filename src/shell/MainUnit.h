@@ -138,6 +138,8 @@ class TfrmMain : public TForm {
   TMenuItem* N24;
   TMenuItem* Method11;
   TMenuItem* Method21;
+  TMenuItem* N25;
+  TMenuItem* StartAtLogin1;
   TMenuItem* Help1;
 
   // Context menu of ListView1.
@@ -291,6 +293,9 @@ class TfrmMain : public TForm {
   // Editing items. WritePosition records an item's live position in its x
   // and y sub items, which the page store and the desktop icon file keep.
   static void WritePosition(TListItem* item);
+  // Where the picture chooser opens: the program's folder for a copy that
+  // keeps its data beside it, else the user's icons or pictures folder.
+  static std::string IconDialogFolder();
   void IconChangeClick(TObject* Sender);
   void Edit1Click(TObject* Sender);
   void ListView1Editing(TObject* Sender, TListItem* Item, bool& AllowEdit);
@@ -314,6 +319,10 @@ class TfrmMain : public TForm {
   void N20Click(TObject* Sender);
   void Method11Click(TObject* Sender);
   void Method21Click(TObject* Sender);
+  // Start at login: N24Click checks StartAtLogin1 by the desktop's
+  // autostart entry as its submenu opens; StartAtLogin1Click switches it.
+  void N24Click(TObject* Sender);
+  void StartAtLogin1Click(TObject* Sender);
 
   // Launching items.
   void LaunchItem(int show);

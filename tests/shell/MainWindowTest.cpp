@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +45,20 @@ TEST_F(MainWindowTest, TheDesignStartsWithOnePageAndTheInitialMenuStates) {
   EXPECT_EQ(form->SubPage0->Tag, -1);
   EXPECT_EQ(form->MoveSourcePage, -1);
   EXPECT_EQ(ProgramDir, dir);
+}
+
+// Docks and task bars find the program's entry by its desktop file name,
+// and the window shows the program's own picture at every size (here the
+// one built into the program, since no icon theme of the tests has it).
+TEST_F(MainWindowTest, TheWindowShowsTheProgramsOwnIconAndDesktopName) {
+  EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), "io.github.pelomira.Pelomira");
+  const QIcon icon = WidgetOf(form)->window()->windowIcon();
+  for (int size : {32, 48, 256}) {
+    const QImage image = icon.pixmap(size).toImage();
+    ASSERT_EQ(image.size(), QSize(size, size)) << size;
+    // The window frame's blue, left of the page.
+    EXPECT_EQ(image.pixelColor(size * 12 / 128, size * 60 / 128).name().toStdString(), "#2f5d8a") << size;
+  }
 }
 
 TEST_F(MainWindowTest, NextAndPreviousPageWrapAround) {

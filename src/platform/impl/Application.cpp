@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "AppIcon.h"
+#include "Autostart.h"
 #include "ControlWidgets.h"
 #include "DialogHost.h"
 #include "FormEvents.h"
@@ -141,6 +143,7 @@ void TApplication::Initialize() {
   InstallFontSubstitutes();
   ChooseJapaneseUiFont();
   InstallQtTranslations();
+  app_icon::Install();
   session::InstallEndHandlers();
   instance_channel::Watch();
 }
@@ -164,6 +167,12 @@ void TApplication::FormCreated(TForm* form) {
 
 void TApplication::Run() {
   if (mainForm_ && !terminated_) {
+    // At login the user may already be opening something else: the window
+    // comes up as at any start but leaves the focus where it is (on X11
+    // Qt then gives it a user time of 0, which window managers read as
+    // "do not focus").
+    if (StartedAtLogin())
+      if (QWidget* window = ControlWidgets::Of(mainForm_)) window->setAttribute(Qt::WA_ShowWithoutActivating);
     mainForm_->Show();
     if (!terminated_) QApplication::exec();
   }

@@ -20,6 +20,7 @@
 #include "Forms.h"
 #include "QuietTimer.h"
 #include "QtText.h"
+#include "ScaleMemory.h"
 #include "ScreenFit.h"
 #include "WindowRegistry.h"
 
@@ -259,8 +260,9 @@ std::vector<ScreenRect> AvailableAreas() {
 // be grabbed there and it is no larger than the screen; otherwise it comes
 // up on the nearest screen, shrunk to it, and the fields take the mended
 // rectangle when it is first shown (until then they keep each setter's value,
-// since a caller sets one coordinate after the other). Bounds set later are
-// used as given.
+// since a caller sets one coordinate after the other). Bounds saved at
+// another display scale than now's must lie wholly on a screen to be kept.
+// Bounds set later are used as given.
 //
 // Where the compositor alone places windows (Wayland), a position is neither
 // set nor read: the fields keep the position they were given, so a position
@@ -269,7 +271,8 @@ std::vector<ScreenRect> AvailableAreas() {
 ScreenRect TForm::FirstPlace() const {
   const ScreenRect given{left_, top_, width_, height_};
   if (!positionSet_) return given;
-  const ScreenRect fitted = FitOntoScreens(given, AvailableAreas());
+  const ScreenRect fitted = FitOntoScreens(
+      given, AvailableAreas(), scale_memory::SameAsLastStart() ? FitRule::KeepReachable : FitRule::WhollyInside);
   if (!activation::OnWayland()) return fitted;
   return {left_, top_, fitted.width, fitted.height};
 }

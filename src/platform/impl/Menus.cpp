@@ -71,6 +71,9 @@ QMenu* TMenuItem::SubMenu() {
   if (!subMenu_) {
     subMenu_ = new QMenu;
     action_->setMenu(subMenu_);
+    // An item with children is clicked when its submenu opens, so that its
+    // handler can bring the children up to date first.
+    QObject::connect(subMenu_, &QMenu::aboutToShow, [this] { Click(); });
   }
   return subMenu_;
 }

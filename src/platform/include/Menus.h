@@ -47,7 +47,8 @@ class TMenuItem : public TComponent {
   int IndexOf(const TMenuItem* item) const;
   bool IsLine() const { return caption_ == "-"; }
 
-  // Runs OnClick as a click of the user would.
+  // Runs OnClick as a click of the user would. An item with children is
+  // also clicked when its submenu opens.
   void Click();
 
  private:
