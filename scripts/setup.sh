@@ -14,12 +14,13 @@ RUN_PACKAGES=(cmake g++ make pkg-config
   xvfb x11-utils dpkg-dev)
 # What the tests and benchmarks add (./test): GoogleTest and Google
 # Benchmark, the X tools, window manager and session bus they drive, the
-# checkers of the installed files, the Wayland compositors and the portal,
-# and the screen reader's stack.
+# checkers of the installed files, the Wayland compositors and the portal
+# (with KDE's backend), GNOME's keybinding schemas, and the screen reader's
+# stack.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev
   xdotool imagemagick openbox dbus-daemon dbus-x11
   desktop-file-utils appstream lintian man-db file python3
-  weston xdg-desktop-portal kwin-wayland
+  weston xdg-desktop-portal xdg-desktop-portal-kde kwin-wayland gnome-settings-daemon-common
   at-spi2-core python3-pyatspi)
 PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 # What the fuzz targets add (fuzz/run): clang, and libFuzzer with the

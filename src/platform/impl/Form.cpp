@@ -368,6 +368,14 @@ void TForm::BringToFront() {
 
 bool TForm::IsMinimized() const { return impl_->window && impl_->window->isMinimized(); }
 
+void TForm::Announce(const std::string& text) {
+  // Qt tells a description change only when the text is new: the same
+  // notice twice in a row is told again.
+  if (!window_) return;
+  if (window_->accessibleDescription() == qs(text)) window_->setAccessibleDescription(QString());
+  window_->setAccessibleDescription(qs(text));
+}
+
 void TForm::Dispatch(TMessage&) {}
 
 LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -47,6 +47,10 @@ class TForm : public TWinControl {
   void Close();
   void BringToFront();
   bool IsMinimized() const;
+  // Tells a screen reader what a command just did where nothing on the
+  // screen says it: the window's accessible description becomes text, and
+  // the change is told.
+  void Announce(const std::string& text);
 
   // Every message sent or posted to Handle() arrives here. The default handles
   // none of them; Result stays 0.
