@@ -422,7 +422,9 @@ TEST_F(AccessibilityTest, WhatACommandChangedIsToldOnTheObjectsItChanged) {
       EXPECT_NE(at, told.end()) << c.what << ": " << wanted;
     }
     EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), c.count) << c.what;
-    if (c.windowSays) EXPECT_EQ(Of(form)->text(QAccessible::Description).toStdString(), c.windowSays) << c.what;
+    if (c.windowSays) {
+      EXPECT_EQ(Of(form)->text(QAccessible::Description).toStdString(), c.windowSays) << c.what;
+    }
   }
 }
 

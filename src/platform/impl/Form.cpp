@@ -371,9 +371,10 @@ bool TForm::IsMinimized() const { return impl_->window && impl_->window->isMinim
 void TForm::Announce(const std::string& text) {
   // Qt tells a description change only when the text is new: the same
   // notice twice in a row is told again.
-  if (!window_) return;
-  if (window_->accessibleDescription() == qs(text)) window_->setAccessibleDescription(QString());
-  window_->setAccessibleDescription(qs(text));
+  FormWindow* window = impl_->window;
+  if (!window) return;
+  if (window->accessibleDescription() == qs(text)) window->setAccessibleDescription(QString());
+  window->setAccessibleDescription(qs(text));
 }
 
 void TForm::Dispatch(TMessage&) {}
