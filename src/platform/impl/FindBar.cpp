@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include "ControlWidgets.h"
 #include "Forms.h"
 #include "Images.h"
 #include "QuietTimer.h"
@@ -59,10 +61,10 @@ class FindBarWidget : public QWidget {
     // Every change of the text, typed, pasted or from an input method; the
     // program's own SetText has stored its text first.
     QObject::connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
-      if (bar_ && ss(text) != bar_->text_) bar_->TextEdited(ss(text));
+      if (bar_ && ss(text) != bar_->Text()) TextEdited(ss(text));
     });
     QObject::connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
-      if (bar_ && !filling_) bar_->itemIndex_ = row;
+      if (bar_ && !filling_) Chose(row);
     });
     QObject::connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Chosen(item); });
     QObject::connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { Chosen(item); });
@@ -151,6 +153,9 @@ class FindBarWidget : public QWidget {
 
  public:
   void Raise(TNotifyEvent& handler);
+  // What the user did, told to the bar (defined with TFindBar::Impl).
+  void TextEdited(const std::string& text);
+  void Chose(int row);
 
  private:
   // A click is a choice, and so is an activation (a double click, or a
@@ -178,49 +183,60 @@ void FindBarWidget::Raise(TNotifyEvent& handler) {
   if (outer) raising_ = false;
 }
 
-TFindBar::TFindBar(TComponent* owner) : TWinControl(owner) {
+// The widget belongs to the widget tree and may go first, with its window:
+// the bar keeps a guarded pointer and stops talking to it then.
+struct TFindBar::Impl {
+  QPointer<FindBarWidget> widget;
+  static void TextEdited(TFindBar* bar, const std::string& text) { bar->text_ = text; }
+  static void Chose(TFindBar* bar, int row) { bar->itemIndex_ = row; }
+};
+
+void FindBarWidget::TextEdited(const std::string& text) {
+  TFindBar::Impl::TextEdited(bar_, text);
+  Raise(bar_->OnChange);
+}
+
+void FindBarWidget::Chose(int row) { TFindBar::Impl::Chose(bar_, row); }
+
+TFindBar::TFindBar(TComponent* owner) : TWinControl(owner), impl_(std::make_unique<Impl>()) {
   align_ = alTop;
-  bar_ = new FindBarWidget(this);
-  AttachWidget(bar_);
+  impl_->widget = new FindBarWidget(this);
+  ControlWidgets::Attach(this, impl_->widget);
 }
 
 TFindBar::~TFindBar() {
-  if (bar_) bar_->Detach();
+  if (impl_->widget) impl_->widget->Detach();
 }
 
 void TFindBar::SetText(const std::string& text) {
   text_ = text;
-  if (bar_ && ss(bar_->field->text()) != text) bar_->field->setText(qs(text));
+  if (impl_->widget && ss(impl_->widget->field->text()) != text) impl_->widget->field->setText(qs(text));
 }
 
 void TFindBar::SetRows(std::vector<TFindRow> rows, int total) {
   rows_ = std::move(rows);
   total_ = total;
   itemIndex_ = rows_.empty() ? -1 : 0;
-  if (bar_) bar_->Fill(rows_, total_, itemIndex_);
+  if (impl_->widget) impl_->widget->Fill(rows_, total_, itemIndex_);
 }
 
 void TFindBar::SetItemIndex(int index) {
   if (index < -1 || index >= static_cast<int>(rows_.size())) index = -1;
   itemIndex_ = index;
-  if (!bar_) return;
-  bar_->list->setCurrentRow(index);
-  if (index >= 0) bar_->list->scrollToItem(bar_->list->item(index));
+  if (!impl_->widget) return;
+  impl_->widget->list->setCurrentRow(index);
+  if (index >= 0) impl_->widget->list->scrollToItem(impl_->widget->list->item(index));
 }
 
 void TFindBar::FocusField() {
-  if (!bar_) return;
-  bar_->field->setFocus(Qt::ShortcutFocusReason);
-  bar_->field->selectAll();
+  if (!impl_->widget) return;
+  impl_->widget->field->setFocus(Qt::ShortcutFocusReason);
+  impl_->widget->field->selectAll();
 }
 
 bool TFindBar::HasKeyboard() const {
-  if (!bar_) return false;
-  QWidget* focus = bar_->window()->focusWidget();
-  return focus && (focus == bar_->field || focus == bar_->list);
+  if (!impl_->widget) return false;
+  QWidget* focus = impl_->widget->window()->focusWidget();
+  return focus && (focus == impl_->widget->field || focus == impl_->widget->list);
 }
 
-void TFindBar::TextEdited(const std::string& text) {
-  text_ = text;
-  if (bar_) bar_->Raise(OnChange);
-}

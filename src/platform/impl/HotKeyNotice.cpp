@@ -7,6 +7,10 @@
 // coming again; that choice lives in a file of our own, not in the data
 // files.
 //
+// On GNOME the box offers to make that shortcut, Shift+F10 starting
+// Pelomira, in GNOME's own keyboard settings; once there is one, the box has
+// nothing left to say and stays away.
+//
 // The box comes from the event loop, after the creation sequence, so the
 // start is not held up. The key that closes it is pressed in the box; its
 // release would reach the window as a shortcut (Escape minimises, Return
@@ -19,12 +23,15 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
 #include <cstdlib>
 
 #include "DialogHost.h"
+#include "Dialogs.h"
 #include "Forms.h"
+#include "GnomeShortcut.h"
 #include "QtText.h"
 
 namespace {
@@ -35,6 +42,20 @@ const char* const kText =
     "ウインドウを前面に出すには、デスクトップの設定で Pelomira を起動するショートカットキーを"
     "登録して下さい。起動中の Pelomira は、もう一度起動するとウインドウを前面に出します。";
 const char* const kDontShow = "次回から表示しない";
+const char* const kOffer = "\n\nGNOME の設定に、Shift+F10 で Pelomira を起動するショートカットを登録できます。";
+const char* const kRegister = "ショートカットを登録";
+const char* const kRegistered = "GNOME の設定に、Shift+F10 で Pelomira を起動するショートカットを登録しました。";
+const char* const kNotRegistered =
+    "ショートカットを登録できませんでした。\nGNOME の設定の「キーボード」で登録して下さい。";
+
+std::string OwnCommand() {
+  return gnome_shortcut::CommandFor(QCoreApplication::applicationFilePath().toStdString());
+}
+
+// The user asked for the shortcut: makes it, and says how that went.
+void Register() {
+  ShowMessage(gnome_shortcut::Add(OwnCommand()) ? kRegistered : kNotRegistered);
+}
 
 bool TurnedOff() {
   QFile file(qs(hotkey_notice::SettingsFile()));
@@ -114,17 +135,24 @@ void Show() {
 
 bool ShowNow() {
   if (TurnedOff()) return false;
-  if (auto answer = dialogs::Intercept({"notice", "", "", kText, MB_ICONINFORMATION}, true)) {
+  const bool offer = gnome_shortcut::Offerable();
+  if (offer && gnome_shortcut::Present(OwnCommand())) return false;
+  const std::string text = offer ? std::string(kText) + kOffer : kText;
+  if (auto answer = dialogs::Intercept({"notice", "", "", text, MB_ICONINFORMATION | (offer ? MB_YESNO : MB_OK)}, true)) {
     if (answer->ok) TurnOff();
+    if (offer && answer->result == IDYES) Register();
     return true;
   }
-  QMessageBox box(QMessageBox::Information, qs(Application->Title), QString::fromUtf8(kText), QMessageBox::Ok,
+  QMessageBox box(QMessageBox::Information, qs(Application->Title), qs(text), QMessageBox::Ok,
                   dialogs::DialogParent());
+  QPushButton* registering = offer ? box.addButton(QString::fromUtf8(kRegister), QMessageBox::YesRole) : nullptr;
   auto* dontShow = new QCheckBox(QString::fromUtf8(kDontShow), &box);
   box.setCheckBox(dontShow);
   PressWatcher presses;
   QCoreApplication::instance()->installEventFilter(&presses);
   box.exec();
+  // The release of the key that closes the message is eaten as well.
+  if (registering && box.clickedButton() == registering) Register();
   QCoreApplication::instance()->removeEventFilter(&presses);
   if (dontShow->isChecked()) TurnOff();
   if (presses.key) EatReleaseOf(presses.key);

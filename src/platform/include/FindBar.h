@@ -9,12 +9,11 @@
 // on the key's press; its release still reaches the form.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Controls.h"
-
-class FindBarWidget;
 
 struct TFindRow {
   std::string Name;
@@ -59,12 +58,14 @@ class TFindBar : public TWinControl {
   // waiting are handled.
   TNotifyEvent OnAfterCommand;
 
+  // The platform's side of the bar: its widgets. Only the platform's code
+  // defines it.
+  struct Impl;
+
  private:
-  friend class FindBarWidget;
-  void TextEdited(const std::string& text);
   std::string text_;
   std::vector<TFindRow> rows_;
   int total_ = 0;
   int itemIndex_ = -1;
-  FindBarWidget* bar_ = nullptr;
+  std::unique_ptr<Impl> impl_;
 };
