@@ -55,6 +55,7 @@ TEST(WinApi, AcceptingDropsEndsWithTheWindow) {
 }
 
 TEST(WinApi, TheDesktopWindowsAreFoundUnlessMadeToFail) {
+  seams::TestScope world;
   using seams::DesktopFailure;
   struct Case {
     DesktopFailure failure;
@@ -77,7 +78,6 @@ TEST(WinApi, TheDesktopWindowsAreFoundUnlessMadeToFail) {
     EXPECT_EQ(listView != nullptr, c.listView);
     EXPECT_EQ(SendMessageA(listView, LVM_GETIMAGELIST, LVSIL_NORMAL, 0) != 0, c.images);
   }
-  seams::SetDesktopFailure(DesktopFailure::None);
   EXPECT_EQ(FindWindowA("Progman", "Another title"), nullptr);
 }
 
@@ -130,13 +130,13 @@ TEST(WinApi, TheNoHotKeyNoticeComesUntilTheUserTurnsItOff) {
   const std::string config = MakeTempDir();
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   EXPECT_EQ(hotkey_notice::SettingsFile(), config + "/pelomira/notices");
-  seams::ResetDialogScript();
+  seams::TestScope script;
   struct Step {
     bool tick;  // the box's answer: "次回から表示しない" ticked
     bool shown;
   };
   for (const Step& step : {Step{false, true}, Step{true, true}, Step{false, false}}) {
-    if (step.shown) seams::ScriptAnswer({step.tick, IDOK, "", {}});
+    if (step.shown) seams::ScriptAnswer(step.tick ? seams::DialogAnswer::Ok() : seams::DialogAnswer::Cancel());
     EXPECT_EQ(hotkey_notice::ShowNow(), step.shown);
     const auto shown = seams::TakeShownDialogs();
     ASSERT_EQ(shown.size(), step.shown ? 1u : 0u);
@@ -147,7 +147,6 @@ TEST(WinApi, TheNoHotKeyNoticeComesUntilTheUserTurnsItOff) {
   }
   EXPECT_EQ(ReadFile(config + "/pelomira/notices"), "hotkey-unavailable=off\n");
   EXPECT_TRUE(seams::ScriptProblems().empty());
-  seams::ResetDialogScript();
   setenv("XDG_CONFIG_HOME", before.c_str(), 1);
 }
 
@@ -185,6 +184,7 @@ TEST(WinApi, TheReleaseOfTheKeyThatClosedTheNoticeIsNotTheWindows) {
 }
 
 TEST(WinApi, ShiftAndCursorFollowTheSeams) {
+  seams::TestScope world;
   seams::SetShiftDown(true);
   EXPECT_LT(GetKeyState(VK_SHIFT), 0);
   seams::SetShiftDown(false);
@@ -195,7 +195,6 @@ TEST(WinApi, ShiftAndCursorFollowTheSeams) {
   ASSERT_TRUE(GetCursorPos(&p));
   EXPECT_EQ(p.x, 12);
   EXPECT_EQ(p.y, -4);
-  seams::SetCursorPos(std::nullopt);
 }
 
 }  // namespace

@@ -359,7 +359,7 @@ TEST_F(MainWindowTest, TheDesignsKeysActAfterMovingWithTheKeyboard) {
   QTest::keyClick(view, Qt::Key_Home);
   QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_EQ(form->ListView1->SelCount(), 2);
-  seams::ScriptAnswer({true, IDOK, "", {}});
+  seams::ScriptAnswer(seams::DialogAnswer::Ok());
   QTest::keyClick(view, Qt::Key_Delete);
   EXPECT_EQ(Dialogs(), std::vector<std::string>{"messagebox|本当に削除してよろしいですね？"});
   EXPECT_EQ(ViewCaptions(), std::vector<std::string>{"c"});

@@ -6,7 +6,6 @@
 void MainWindowTest::SetUp() {
   dir = MakeTempDir();
   seams::SetProgramFileDir(dir);
-  seams::ResetDialogScript();
   Application->CreateForm(frmMain);
   form = frmMain;
   creationDialogs = Dialogs();
@@ -23,8 +22,6 @@ void MainWindowTest::Reopen() {
 void MainWindowTest::TearDown() {
   delete form;
   frmMain = nullptr;
-  seams::SetShiftDown(std::nullopt);
-  seams::SetCursorPos(std::nullopt);
   KeyGuard = TKeyGuard::KeyUpActs;
   std::vector<std::string> left = Dialogs();
   EXPECT_TRUE(left.empty()) << "dialogs the test did not look at: " << (left.empty() ? "" : left[0]);

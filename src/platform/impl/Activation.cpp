@@ -6,13 +6,12 @@
 #include <cstdlib>
 #include <utility>
 
-#include "TestSeams.h"
+#include "World.h"
 #include "X11.h"
 
 namespace {
 
 std::string gPending;
-std::function<void(const std::string&)> gRaiseObserver;
 
 constexpr std::size_t kLongest = 4096;
 
@@ -67,7 +66,7 @@ bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1Stri
 
 void Raise(QWidget* top) {
   const std::string proof = std::exchange(gPending, std::string());
-  if (gRaiseObserver) gRaiseObserver(proof);
+  platform::TheWorld().Raising(proof);
   top->raise();
   if (OnWayland()) {
     // Qt's Wayland platform hands this variable's token to xdg-activation at
@@ -90,9 +89,3 @@ void Raise(QWidget* top) {
 }
 
 }  // namespace activation
-
-namespace seams {
-
-void OnRaise(std::function<void(const std::string& proof)> observer) { gRaiseObserver = std::move(observer); }
-
-}  // namespace seams

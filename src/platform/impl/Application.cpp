@@ -17,10 +17,10 @@
 #include "QtText.h"
 #include "QuietTimer.h"
 #include "RegularFiles.h"
-#include "SeamState.h"
 #include "SessionEnd.h"
 #include "Style.h"
 #include "SysUtils.h"
+#include "World.h"
 
 TApplication* Application = new TApplication;
 TScreen* Screen = new TScreen;
@@ -75,10 +75,7 @@ void TApplication::Initialize() {
 }
 
 std::string TApplication::ExeName() const {
-  std::string real = QCoreApplication::instance() ? ss(QCoreApplication::applicationFilePath()) : "Pelomira";
-  const std::string& dir = seams::Current().programFileDir;
-  if (dir.empty()) return real;
-  return IncludeTrailingPathDelimiter(dir) + ExtractFileName(real);
+  return platform::TheWorld().ProgramFile();
 }
 
 void TApplication::FormCreated(TForm* form) {
@@ -152,8 +149,10 @@ bool TApplication::HelpCommand(UINT command, LPARAM) {
     MessageBox("ヘルプファイルが見つかりません。\n" + HelpFile, Title, MB_OK | MB_ICONERROR);
     return false;
   }
-  if (dialogs::Intercept({"help", Title, "", HelpFile}, false)) return true;
-  return help::ShowContents(HelpFile);
+  return dialogs::Host()
+      .Run({"help", Title, "", HelpFile}, dialogs::Answer::NotNeeded,
+           [&] { return dialogs::DialogAnswer{.ok = help::ShowContents(HelpFile)}; })
+      .ok;
 }
 
 void TApplication::HandleException(const std::exception& e) {

@@ -25,7 +25,7 @@
 #include "Classes.h"
 #include "CommitRecord.h"
 #include "RegularFiles.h"
-#include "SeamState.h"
+#include "World.h"
 #include "SysUtils.h"
 
 namespace {
@@ -42,8 +42,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 // A test may make the k-th temporary fail as on a full disk.
 bool WriteTemporary(int fd, const std::string& bytes) {
-  seams::State& seam = seams::Current();
-  if (seam.failSaveWriteAt > 0 && ++seam.saveWrites == seam.failSaveWriteAt) {
+  if (platform::TheWorld().SaveWriteFails()) {
     errno = ENOSPC;
     return false;
   }
@@ -51,10 +50,7 @@ bool WriteTemporary(int fd, const std::string& bytes) {
 }
 
 // A test may end the process at a chosen step of a commit, as a kill would.
-void CommitStep() {
-  seams::State& seam = seams::Current();
-  if (seam.crashSaveCommitAt > 0 && ++seam.commitSteps == seam.crashSaveCommitAt) _exit(seams::SaveCrashExitCode);
-}
+void CommitStep() { platform::TheWorld().CommitStep(); }
 
 // Whether the file holds exactly these bytes already.
 bool HoldsAlready(const std::string& path, const std::string& bytes) {
@@ -269,13 +265,13 @@ void TAtomicSaveBatch::Commit() {
   std::vector<File> files;
   files.swap(files_);
   std::string failed;
-  seams::State& seam = seams::Current();
+  platform::World& world = platform::TheWorld();
   for (File& f : files) {
     const bool renamed = rename(f.temporary.c_str(), f.target.c_str()) == 0;
     if (record_ && renamed) record_->Wrote(f.path, std::move(f.bytes));
     if (record_ && !renamed) record_->Forget(f.path);
     if (!renamed && failed.empty()) failed = f.path;
-    if (renamed && seam.collectCommits) seam.committedFiles.push_back(f.path);
+    if (renamed) world.FileReplaced(f.path);
     if (recorded) CommitStep();
   }
   bool synced = true;
@@ -353,14 +349,3 @@ void TAtomicSaveBatch::RemoveLeftovers(const std::string& folder, const std::str
                         [&names = names](const std::string& target) { return names.count(target) > 0; });
   }
 }
-
-namespace seams {
-void FailSaveWriteAt(int k) {
-  Current().failSaveWriteAt = k;
-  Current().saveWrites = 0;
-}
-void CrashSaveCommitAt(int k) {
-  Current().crashSaveCommitAt = k;
-  Current().commitSteps = 0;
-}
-}  // namespace seams

@@ -8,8 +8,8 @@
 
 #include "Classes.h"
 #include "RegularFiles.h"
-#include "SeamState.h"
 #include "TextFiles.h"
+#include "World.h"
 
 namespace {
 
@@ -30,10 +30,7 @@ bool HoldsLines(const std::string& bytes, const TStringList& lines) {
 }
 
 std::int64_t NowSeconds() {
-  if (seams::Current().fileRecordClock) return *seams::Current().fileRecordClock;
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec;
+  return platform::TheWorld().Now();
 }
 
 // A file changed less than SettledSeconds before it was read may change
@@ -134,7 +131,3 @@ void TFileRecord::Take(TFileRecord&& other) {
     notes_.insert(std::move(note));
   }
 }
-
-namespace seams {
-void SetFileRecordClock(std::optional<std::int64_t> seconds) { Current().fileRecordClock = seconds; }
-}  // namespace seams

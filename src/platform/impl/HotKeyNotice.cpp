@@ -24,6 +24,7 @@
 #include <cstdlib>
 
 #include "DialogHost.h"
+#include "QtDialogs.h"
 #include "Forms.h"
 #include "QtText.h"
 
@@ -114,20 +115,21 @@ void Show() {
 
 bool ShowNow() {
   if (TurnedOff()) return false;
-  if (auto answer = dialogs::Intercept({"notice", "", "", kText, MB_ICONINFORMATION}, true)) {
-    if (answer->ok) TurnOff();
-    return true;
-  }
-  QMessageBox box(QMessageBox::Information, qs(Application->Title), QString::fromUtf8(kText), QMessageBox::Ok,
-                  dialogs::DialogParent());
-  auto* dontShow = new QCheckBox(QString::fromUtf8(kDontShow), &box);
-  box.setCheckBox(dontShow);
-  PressWatcher presses;
-  QCoreApplication::instance()->installEventFilter(&presses);
-  box.exec();
-  QCoreApplication::instance()->removeEventFilter(&presses);
-  if (dontShow->isChecked()) TurnOff();
-  if (presses.key) EatReleaseOf(presses.key);
+  // The answer is OK when "do not show again" was ticked.
+  const dialogs::DialogAnswer answer =
+      dialogs::Host().Run({"notice", "", "", kText, MB_ICONINFORMATION}, dialogs::Answer::Needed, [] {
+        QMessageBox box(QMessageBox::Information, qs(Application->Title), QString::fromUtf8(kText),
+                        QMessageBox::Ok, dialogs::DialogParent());
+        auto* dontShow = new QCheckBox(QString::fromUtf8(kDontShow), &box);
+        box.setCheckBox(dontShow);
+        PressWatcher presses;
+        QCoreApplication::instance()->installEventFilter(&presses);
+        box.exec();
+        QCoreApplication::instance()->removeEventFilter(&presses);
+        if (presses.key) EatReleaseOf(presses.key);
+        return dontShow->isChecked() ? dialogs::DialogAnswer::Ok() : dialogs::DialogAnswer::Cancel();
+      });
+  if (answer.ok) TurnOff();
   return true;
 }
 
