@@ -11,6 +11,7 @@
 #include "ComCtrls.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "Files.h"
 #include "Forms.h"
 #include "ImgList.h"
 #include "Menus.h"

@@ -24,6 +24,7 @@
 
 #include "Classes.h"
 #include "CommitRecord.h"
+#include "Files.h"
 #include "RegularFiles.h"
 #include "World.h"
 #include "SysUtils.h"

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Classes.h"
+#include "Files.h"
 #include "RegularFiles.h"
 
 namespace {
