@@ -150,39 +150,6 @@ TEST(WinApi, TheNoHotKeyNoticeComesUntilTheUserTurnsItOff) {
   setenv("XDG_CONFIG_HOME", before.c_str(), 1);
 }
 
-// The key that closes the notice is let go over the window: that one
-// release is not the window's (Escape would minimise it, Return open an
-// icon), every later key is.
-TEST(WinApi, TheReleaseOfTheKeyThatClosedTheNoticeIsNotTheWindows) {
-  struct Log : QWidget {
-    std::vector<std::string> keys;
-    void keyReleaseEvent(QKeyEvent* e) override { keys.push_back(QKeySequence(e->key()).toString().toStdString()); }
-  };
-  struct Case {
-    const char* what;
-    std::vector<std::pair<QEvent::Type, int>> events;
-    std::vector<std::string> seen;
-  };
-  using E = QEvent;
-  const Case cases[] = {
-      {"the closing key's release", {{E::KeyRelease, Qt::Key_Escape}, {E::KeyRelease, Qt::Key_Escape}}, {"Esc"}},
-      {"another key's release", {{E::KeyRelease, Qt::Key_Return}, {E::KeyRelease, Qt::Key_Escape}}, {"Return"}},
-      {"a key pressed first", {{E::KeyPress, Qt::Key_N}, {E::KeyRelease, Qt::Key_Escape}}, {"Esc"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Log window;
-    window.show();
-    hotkey_notice::EatReleaseOf(Qt::Key_Escape);
-    for (const auto& [type, key] : c.events) {
-      QKeyEvent event(type, key, Qt::NoModifier);
-      QApplication::sendEvent(&window, &event);
-    }
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(window.keys, c.seen);
-  }
-}
-
 TEST(WinApi, ShiftAndCursorFollowTheSeams) {
   seams::TestScope world;
   seams::SetShiftDown(true);

@@ -11,8 +11,8 @@
 #include <QFileDialog>
 
 #include "DialogHost.h"
-#include "QtDialogs.h"
 #include "Dialogs.h"
+#include "QtDialogs.h"
 #include "QtText.h"
 
 namespace {

@@ -16,16 +16,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QMessageBox>
-#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 #include <cstdlib>
 
 #include "DialogHost.h"
-#include "QtDialogs.h"
 #include "Forms.h"
+#include "QtDialogs.h"
 #include "QtText.h"
 
 namespace {
@@ -55,49 +53,9 @@ void TurnOff() {
   file.commit();
 }
 
-// Eats the release of the key that closed the box, wherever it arrives.
-class ClosingKeyEater : public QObject {
- public:
-  explicit ClosingKeyEater(int key) : key_(key) { QCoreApplication::instance()->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-      // A key pressed anew: the release of the closing one has been missed.
-      QCoreApplication::instance()->removeEventFilter(this);
-      deleteLater();
-      return false;
-    }
-    if (event->type() != QEvent::KeyRelease) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != key_ || key->isAutoRepeat()) return false;
-    QCoreApplication::instance()->removeEventFilter(this);
-    deleteLater();
-    return true;
-  }
-
- private:
-  int key_;
-};
-
-// Notes the last key pressed in the box.
-class PressWatcher : public QObject {
- public:
-  int key = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) key = static_cast<QKeyEvent*>(event)->key();
-    if (event->type() == QEvent::MouseButtonPress) key = 0;
-    return false;
-  }
-};
-
 }  // namespace
 
 namespace hotkey_notice {
-
-void EatReleaseOf(int key) { new ClosingKeyEater(key); }
 
 std::string SettingsFile() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -122,11 +80,9 @@ bool ShowNow() {
                         QMessageBox::Ok, dialogs::DialogParent());
         auto* dontShow = new QCheckBox(QString::fromUtf8(kDontShow), &box);
         box.setCheckBox(dontShow);
-        PressWatcher presses;
-        QCoreApplication::instance()->installEventFilter(&presses);
+        // The key that closes the box comes up over the window, which takes
+        // it as no key: it went down in the box.
         box.exec();
-        QCoreApplication::instance()->removeEventFilter(&presses);
-        if (presses.key) EatReleaseOf(presses.key);
         return dontShow->isChecked() ? dialogs::DialogAnswer::Ok() : dialogs::DialogAnswer::Cancel();
       });
   if (answer.ok) TurnOff();

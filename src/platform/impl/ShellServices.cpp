@@ -22,9 +22,9 @@
 
 #include "Associations.h"
 #include "DialogHost.h"
-#include "QtDialogs.h"
 #include "GLibOwners.h"
 #include "Paths.h"
+#include "QtDialogs.h"
 #include "QtText.h"
 #include "RegularFiles.h"
 
