@@ -46,4 +46,6 @@ class MainWindowTest : public ::testing::Test {
   // What the creation sequence showed (a first start shows that the data
   // files could not be read).
   std::vector<std::string> creationDialogs;
+  // The top-level widgets there were before the window was made.
+  long long topLevelsBefore = 0;
 };

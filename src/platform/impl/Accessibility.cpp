@@ -128,8 +128,6 @@ void Send(QAccessibleInterface* iface, QAccessible::Event type) {
   QAccessible::updateAccessibility(&event);
 }
 
-// ---- The tab strip ----
-
 class TabAccessible : public ChildAccessible, public QAccessibleActionInterface {
  public:
   TabAccessible(TabStrip* strip, int index) : ChildAccessible(strip), index_(index) {}
@@ -255,8 +253,6 @@ TabStrip* StripAbove(const QWidget* widget) {
 TabStripAccessible* StripInterface(TabStrip* strip) {
   return strip ? dynamic_cast<TabStripAccessible*>(QAccessible::queryAccessibleInterface(strip)) : nullptr;
 }
-
-// ---- The icon view ----
 
 // Follows the path of an item whose file or folder is not there.
 constexpr const char* MissingNote = "（見つかりません）";
@@ -402,8 +398,6 @@ IconViewAccessible* ViewInterface(IconView* view, bool listening) {
   return IconViews().value(view, nullptr);
 }
 
-// ---- The status bar ----
-
 class PanelAccessible : public ChildAccessible {
  public:
   PanelAccessible(StatusBarWidget* bar, int index) : ChildAccessible(bar), index_(index) {}
@@ -466,8 +460,6 @@ class StatusBarAccessible : public QAccessibleWidget {
   StatusBarWidget* Bar() const { return static_cast<StatusBarWidget*>(widget()); }
   mutable ChildRegistry<int> panels_;
 };
-
-// ---- Password entries ----
 
 QChar MaskOf(const QLineEdit* edit) {
   return QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));

@@ -20,13 +20,13 @@ struct ScreenRect {
 };
 
 // The title bar of a window can be grabbed on an area when the window's top
-// TitleBandHeight rows (all of them, for a lower window) lie inside the area
-// along at least TitleBandWidth columns (the whole width, for a narrower
+// kTitleBandHeight rows (all of them, for a lower window) lie inside the area
+// along at least kTitleBandWidth columns (the whole width, for a narrower
 // window). The frame is not known before a window is first shown: the band
 // is no higher than the title bars of common themes, so all of it is title
 // bar, and wide enough to hit with the mouse.
-constexpr int TitleBandHeight = 20;
-constexpr int TitleBandWidth = 100;
+constexpr int kTitleBandHeight = 20;
+constexpr int kTitleBandWidth = 100;
 
 // The rectangle a window saved at saved is restored to, on screens with these
 // available areas (areas without size count as none). A window whose title

@@ -10,7 +10,18 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+#include <QtGlobal>
 #include <cstring>
+// Qt 6.5 and later name the connection to the compositor, its seat and the
+// serial of the last input in a public interface; before, they are only the
+// platform plugin's resources, behind Qt's private header. The focused
+// window's surface is such a resource in every version this builds with.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#include <QtGui/qtguiglobal.h>
+#if defined(QT_FEATURE_wayland) && QT_FEATURE_wayland == 1
+#define PELOMIRA_QT_WAYLAND_APPLICATION 1
+#endif
+#endif
 #include <qpa/qplatformnativeinterface.h>
 
 #include "Activation.h"
@@ -33,6 +44,32 @@ void TokenDone(void* data, xdg_activation_token_v1*, const char* token) {
 
 const xdg_activation_token_v1_listener kTokenListener = {TokenDone};
 
+// Qt's connection to the compositor and what proves the user's last input.
+struct Connection {
+  wl_display* display = nullptr;
+  wl_seat* seat = nullptr;
+  uint32_t serial = 0;
+};
+
+Connection QtConnection() {
+#ifdef PELOMIRA_QT_WAYLAND_APPLICATION
+  auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+  if (!wayland) return {};
+  return {wayland->display(), wayland->seat(), wayland->lastInputSerial()};
+#else
+  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+  if (!native) return {};
+  return {static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")),
+          static_cast<wl_seat*>(native->nativeResourceForIntegration("wl_seat")),
+          static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")))};
+#endif
+}
+
+wl_surface* SurfaceOf(QWindow* window) {
+  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+  return native ? static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window)) : nullptr;
+}
+
 // How many round trips the compositor gets to answer: it answers at once or
 // not at all, but a window change may come in between.
 constexpr int kRoundTrips = 3;
@@ -43,8 +80,8 @@ namespace wayland {
 
 std::string NewActivationToken() {
   if (!qGuiApp || !activation::OnWayland()) return {};
-  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-  auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+  const Connection qt = QtConnection();
+  wl_display* const display = qt.display;
   if (!display) return {};
 
   wl_event_queue* queue = wl_display_create_queue(display);
@@ -60,12 +97,9 @@ std::string NewActivationToken() {
     xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(activation);
     xdg_activation_token_v1_add_listener(request, &kTokenListener, &token);
     if (QWindow* focus = QGuiApplication::focusWindow()) {
-      if (auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", focus)))
-        xdg_activation_token_v1_set_surface(request, surface);
+      if (wl_surface* surface = SurfaceOf(focus)) xdg_activation_token_v1_set_surface(request, surface);
     }
-    auto* seat = static_cast<wl_seat*>(native->nativeResourceForIntegration("wl_seat"));
-    const auto serial = static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")));
-    if (seat && serial != 0) xdg_activation_token_v1_set_serial(request, serial, seat);
+    if (qt.seat && qt.serial != 0) xdg_activation_token_v1_set_serial(request, qt.serial, qt.seat);
     xdg_activation_token_v1_commit(request);
     for (int i = 0; i < kRoundTrips && token.empty(); ++i) {
       if (wl_display_roundtrip_queue(display, queue) < 0) break;

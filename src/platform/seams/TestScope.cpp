@@ -47,7 +47,7 @@ class TestWorld final : public platform::World {
   bool NtFamily() override { return ntFamily; }
   bool SaveWriteFails() override { return failSaveWriteAt > 0 && ++saveWrites == failSaveWriteAt; }
   void CommitStep() override {
-    if (crashSaveCommitAt > 0 && ++commitSteps == crashSaveCommitAt) _exit(SaveCrashExitCode);
+    if (crashSaveCommitAt > 0 && ++commitSteps == crashSaveCommitAt) _exit(kSaveCrashExitCode);
   }
   bool QuietMomentsHeld() override { return quietMomentsHeld; }
   void DesktopMessageHandled(const TMessage& message) override {

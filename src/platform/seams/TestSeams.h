@@ -68,14 +68,14 @@ void SetFileRecordClock(std::optional<std::int64_t> seconds);
 // Makes the k-th temporary file that save batches write from now on fail as
 // on a full disk (0: none).
 void FailSaveWriteAt(int k);
-// Ends the process at once, with SaveCrashExitCode and without any clean-up,
+// Ends the process at once, with kSaveCrashExitCode and without any clean-up,
 // as a kill would, when the commits of save batches that keep a commit record
 // reach their k-th step from now on (0: never). The steps of one commit of n
 // files: 1, every temporary is written and flushed and no record is there
 // yet; 2, the record is in place; 2 + i, i files are renamed; n + 3, the
 // folders are flushed and the record is still there.
 void CrashSaveCommitAt(int k);
-constexpr int SaveCrashExitCode = 86;
+constexpr int kSaveCrashExitCode = 86;
 
 // Quiet-moment timers (TQuietTimer) held (as in a fresh world) wait for
 // nothing: a quiet moment comes only when RunQuietMoment asks for one,
