@@ -38,7 +38,6 @@ class DesktopTest : public MainWindowTest {
   void TearDown() override {
     MainWindowTest::TearDown();
     UseDesktopFolder(dir + "no-desktop/");
-    seams::SetNtFamily(false);
   }
   static void UseDesktopFolder(const std::string& folder) {
     WriteFile(std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs",

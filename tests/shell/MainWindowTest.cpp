@@ -341,7 +341,6 @@ TEST_F(MainWindowTest, CtrlTabAndCtrlPageSwitchPagesAsAClickDoes) {
     EXPECT_EQ(form->TabControl1->TabIndex(), step.current);
     EXPECT_EQ(ViewCaptions(), step.view);
   }
-  seams::SetShiftDown(std::nullopt);
 }
 
 // Keys that move between icons are no commands of the window: the design's
@@ -455,7 +454,6 @@ TEST_F(MainWindowTest, TheHotKeyOpensTheIconMenuWhereTheKeyboardIsInTheIcons) {
       form->OFFF1->Click();
     }
   }
-  seams::OnRaise(nullptr);
   Dialogs();
 }
 
