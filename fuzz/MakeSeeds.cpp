@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
   Seed("user_dirs_fuzzer", "user-dirs.dirs",
        "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
   Seed("user_dirs_fuzzer", "escaped", "XDG_DESKTOP_DIR = \"/srv/\\\"desk\\\\top\\\"//\"\nXDG_DESKTOP_DIR=\"rel\"\n");
+  Seed("user_dirs_fuzzer", "pictures", "XDG_PICTURES_DIR=\"$HOME/\u753b\u50cf\"\nXDG_PICTURES_DIR=\"/media/photos/\"\n");
 
   // The password, a line break, the stored string.
   Seed("password_digest_fuzzer", "match", "secret\n" + Digest("secret", 3));

@@ -44,8 +44,8 @@ void TfrmMain::MakePageImages(int s) {
   constexpr int IconLine = TItemRecord::LineOf(TItemRecord::IconPath);
   for (int r = 0; r + IconLine < count; r += TItemRecord::LineCount) {
     const int i = r + IconLine;
-    auto known = Kept.LoadIconMemo.find(lines.Get(i));
-    if (known != Kept.LoadIconMemo.end() && images->AddImage(known->second.second) != -1) {
+    auto known = LoadIconMemo.find(lines.Get(i));
+    if (known != LoadIconMemo.end() && images->AddImage(known->second.second) != -1) {
       if (known->second.first != lines.Get(i)) lines.Put(i, known->second.first);
       continue;
     }
@@ -58,13 +58,13 @@ void TfrmMain::MakePageImages(int s) {
     // A file that is there and gives no picture still becomes "1".
     const std::string c = p.substr(0, p.find('\r'));
     if (q == QuestionIconPath && NamesMissingFile(c)) q = c;
-    Kept.LoadIconMemo[p] = {q, images->Image(images->Count() - 1)};
+    LoadIconMemo[p] = {q, images->Image(images->Count() - 1)};
     if (q != p) lines.Put(i, q);
   }
 }
 
 // A file that the load could not read is left as it is, whichever page now
-// sits at its position (Kept.UnreadFiles). The pages after a shown desktop
+// sits at its position (UnreadFiles). The pages after a shown desktop
 // icon page are saved one position lower, as they are once it is removed.
 void TfrmMain::StagePageFiles(TDataFileSave& save, const TStringList* viewLines) {
   const int desktop = DesktopPageIndex();
@@ -84,5 +84,5 @@ void TfrmMain::StageHiddenPageFiles(TDataFileSave& save) {
 }
 
 bool TfrmMain::WasUnread(const std::string& file) const {
-  return std::find(Kept.UnreadFiles.begin(), Kept.UnreadFiles.end(), file) != Kept.UnreadFiles.end();
+  return std::find(UnreadFiles.begin(), UnreadFiles.end(), file) != UnreadFiles.end();
 }

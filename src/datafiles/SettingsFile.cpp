@@ -78,7 +78,7 @@ void TfrmMain::ApplySettings(const TSettingsLines& settings) {
 // under its name: stopping there would drop every later page at close. One
 // that is there but cannot be read (no permission, no regular file, beyond
 // the size limits) is an empty page under its name too, and the close
-// leaves the file as it is (Kept.UnreadFiles). Names beyond what the slots
+// leaves the file as it is (UnreadFiles). Names beyond what the slots
 // hold are passed over, not loaded: the hidden pages after the marker still
 // are. A damaged page file is loaded as far as it reads, like every other;
 // the report makes the close keep the originals.
@@ -92,7 +92,7 @@ bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
   for (int h = 0; h < hiddenFiles; ++h) files.push_back(ProgramDir + "H_Page" + IntToStr(h) + ".inf");
   // The files are split on another thread while this one sets up the pages
   // read before them.
-  TPageFileReader reader(files, Kept.DataFilesRead);
+  TPageFileReader reader(files, DataFilesRead);
 
   bool damaged = false;
   auto load = [&](int slot, const std::string& file) {
@@ -100,7 +100,7 @@ bool TfrmMain::LoadListedPages(const TPageListLines& pages) {
     try {
       reader.Load(file, *PageLines[slot]);
     } catch (const EFOpenError&) {
-      Kept.UnreadFiles.push_back(file);
+      UnreadFiles.push_back(file);
       damaged = true;
       return;
     }
@@ -145,7 +145,7 @@ void TfrmMain::LoadSavedData() {
     if (AnythingAt(settingsFile)) {
       TStringList& lines = WM0->Lines();
       try {
-        lines.LoadFromFile(settingsFile, Kept.DataFilesRead);
+        lines.LoadFromFile(settingsFile, DataFilesRead);
         const TSettingsLines settings = ReadSettingsLines(lines);
         // An older file's plain password is not kept in the buffer.
         if (lines.Count() >= 4) lines.Put(3, "");
@@ -154,7 +154,7 @@ void TfrmMain::LoadSavedData() {
       } catch (const EFOpenError&) {
         // Every setting keeps its default, and the close leaves the file as
         // it is.
-        Kept.UnreadFiles.push_back(settingsFile);
+        UnreadFiles.push_back(settingsFile);
         damaged = true;
       }
     }
@@ -171,7 +171,7 @@ void TfrmMain::LoadSavedData() {
     // Hundreds of tabs are laid out once, when the load ends.
     TabControl1->Tabs().BeginUpdate();
     TStringList& list = WM0->Lines();
-    list.LoadFromFile(ProgramDir + "F_Page.inf", Kept.DataFilesRead);
+    list.LoadFromFile(ProgramDir + "F_Page.inf", DataFilesRead);
     TPageListLines pages = ReadPageListLines(list, HiddenPagesMarker);
     DropAddedBlankNames(pages);
     // A list without its marker was cut short, one with a number line that
@@ -196,8 +196,8 @@ void TfrmMain::LoadSavedData() {
     std::string message = LoadFailed;
     if (AnyDataFile(ProgramDir)) {
       // The close would overwrite pages that were never loaded.
-      Kept.BackupFolder = "backup-" + FormatNow("yyyymmdd-hhnnss");
-      message += "\n保存する前に、今のデータファイルを " + Kept.BackupFolder + " に残します。";
+      BackupFolder = "backup-" + FormatNow("yyyymmdd-hhnnss");
+      message += "\n保存する前に、今のデータファイルを " + BackupFolder + " に残します。";
     }
     ShowMessage(message);
   }
@@ -239,9 +239,9 @@ void TfrmMain::StageSettings(TDataFileSave& save, TStringList& lines) {
 // Copies every data file into the backup folder, once, before the first of
 // them is replaced.
 void TfrmMain::BackUpDataFiles() {
-  if (Kept.BackupFolder.empty()) return;
-  const std::string folder = ProgramDir + Kept.BackupFolder + "/";
-  Kept.BackupFolder.clear();
+  if (BackupFolder.empty()) return;
+  const std::string folder = ProgramDir + BackupFolder + "/";
+  BackupFolder.clear();
   if (!CreateDir(folder) && !DirectoryExists(folder)) return;
   for (const std::string& name : FileNamesIn(ProgramDir)) {
     if (IsDataFileName(name)) CopyFileTo(ProgramDir + name, folder + name);

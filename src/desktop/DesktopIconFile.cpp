@@ -28,7 +28,7 @@ void TfrmMain::LoadDesktopIconFile() {
   if (!FileExists(path)) return;
   TStringList& lines = WM0->Lines();
   try {
-    lines.LoadFromFile(path, Kept.DataFilesRead);
+    lines.LoadFromFile(path, DataFilesRead);
   } catch (const EFOpenError&) {
     return;
   }
@@ -58,7 +58,7 @@ void TfrmMain::LoadDesktopIconFile() {
 // replaced atomically like the other data files; a failure is ignored and
 // the close goes on.
 std::string TfrmMain::SaveDesktopIconFile(bool onlyChanged) {
-  TDataFileSave save(Kept.DataFilesRead, onlyChanged ? TDataFileSave::ChangedFiles : TDataFileSave::EveryFile);
+  TDataFileSave save(DataFilesRead, onlyChanged ? TDataFileSave::ChangedFiles : TDataFileSave::EveryFile);
   try {
     // The close may use the work buffer; a save while the program runs may
     // not, since it holds the item clipboard.

@@ -32,11 +32,12 @@ void TfrmMain::Show1Click(TObject*) {
   CommandEnded();
 }
 
-// The close sequence calls this with the main window as the sender (Tag 1):
-// the page is then only taken off, and the close itself makes the page that
-// was current current again.
-void TfrmMain::UnShow1Click(TObject* Sender) {
-  const bool closing = Sender && Sender->Tag == 1;
+void TfrmMain::UnShow1Click(TObject*) { TakeOffDesktopPage(TDesktopPageOff::ShowFirstPage); }
+
+// For the close, the page is only taken off: the close itself makes the page
+// that was current current again, and stores the page in view.
+void TfrmMain::TakeOffDesktopPage(TDesktopPageOff then) {
+  const bool closing = then == TDesktopPageOff::ForTheClose;
   if (!closing && TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
   const int last = TabControl1->Tabs().Count() - 1;
   Show1->SetChecked(false);
@@ -69,7 +70,7 @@ void TfrmMain::DeskImageChangeClick(TObject* Sender) {
   const int row = selected->Index();
   const TDialogKeyScope dialog;
   if (Sender && Sender->Tag == 1) {
-    OpenDialog2->InitialDir = ProgramDir;
+    OpenDialog2->InitialDir = IconDialogFolder();
     if (OpenDialog2->Execute() && StorablePath(OpenDialog2->FileName)) {
       const std::string recorded = SetDesktopIconImage(OpenDialog2->FileName, row);
       ListView2->Items()[row]->SubItems().Put(TItemRecord::IconPath, recorded);

@@ -13,6 +13,15 @@ void TfrmMain::WritePosition(TListItem* item) {
   item->SubItems().Put(TItemRecord::Y, IntToStr(item->Top()));
 }
 
+// A copy that keeps its data beside itself (a build tree, an unpacked
+// folder of the user's) is where its own pictures lie; an installed one's
+// folder holds programs only, so the chooser starts where the user's
+// pictures are.
+std::string TfrmMain::IconDialogFolder() {
+  const std::string programFolder = ExtractFilePath(Application->ExeName());
+  return ProgramDir == programFolder ? programFolder : UserPicturesDir();
+}
+
 void TfrmMain::IconChangeClick(TObject*) {
   TListItem* selected = ListView1->Selected();
   if (!selected) {
@@ -20,7 +29,7 @@ void TfrmMain::IconChangeClick(TObject*) {
     return;
   }
   const TDialogKeyScope dialog;
-  OpenDialog2->InitialDir = ExtractFilePath(Application->ExeName());
+  OpenDialog2->InitialDir = IconDialogFolder();
   const bool chosen = OpenDialog2->Execute();
   const std::string file = OpenDialog2->FileName;
   // Only the name up to a CR is ever recorded; the rest must be storable.

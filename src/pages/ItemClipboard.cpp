@@ -17,7 +17,7 @@ void TfrmMain::icopyClick(TObject* Sender) {
   clipboard.Clear();
   const int source = TabControl1->TabIndex();
   clipboard.Add(IntToStr(source));
-  Kept.ClipboardImageOf.clear();
+  ClipboardImageOf.clear();
   TImageList* images = source >= 0 && source < PageSlotCount ? PageImages[source].get() : nullptr;
   TListItems& items = ListView1->Items();
   for (int i = items.Count() - 1; i >= 0; --i) {
@@ -26,7 +26,7 @@ void TfrmMain::icopyClick(TObject* Sender) {
     const TItemRecord record = TItemRecord::OfRow(item);
     record.AppendTo(clipboard);
     int index = 0;
-    Kept.ClipboardImageOf.push_back(images && TryStrToInt(record.Fields[TItemRecord::ImageIndex], index)
+    ClipboardImageOf.push_back(images && TryStrToInt(record.Fields[TItemRecord::ImageIndex], index)
                                    ? images->Image(index)
                                    : nullptr);
     if (move) items.Delete(i);
@@ -43,7 +43,7 @@ void TfrmMain::iPasteClick(TObject*) {
     for (int off = 1, i = 0; off < count - 1; off += TItemRecord::LineCount, ++i) {
       TItemRecord record = TItemRecord::ReadFrom(clipboard, off);
       StrToInt(record.Fields[TItemRecord::ImageIndex]);
-      const std::vector<TImage>& taken = Kept.ClipboardImageOf;
+      const std::vector<TImage>& taken = ClipboardImageOf;
       holder.SetImage(static_cast<size_t>(i) < taken.size() ? taken[static_cast<size_t>(i)] : nullptr);
       if (images) images->AddIcon(&holder);
       const int p = images ? images->Count() - 1 : -1;

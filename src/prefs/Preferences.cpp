@@ -53,6 +53,9 @@ void TfrmMain::ONS1Click(TObject* Sender) {
   ONS1->SetChecked(Locked);
   OFFF1->SetChecked(!Locked);
   ApplyLockState();
+  // The lock shows only in its menu's check marks and in dimmed controls,
+  // which a screen reader does not read out by themselves.
+  Announce(Locked ? "ロックしました" : "ロックを解除しました");
 }
 
 void TfrmMain::ApplyLockState() {

@@ -117,7 +117,12 @@ void TfrmMain::CreateDesign() {
   OpenDialog2 = new TOpenDialog(this);
   OpenDialog2->Name = "OpenDialog2";
   OpenDialog2->Title = "アイコンの変更";
-  OpenDialog2->Filter = "*.ico|*.ico|*.bmp|*.bmp|*.exe|*.exe|*.dll|*.dll";
+  // The Windows files first, then the pictures and desktop entries that
+  // icons come from here, the first of those chosen at the start.
+  OpenDialog2->Filter =
+      "*.ico|*.ico|*.bmp|*.bmp|*.exe|*.exe|*.dll|*.dll|"
+      "*.png|*.png|*.svg|*.svg|*.xpm|*.xpm|*.desktop|*.desktop";
+  OpenDialog2->FilterIndex = 5;
 
   SaveTimer = new TQuietTimer(this);
   SaveTimer->Name = "SaveTimer";
@@ -180,6 +185,8 @@ void TfrmMain::CreateMainMenu() {
   Method11 = NewItem(this, N24, "Method11", "Method 1 (&1)");
   Method11->SetChecked(true);
   Method21 = NewItem(this, N24, "Method21", "Method 2 (&2)");
+  N25 = NewItem(this, N24, "N25", "-");
+  StartAtLogin1 = NewItem(this, N24, "StartAtLogin1", "ﾛｸﾞｲﾝ時に起動 (&G)");
   Help1 = NewItem(this, m, "Help1", "Help (&H)");
   SetMenu(MainMenu1);
 
@@ -198,6 +205,8 @@ void TfrmMain::CreateMainMenu() {
   for (TMenuItem* lock : {ONS1, OFFF1}) lock->OnClick = [this](TObject* s) { ONS1Click(s); };
   Method11->OnClick = [this](TObject* s) { Method11Click(s); };
   Method21->OnClick = [this](TObject* s) { Method21Click(s); };
+  N24->OnClick = [this](TObject* s) { N24Click(s); };
+  StartAtLogin1->OnClick = [this](TObject* s) { StartAtLogin1Click(s); };
 }
 
 void TfrmMain::CreatePopupMenus() {

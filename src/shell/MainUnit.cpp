@@ -98,7 +98,10 @@ void TfrmMain::RegisterShowHotKey() {
 void TfrmMain::FormClose(TObject*, TCloseAction&) {
   SaveTimer->SetEnabled(false);
   UnregisterHotKey(Handle(), HotKeyId);
-  ProgramDir = DataFolder();
+  // The data folder is the one the start chose and read: asked again now, a
+  // copy whose installation was removed while it ran would no longer know
+  // itself installed and would write into its bin folder.
+  if (ProgramDir.empty()) ProgramDir = DataFolder();
   BackUpDataFiles();
 
   // The rows are written before the closing refresh replaces them, so the
@@ -119,7 +122,7 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
   const int current = TabControl1->TabIndex();
   const int k = DesktopPageIndex();
   if (k >= 0) {
-    UnShow1Click(this);
+    TakeOffDesktopPage(TDesktopPageOff::ForTheClose);
     TabControl1->SetTabIndex(current == k ? -1 : current > k ? current - 1 : current);
   }
 
@@ -156,7 +159,7 @@ const char* TfrmMain::CommitDataFiles(TDataFileSave& save, TStringList& pageList
 }
 
 void TfrmMain::SaveDataFiles(const std::string& keptIn) {
-  TDataFileSave save(Kept.DataFilesRead, TDataFileSave::EveryFile);
+  TDataFileSave save(DataFilesRead, TDataFileSave::EveryFile);
   save.KeepIn(keptIn);
   if (TabControl1->TabIndex() >= 0) SavePageFromView(TabControl1->TabIndex());
   const char* failed = CommitDataFiles(save, WM0->Lines(), WM0->Lines());
@@ -175,15 +178,15 @@ void TfrmMain::SaveDataFiles(const std::string& keptIn) {
 // page slots, the undo of an alignment or the item clipboard.
 void TfrmMain::SaveTimerQuiet(TObject*) {
   const std::string keptIn = SaveDesktopIconFile(true);
-  TDataFileSave save(Kept.DataFilesRead, TDataFileSave::ChangedFiles);
+  TDataFileSave save(DataFilesRead, TDataFileSave::ChangedFiles);
   save.KeepIn(keptIn);
   TStringList pageList, settings, view;
   const bool inView = TabControl1->TabIndex() >= 0 && !DesktopPageIsCurrent();
   if (inView) ViewLines(view);
   const char* failed = CommitDataFiles(save, pageList, settings, inView ? &view : nullptr);
   if (!save.KeptIn().empty()) ShowMessage(KeptBehindMessage(save.KeptIn()));
-  if (failed && !Kept.QuietSaveFailed) ShowMessage(failed);
-  Kept.QuietSaveFailed = failed != nullptr;
+  if (failed && !QuietSaveFailed) ShowMessage(failed);
+  QuietSaveFailed = failed != nullptr;
 }
 
 void TfrmMain::Dispatch(TMessage& Message) {

@@ -61,37 +61,6 @@ struct TUndoPosition {
   int Top;
 };
 
-// What the main window keeps beyond the design's fields: each member is a
-// memory of one load, one copy or one damaged page, used by one subsystem.
-struct TKeptAside {
-  // Set when the start-up load failed over existing data files: the folder
-  // in ProgramDir that receives a copy of them before the close replaces any.
-  std::string BackupFolder;
-  // Icon paths resolved for the pictures of a page loaded at start-up, in
-  // this run: the icon path used and the picture appended.
-  std::unordered_map<std::string, std::pair<std::string, TImage>> LoadIconMemo;
-  // The images of the clipboard's items, taken at the copy, in clipboard order.
-  std::vector<TImage> ClipboardImageOf;
-  // The lines of the page in view from the record after a damaged one on:
-  // the view stops at the damaged field, and these follow its rows when the
-  // view is stored, so that nothing the page held is lost.
-  TStringList UnshownLines;
-  // What each data file held when the start-up load read it: the close
-  // passes over a file that still holds what it would write, from one stat.
-  TFileRecord DataFilesRead;
-  // The data files that were there but that the start-up load could not
-  // read (no permission, no regular file, beyond the size limits), by path.
-  // The close never writes over them: the backup folder cannot hold a copy
-  // of a file that cannot be read, so the file itself is the only one. It is
-  // the path that counts, not the page: a page that moves to another tab
-  // position leaves the file where it is, and a page that moves onto that
-  // position is not saved there.
-  std::vector<std::string> UnreadFiles;
-  // A save at a quiet moment failed and said so: the next ones that fail say
-  // nothing, until one succeeds.
-  bool QuietSaveFailed = false;
-};
-
 struct TSettingsLines;
 struct TPageListLines;
 class TDataFileSave;
@@ -141,6 +110,8 @@ class TfrmMain : public TForm {
   TMenuItem* N24;
   TMenuItem* Method11;
   TMenuItem* Method21;
+  TMenuItem* N25;
+  TMenuItem* StartAtLogin1;
   TMenuItem* Help1;
 
   // Context menu of ListView1.
@@ -208,8 +179,6 @@ class TfrmMain : public TForm {
   std::unique_ptr<TImageList> PageImages[PageSlotCount];
   int MoveSourcePage = -1;
   int HotKeyId = 0;
-  // What the program keeps beyond the design's fields.
-  TKeptAside Kept;
 
   // Lifecycle and messages.
   void FormCreate(TObject* Sender);
@@ -237,6 +206,11 @@ class TfrmMain : public TForm {
   // The lines that storing the view would give its page, leaving the view,
   // the page's slot and the undo of an alignment as they are.
   void ViewLines(TStringList& lines) const;
+  // The lines of the page in view from the record after a damaged one on:
+  // LoadPageToView stops the view at the damaged field and keeps the rest
+  // here; ViewLines puts them after the view's rows, so that nothing the page
+  // held is lost; the next load or store of the view lets them go.
+  TStringList UnshownLines;
   void TabControl1Changing(TObject* Sender, bool& AllowChange);
   void TabControl1Change(TObject* Sender);
   void MovePage(int dest);
@@ -251,6 +225,9 @@ class TfrmMain : public TForm {
   TMenuItem* AddHiddenPageItem(const std::string& name, int k);
   void icopyClick(TObject* Sender);
   void iPasteClick(TObject* Sender);
+  // The images of the clipboard's items (WM0), taken at the copy, in
+  // clipboard order.
+  std::vector<TImage> ClipboardImageOf;
 
   // The data files.
   void LoadSavedData();
@@ -269,9 +246,30 @@ class TfrmMain : public TForm {
   // The quiet moment: every data file whose content changed is replaced, as
   // the close would write it now.
   void SaveTimerQuiet(TObject* Sender);
+  // A save at a quiet moment failed and said so: the next ones that fail say
+  // nothing, until one succeeds.
+  bool QuietSaveFailed = false;
   // Whether the start-up load found file but could not read it.
   bool WasUnread(const std::string& file) const;
   void BackUpDataFiles();
+  // What the start-up load found of the data files, which every save heeds.
+  // What each data file held when the load read it: the close passes over a
+  // file that still holds what it would write, from one stat.
+  TFileRecord DataFilesRead;
+  // The data files that were there but that the load could not read (no
+  // permission, no regular file, beyond the size limits), by path. The close
+  // never writes over them: the backup folder cannot hold a copy of a file
+  // that cannot be read, so the file itself is the only one. It is the path
+  // that counts, not the page: a page that moves to another tab position
+  // leaves the file where it is, and a page that moves onto that position is
+  // not saved there.
+  std::vector<std::string> UnreadFiles;
+  // Set when the load failed over existing data files: the folder in
+  // ProgramDir that receives a copy of them before the close replaces any.
+  std::string BackupFolder;
+  // Icon paths resolved for the pictures of the loaded pages, in this run
+  // (MakePageImages): the icon path used and the picture appended.
+  std::unordered_map<std::string, std::pair<std::string, TImage>> LoadIconMemo;
 
   // Icon loading: each call appends exactly one image to the page's image
   // list and returns the icon path it used.
@@ -294,6 +292,9 @@ class TfrmMain : public TForm {
   // Editing items. WritePosition records an item's live position in its x
   // and y sub items, which the page store and the desktop icon file keep.
   static void WritePosition(TListItem* item);
+  // Where the picture chooser opens: the program's folder for a copy that
+  // keeps its data beside it, else the user's icons or pictures folder.
+  static std::string IconDialogFolder();
   void IconChangeClick(TObject* Sender);
   void Edit1Click(TObject* Sender);
   void ListView1Editing(TObject* Sender, TListItem* Item, bool& AllowEdit);
@@ -317,6 +318,10 @@ class TfrmMain : public TForm {
   void N20Click(TObject* Sender);
   void Method11Click(TObject* Sender);
   void Method21Click(TObject* Sender);
+  // Start at login: N24Click checks StartAtLogin1 by the desktop's
+  // autostart entry as its submenu opens; StartAtLogin1Click switches it.
+  void N24Click(TObject* Sender);
+  void StartAtLogin1Click(TObject* Sender);
 
   // Launching items.
   void LaunchItem(int show);
@@ -367,6 +372,10 @@ class TfrmMain : public TForm {
   bool HasDesktopPage() const;
   // The tab of the desktop icon page, or -1.
   int DesktopPageIndex() const;
+  // Takes the desktop icon page off its tab, as UnShow1 does: the page in
+  // view is stored and the first page shown, or, for the close, neither.
+  enum class TDesktopPageOff { ShowFirstPage, ForTheClose };
+  void TakeOffDesktopPage(TDesktopPageOff then);
   void ShowCurrentPage();
   int AppendPageTab(const std::string& name);
   TImageList* CurrentPageImages() const;

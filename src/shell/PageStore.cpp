@@ -55,7 +55,7 @@ void TfrmMain::LoadPageToView(int slot) {
   items.BeginUpdate();
   items.Clear();
   ListView1->SetLargeImages(IsSlot(slot) ? PageImages[slot].get() : nullptr);
-  Kept.UnshownLines.Clear();
+  UnshownLines.Clear();
   int r = 0;
   try {
     for (; r < n; r += TItemRecord::LineCount) {
@@ -75,7 +75,7 @@ void TfrmMain::LoadPageToView(int slot) {
     // A malformed record ends the page silently; what was loaded stays.
     // The damaged row keeps its fields as read, so storing it gives its
     // record back; the records after it are kept aside unchanged.
-    for (int k = r + TItemRecord::LineCount; k < lines->Count(); ++k) Kept.UnshownLines.Add(lines->Get(k));
+    for (int k = r + TItemRecord::LineCount; k < lines->Count(); ++k) UnshownLines.Add(lines->Get(k));
   }
   items.EndUpdate();
 }
@@ -85,7 +85,7 @@ void TfrmMain::SavePageFromView(int slot) {
   if (!lines) return;
   DiscardUndoPositions();
   ViewLines(*lines);
-  Kept.UnshownLines.Clear();
+  UnshownLines.Clear();
   ListView1->Items().Clear();
 }
 
@@ -93,7 +93,7 @@ void TfrmMain::ViewLines(TStringList& lines) const {
   lines.Clear();
   const TListItems& items = ListView1->Items();
   for (int i = 0; i < items.Count(); ++i) TItemRecord::AppendRowTo(items[i], lines);
-  for (int k = 0; k < Kept.UnshownLines.Count(); ++k) lines.Add(Kept.UnshownLines.Get(k));
+  for (int k = 0; k < UnshownLines.Count(); ++k) lines.Add(UnshownLines.Get(k));
 }
 
 void TfrmMain::TabControl1Changing(TObject*, bool& AllowChange) {

@@ -209,9 +209,89 @@ class Checker {
   std::vector<Violation> violations_;
 };
 
+// The identifiers of a line of code, in order, quoted text left out.
+std::vector<std::string> Identifiers(const std::string& code) {
+  std::vector<std::string> words;
+  char quote = 0;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    const auto word = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+    if (!word(c)) continue;
+    size_t end = i;
+    while (end < code.size() && word(code[end])) ++end;
+    words.push_back(code.substr(i, end - i));
+    i = end - 1;
+  }
+  return words;
+}
+
+// Qt's classes (QWidget), its global functions (qApp, qAsConst) and its
+// namespace (Qt::Key_A); a constant in capitals (QUIT) is none of them.
+bool IsQtName(const std::string& word) {
+  if (word == "Qt" || word == "qApp") return true;
+  if (word.size() < 3 || (word[0] != 'Q' && word[0] != 'q') || !std::isupper(static_cast<unsigned char>(word[1])))
+    return false;
+  return std::any_of(word.begin() + 2, word.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+}
+
+std::vector<Violation> CheckHeaders(const fs::path& srcRoot) {
+  const fs::path src = fs::weakly_canonical(srcRoot);
+  const fs::path folder = src / "platform" / "include";
+  std::vector<fs::path> files;
+  if (fs::is_directory(folder))
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file() && entry.path().extension() == ".h") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+
+  struct Friend {
+    fs::path file;
+    int line;
+    std::string name;
+  };
+  std::vector<Violation> violations;
+  std::vector<Friend> friends;
+  std::vector<std::string> defined;  // the classes the public headers define
+  const auto report = [&](const fs::path& file, int line, const std::string& what, const std::string& reason) {
+    violations.push_back({fs::relative(file, src.parent_path()).generic_string(), line, what, reason});
+  };
+  for (const fs::path& file : files) {
+    std::vector<LogicalLine> lines = ReadLogicalLines(file);
+    StripComments(lines);
+    for (const LogicalLine& line : lines) {
+      const std::vector<std::string> words = Identifiers(line.text);
+      for (size_t i = 0; i < words.size(); ++i) {
+        if (IsQtName(words[i])) report(file, line.number, words[i], "a Qt name in a public header of the platform");
+        const bool classKey = words[i] == "class" || words[i] == "struct";
+        if (!classKey || i + 1 >= words.size()) continue;
+        if (i > 0 && words[i - 1] == "friend")
+          friends.push_back({file, line.number, words[i + 1]});
+        else if (line.text.find(';') == std::string::npos || line.text.find('{') != std::string::npos)
+          defined.push_back(words[i + 1]);
+      }
+    }
+  }
+  for (const Friend& f : friends)
+    if (std::find(defined.begin(), defined.end(), f.name) == defined.end())
+      report(f.file, f.line, "friend " + f.name,
+             "a friend that is no class of the public headers: give the control a platform side (struct Impl) "
+             "instead");
+  return violations;
+}
+
 }  // namespace
 
 std::vector<Violation> CheckSystemIncludes(const fs::path& srcRoot) { return Checker(srcRoot).Run(); }
+
+std::vector<Violation> CheckPublicHeaders(const fs::path& srcRoot) { return CheckHeaders(srcRoot); }
 
 std::string Describe(const Violation& violation) {
   std::ostringstream out;

@@ -30,6 +30,14 @@ struct Violation {
 // so that a new subsystem cannot escape the check by its name.
 std::vector<Violation> CheckSystemIncludes(const std::filesystem::path& srcRoot);
 
+// Checks the platform's public headers (src/platform/include under srcRoot)
+// for what would tie the system to the platform's insides without an
+// include: a Qt name (a class, a function or the Qt namespace) outside the
+// comments, and a friend that is no class of the public headers (an
+// implementation class that reaches into a control's private part). The
+// include of a violation holds the name found.
+std::vector<Violation> CheckPublicHeaders(const std::filesystem::path& srcRoot);
+
 // "src/shell/X.cpp:12: #include <cstdio>: <reason>", as a compiler would
 // name a place.
 std::string Describe(const Violation& violation);

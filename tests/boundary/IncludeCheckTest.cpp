@@ -23,6 +23,12 @@ TEST(SystemIncludes, ReachOnlyThePlatformsPublicHeadersAndAllowedStandardHeaders
   EXPECT_TRUE(violations.empty()) << Lines(violations);
 }
 
+// The platform's public headers name nothing of its insides either.
+TEST(PublicHeaders, NameNoQtTypeAndBefriendNoImplementationClass) {
+  const std::vector<boundary::Violation> violations = boundary::CheckPublicHeaders(PELOMIRA_SOURCE_DIR);
+  EXPECT_TRUE(violations.empty()) << Lines(violations);
+}
+
 // A small src/ of its own: a few headers of the system and of the platform,
 // and one probe file per case.
 class IncludeCheck : public testing::Test {
@@ -91,6 +97,34 @@ TEST_F(IncludeCheck, RefusesAnIncludePastThePlatformsPublicHeaders) {
     EXPECT_EQ(found, c.expected);
     fs::remove_all(root_ / "src" / c.file);
     fs::remove_all(root_ / "src" / "widgets");
+  }
+}
+
+TEST_F(IncludeCheck, RefusesQtNamesAndFriendsFromTheInsidesInPublicHeaders) {
+  // Controls.h stands for the public classes a probe may befriend.
+  Write("platform/include/Controls.h", "class TControl : public TComponent {\n};\nclass TWinControl;\n");
+  const Case cases[] = {
+      {"platform/include/Probe.h",
+       "// QWidget in a comment, \"QMenu\" in one too\nconst char* name = \"QWidget\";\n"
+       "class TProbe {\n friend class TControl;\n struct Impl;\n int QUIT = 0;\n};\n",
+       ""},
+      {"platform/include/Probe.h", "class QWidget;\n", "src/platform/include/Probe.h:1: QWidget"},
+      {"platform/include/Probe.h", "class T {\n  QMenu* menu_;\n};\n", "src/platform/include/Probe.h:2: QMenu"},
+      {"platform/include/Probe.h", "int k = Qt::Key_A;\n", "src/platform/include/Probe.h:1: Qt"},
+      {"platform/include/Probe.h", "class T {\n  friend struct FormEvents;\n};\n",
+       "src/platform/include/Probe.h:2: friend FormEvents"},
+      // A class only declared in the public headers is no class of theirs.
+      {"platform/include/Probe.h", "class T {\n  friend class TWinControl;\n};\n",
+       "src/platform/include/Probe.h:2: friend TWinControl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.text);
+    Write(c.file, c.text);
+    std::string found;
+    for (const boundary::Violation& v : boundary::CheckPublicHeaders(root_ / "src"))
+      found += v.file + ":" + std::to_string(v.line) + ": " + v.include;
+    EXPECT_EQ(found, c.expected);
+    fs::remove_all(root_ / "src" / c.file);
   }
 }
 

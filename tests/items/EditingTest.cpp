@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
+#include "IconFixtures.h"
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 #include "Widgets.h"
@@ -84,7 +90,6 @@ TEST_F(EditingTest, IconChangeAppendsTheNewImageToTheFirstSelectedRow) {
     std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "アイコンの変更");
-    EXPECT_EQ(shown[0].prompt, "*.ico|*.ico|*.bmp|*.bmp|*.exe|*.exe|*.dll|*.dll");
     EXPECT_EQ(shown[0].text, dir) << "the dialog starts in the program's folder";
     TListItem* b = form->ListView1->Items()[1];
     EXPECT_EQ(b->SubItems()[1], c.iconPath) << c.file;
@@ -95,6 +100,60 @@ TEST_F(EditingTest, IconChangeAppendsTheNewImageToTheFirstSelectedRow) {
     EXPECT_EQ(form->ListView1->Items()[2]->SubItems()[1], "0") << "only the first selected row changes";
     EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp);
   }
+}
+
+// The chooser offers the Windows files and the pictures of this desktop,
+// and starts where the user's pictures are unless the copy keeps its data
+// beside itself. A chosen PNG becomes the icon.
+TEST_F(EditingTest, ThePictureChooserOffersLinuxPicturesAndStartsInAUsefulFolder) {
+  ThreeRows(form->ListView1);
+  Select(form->ListView1, {0});
+  const std::string home = IncludeTrailingPathDelimiter(getenv("HOME"));
+  const std::string dataIcons = UserDataDir() + "icons/";
+  const std::string config = IncludeTrailingPathDelimiter(getenv("XDG_CONFIG_HOME"));
+  const std::string pictures = home + "画像/";
+  const std::string programDir = ProgramDir;
+  WriteFile(dir + "green.png", Png(32, 32, kGreen));
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string dataFolder;  // where the start put the data files
+    std::string opensIn;
+  };
+  const Case cases[] = {
+      {"a copy with its data beside it", [] {}, programDir, dir},
+      {"installed, no folders of pictures", [] {}, UserDataDir() + "pelomira/", home},
+      {"installed, a pictures folder", [&] {
+         QDir().mkpath(QString::fromStdString(pictures));
+         WriteFile(config + "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/画像\"\n");
+       }, UserDataDir() + "pelomira/", pictures},
+      {"installed, the old icons folder", [&] { QDir().mkpath(QString::fromStdString(home + ".icons")); },
+       UserDataDir() + "pelomira/", home + ".icons/"},
+      {"installed, the icons folder of the data home", [&] { QDir().mkpath(QString::fromStdString(dataIcons)); },
+       UserDataDir() + "pelomira/", dataIcons},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    ProgramDir = c.dataFolder;
+    DialogAnswer answer;
+    answer.files = {dir + "green.png"};
+    seams::ScriptAnswer(answer);
+    form->IconChange->Click();
+    std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
+    ASSERT_EQ(shown.size(), 1u) << c.what;
+    EXPECT_EQ(shown[0].prompt,
+              "*.ico|*.ico|*.bmp|*.bmp|*.exe|*.exe|*.dll|*.dll|*.png|*.png|*.svg|*.svg|*.xpm|*.xpm|"
+              "*.desktop|*.desktop")
+        << c.what;
+    EXPECT_EQ(form->OpenDialog2->FilterIndex, 5) << c.what << ": PNG pictures are offered first";
+    EXPECT_EQ(shown[0].text, c.opensIn) << c.what;
+    EXPECT_EQ(form->ListView1->Items()[0]->SubItems()[1], dir + "green.png") << c.what;
+  }
+  ProgramDir = programDir;
+  QDir(QString::fromStdString(dataIcons)).removeRecursively();
+  QDir(QString::fromStdString(home + ".icons")).removeRecursively();
+  QDir(QString::fromStdString(pictures)).removeRecursively();
+  unlink((config + "user-dirs.dirs").c_str());
 }
 
 TEST_F(EditingTest, RenameAsksWithAnEmptyFieldAndCancelKeepsTheName) {

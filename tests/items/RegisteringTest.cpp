@@ -182,6 +182,47 @@ TEST_F(RegisteringTest, ADropEndsBeforeItsFilesAreNamed) {
   unlink(sjis.c_str());  // Qt could not remove it with the temp folder
 }
 
+// A drop, as the window receives it from a file manager, shows the page's
+// new icon count as soon as its files are registered, refused ones not
+// counted.
+TEST_F(RegisteringTest, TheIconCountIsRightAfterEveryDrop) {
+  struct Case {
+    const char* what;
+    int before;          // items on the page before the drop
+    int dropped;         // files dropped
+    bool oneRefused;     // one more dropped file has a line break in its name
+    const char* count;
+  };
+  const Case cases[] = {
+      {"three on an empty page", 0, 3, false, "3"},
+      {"thirty on a page of three", 3, 30, false, "33"},
+      {"two and a refused one on a page of one", 1, 2, true, "3"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Item> items;
+    for (int i = 0; i < c.before; ++i) items.push_back({"I" + IntToStr(i), "/i" + IntToStr(i), "0", 75 * i, 0, i});
+    SetLines(0, Records(items));
+    form->LoadPageToView(0);
+    QList<QUrl> urls;
+    for (int i = 0; i < c.dropped; ++i) {
+      const std::string file = dir + "dropped" + IntToStr(i) + ".txt";
+      WriteFile(file, "x");
+      urls << QUrl::fromLocalFile(QString::fromStdString(file));
+      seams::ScriptAnswer(DialogAnswer::Cancel());
+    }
+    if (c.oneRefused) urls.insert(1, QUrl::fromLocalFile(QString::fromStdString(dir + "x\ny.txt")));
+    QMimeData data;
+    data.setUrls(urls);
+    QDropEvent drop(QPointF(20, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(WidgetOf(form)->window())->event(&drop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ListView1->Items().Count(), c.before + c.dropped) << c.what;
+    EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), c.count) << c.what;
+    EXPECT_TRUE(seams::ScriptProblems().empty()) << c.what;
+    Dialogs();
+  }
+}
+
 TEST_F(RegisteringTest, TheDesktopIconPageRefusesEveryRegistration) {
   ShowDesktopPage();
   KeyGuard = TKeyGuard::KeyUpActs;

@@ -185,7 +185,13 @@ namespace {
 class SettledClock {
  public:
   ~SettledClock() { seams::SetFileRecordClock(std::nullopt); }
-  void Wait(int seconds) { seams::SetFileRecordClock(time(nullptr) + seconds); }
+  // From the fine clock, as files are stamped: time() may still give the
+  // second before a file's own change time.
+  void Wait(int seconds) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    seams::SetFileRecordClock(now.tv_sec + seconds);
+  }
 };
 
 std::vector<std::string> Leftovers(const std::string& dir) {

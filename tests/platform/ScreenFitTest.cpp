@@ -51,4 +51,33 @@ TEST(ScreenFit, AWindowComesBackWhereItsTitleBarCanBeGrabbedAndNoLargerThanTheSc
   }
 }
 
+// Saved at another display scale: kept only where all of it lies on one
+// screen, else moved the least way onto the screen that holds most of its
+// title bar.
+TEST(ScreenFit, AWindowSavedAtAnotherScaleComesBackWhollyOnAScreen) {
+  const std::vector<ScreenRect> one = {{0, 0, 1280, 1024}};
+  const std::vector<ScreenRect> two = {{0, 0, 1920, 1040}, {1920, 0, 1280, 1024}};
+  struct Case {
+    const char* what;
+    std::vector<ScreenRect> areas;
+    ScreenRect saved, restored;
+  };
+  const Case cases[] = {
+      {"inside: as saved", one, {130, 90, 500, 300}, {130, 90, 500, 300}},
+      {"hanging below a screen of 960 x 600: moved up", {{0, 0, 960, 600}}, {300, 285, 614, 351},
+       {300, 249, 614, 351}},
+      {"partly off the right: moved left", one, {1100, 100, 500, 300}, {780, 100, 500, 300}},
+      {"across both screens: onto the one with most of its title bar", two, {1800, 100, 500, 300},
+       {1920, 100, 500, 300}},
+      {"larger than the screen: shrunk to it", {{0, 0, 512, 384}}, {130, 90, 1000, 650}, {0, 0, 512, 384}},
+      {"no screens: as saved", {}, {3000, 2000, 500, 300}, {3000, 2000, 500, 300}},
+  };
+  for (const Case& c : cases) {
+    const ScreenRect restored = FitOntoScreens(c.saved, c.areas, FitRule::WhollyInside);
+    EXPECT_EQ(restored, c.restored) << c.what;
+    EXPECT_EQ(FitOntoScreens(restored, c.areas, FitRule::WhollyInside), restored) << c.what << ", fitted again";
+    EXPECT_EQ(FitOntoScreens(restored, c.areas), restored) << c.what << ", then kept at the same scale";
+  }
+}
+
 }  // namespace

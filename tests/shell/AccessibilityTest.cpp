@@ -348,7 +348,8 @@ TEST_F(AccessibilityTest, APageSwitchIsToldByThePagesName) {
 // keyboard is back from its entry, a renamed page's tab tells its new name,
 // the icon count tells its new figure after every change of the icons
 // shown, a drop, a delete and a new page included, and the lock moves the
-// keyboard to the window and its release back to the focused icon.
+// keyboard to the window and its release back to the focused icon, the
+// window's description saying which of the two was done.
 TEST_F(AccessibilityTest, WhatACommandChangedIsToldOnTheObjectsItChanged) {
   AccessibleEvents events;
   TListItems& items = form->ListView1->Items();
@@ -361,6 +362,7 @@ TEST_F(AccessibilityTest, WhatACommandChangedIsToldOnTheObjectsItChanged) {
     std::function<void()> command;
     std::vector<std::string> told;  // among what is told, in this order
     std::string count;
+    const char* windowSays = nullptr;  // the window's description after it, when it must say something
   };
   const Case cases[] = {
       {"rename in place",
@@ -395,13 +397,13 @@ TEST_F(AccessibilityTest, WhatACommandChangedIsToldOnTheObjectsItChanged) {
          seams::ScriptAnswer(seams::DialogAnswer::Ok());
          form->ONS1->Click();
        },
-       {"Focus:Pelomira"}, "3"},
+       {"Focus:Pelomira", "DescriptionChanged:Pelomira"}, "3", "ロックしました"},
       {"unlock",
        [&] {
          seams::ScriptAnswer(seams::DialogAnswer::Ok());
          form->OFFF1->Click();
        },
-       {"Focus:Gamma"}, "3"},
+       {"Focus:Gamma", "DescriptionChanged:Pelomira"}, "3", "ロックを解除しました"},
       {"new page",
        [&] {
          seams::ScriptAnswer(seams::DialogAnswer::Typed("新"));
@@ -420,6 +422,9 @@ TEST_F(AccessibilityTest, WhatACommandChangedIsToldOnTheObjectsItChanged) {
       EXPECT_NE(at, told.end()) << c.what << ": " << wanted;
     }
     EXPECT_EQ(form->StatusBar1->Panel(1)->Text(), c.count) << c.what;
+    if (c.windowSays) {
+      EXPECT_EQ(Of(form)->text(QAccessible::Description).toStdString(), c.windowSays) << c.what;
+    }
   }
 }
 

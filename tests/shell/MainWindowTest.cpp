@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,6 +45,20 @@ TEST_F(MainWindowTest, TheDesignStartsWithOnePageAndTheInitialMenuStates) {
   EXPECT_EQ(form->SubPage0->Tag, -1);
   EXPECT_EQ(form->MoveSourcePage, -1);
   EXPECT_EQ(ProgramDir, dir);
+}
+
+// Docks and task bars find the program's entry by its desktop file name,
+// and the window shows the program's own picture at every size (here the
+// one built into the program, since no icon theme of the tests has it).
+TEST_F(MainWindowTest, TheWindowShowsTheProgramsOwnIconAndDesktopName) {
+  EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), "io.github.pelomira.Pelomira");
+  const QIcon icon = WidgetOf(form)->window()->windowIcon();
+  for (int size : {32, 48, 256}) {
+    const QImage image = icon.pixmap(size).toImage();
+    ASSERT_EQ(image.size(), QSize(size, size)) << size;
+    // The window frame's blue, left of the page.
+    EXPECT_EQ(image.pixelColor(size * 12 / 128, size * 60 / 128).name().toStdString(), "#2f5d8a") << size;
+  }
 }
 
 TEST_F(MainWindowTest, NextAndPreviousPageWrapAround) {
@@ -227,8 +243,19 @@ TEST_F(MainWindowTest, AnEscapeThatClosesAMenuNeverMinimises) {
   }
 }
 
-// F10 gives the menu bar the keyboard with its first menu marked, as Alt
-// does, and gives it back; the window sees it as no command.
+// Whether the menu bar draws its first menu marked: in the style's colour
+// for a highlighted menu, somewhere on it.
+bool FirstMenuDrawnMarked(QMenuBar* bar) {
+  const QImage image = bar->grab(bar->actionGeometry(bar->actions().front())).toImage();
+  const QRgb marked = bar->palette().color(QPalette::Highlight).rgb();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == marked) return true;
+  return false;
+}
+
+// F10 gives the menu bar the keyboard with its first menu marked, and drawn
+// so, as Alt does, and gives it back; the window sees it as no command.
 TEST_F(MainWindowTest, F10EntersTheMenuBarAndLeavesIt) {
   form->Show();
   Pump();
@@ -241,10 +268,12 @@ TEST_F(MainWindowTest, F10EntersTheMenuBarAndLeavesIt) {
   ASSERT_NE(bar, nullptr);
   ASSERT_NE(bar->activeAction(), nullptr);
   EXPECT_EQ(bar->activeAction(), bar->actions().front());
+  EXPECT_TRUE(FirstMenuDrawnMarked(bar));
   EXPECT_EQ(KeyGuard, TKeyGuard::KeyUpActs) << "its release counts as the key-up after a dialog";
   TypeKeys({{Qt::Key_F10}});
   EXPECT_TRUE(view->hasFocus());
   EXPECT_EQ(bar->activeAction(), nullptr);
+  EXPECT_FALSE(FirstMenuDrawnMarked(bar));
   EXPECT_FALSE(WidgetOf(form)->isMinimized());
 }
 

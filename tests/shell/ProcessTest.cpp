@@ -128,6 +128,55 @@ TEST(Process, ASecondStartBringsTheMinimisedWindowBack) {
   EXPECT_EQ(ReadFile(firstDir + "F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
 }
 
+// An installed copy shows the icon that the icon theme has under the
+// program's desktop file id; without one, the picture built into the
+// program, whose frame is blue at the left edge.
+TEST(Process, TheWindowIconComesFromTheIconThemeWhereItIsInstalled) {
+  const std::string share = MakeTempDir();
+  const std::string theme = share + "icons/hicolor/";
+  QDir().mkpath(QString::fromStdString(theme + "scalable/apps"));
+  WriteFile(theme + "index.theme",
+            "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n"
+            "[scalable/apps]\nSize=48\nMinSize=1\nMaxSize=512\nType=Scalable\n");
+  WriteFile(theme + "scalable/apps/io.github.pelomira.Pelomira.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
+            "<rect width=\"48\" height=\"48\" fill=\"#ff0000\"/></svg>");
+  struct Case {
+    const char* what;
+    bool installed;
+    const char* colour;
+  };
+  for (const Case& c : {Case{"installed", true, "#ff0000"}, Case{"not installed", false, "#2f5d8a"}}) {
+    QProcessEnvironment env;
+    if (c.installed) env.insert("XDG_DATA_DIRS", QString::fromStdString(share) + ":" + qEnvironmentVariable("XDG_DATA_DIRS"));
+    Host host(MakeTempDir(), RuntimeDir(), {}, {}, env);
+    ASSERT_TRUE(host.WaitFor("created")) << c.what;
+    EXPECT_EQ(host.Ask("icon"), c.colour) << c.what;
+    host.Signal(SIGTERM);
+    EXPECT_TRUE(host.WaitFor("closed")) << c.what;
+    EXPECT_EQ(host.ExitCode(), 0) << c.what;
+  }
+}
+
+// A start at login that finds the program running leaves its window where
+// it is: only the start that the user asks for brings it back.
+TEST(Process, AStartAtLoginLeavesARunningWindowAlone) {
+  const std::string runtime = RuntimeDir();
+  Host first(MakeTempDir(), runtime, {"--report-raises", "yes"});
+  ASSERT_TRUE(first.WaitFor("created"));
+  Host atLogin(MakeTempDir(), runtime, {"--autostart"});
+  EXPECT_EQ(atLogin.ExitCode(), 1);
+  Host byHand(MakeTempDir(), runtime);
+  EXPECT_EQ(byHand.ExitCode(), 1);
+  // The request of the start by hand came after the one at login would
+  // have: one raise, and the next line answers the next command.
+  EXPECT_EQ(first.Line(), "raise");
+  EXPECT_EQ(first.Ask("idle"), "ok");
+  first.Signal(SIGTERM);
+  EXPECT_TRUE(first.WaitFor("closed"));
+  EXPECT_EQ(first.ExitCode(), 0);
+}
+
 // The running instance acts only on a whole request to show, of printable
 // text within 4 KB, and a client that says nothing holds up nobody.
 TEST(Process, TheRunningInstanceTakesNothingButARequestToShow) {
@@ -373,6 +422,26 @@ TEST(Process, SessionEndSignalsRunTheCloseSequence) {
     EXPECT_EQ(ReadFile(dir + "F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n") << sig;
     EXPECT_EQ(ReadFile(dir + "F_Page0.inf"), "") << sig;
   }
+}
+
+// An installed copy whose package is removed while it runs: its close
+// writes into the data folder that its start chose, not into the bin
+// folder that no longer looks installed.
+TEST(Process, TheCloseWritesWhereTheStartReadEvenWhenTheInstallationIsGone) {
+  const std::string prefix = MakeTempDir();
+  const std::string data = MakeTempDir();
+  QDir().mkpath(QString::fromStdString(prefix + "bin"));
+  QDir().mkpath(QString::fromStdString(prefix + "share/pelomira"));
+  QProcessEnvironment env;
+  env.insert("XDG_DATA_HOME", QString::fromStdString(data));
+  Host host(prefix + "bin/", RuntimeDir(), {}, {}, env);
+  ASSERT_TRUE(host.WaitFor("created"));
+  ASSERT_TRUE(QDir(QString::fromStdString(prefix + "share")).removeRecursively());
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Line(), "closed");
+  EXPECT_EQ(host.ExitCode(), 0);
+  EXPECT_TRUE(FolderIsEmpty(prefix + "bin"));
+  EXPECT_EQ(ReadFile(data + "pelomira/F_State.inf"), "上側\r\n0\r\nフリー\r\n\r\nMethod1\r\n");
 }
 
 // A picture on a stick that is out at the start: the session's end writes

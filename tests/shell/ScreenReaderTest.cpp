@@ -2,8 +2,8 @@
 // desktop (a session bus, the bus launcher and the registry, all the test's
 // own), the program on an X display, and a client written with the screen
 // reader's own library that finds a page tab and an icon by name, opens
-// the icon through its action and hears a page switch told by the page's
-// name.
+// the icon through its action, hears a page switch told by the page's
+// name, and the lock told by the window.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -31,7 +31,9 @@ const char* const kPython = "/usr/bin/python3";
 // named on the command line; prints what it found and opens the item. It
 // waits for the program to come onto the bus, a bounded number of tries.
 // Then it presses the other page's tab and prints what it hears focused:
-// the list, by name with its number of icons, and the icon.
+// the list, by name with its number of icons, and the icon. Last it says
+// that it is listening and prints the window's new description when it
+// hears one (the lock being set).
 const char* const kClient = R"PY(
 import sys, time
 import pyatspi
@@ -50,6 +52,7 @@ def switch_page(app):
             print("list", event.source.name, event.source.childCount)
         elif role == pyatspi.ROLE_LIST_ITEM:
             print("icon", event.source.name)
+            pressed.clear()
             pyatspi.Registry.stop()
         sys.stdout.flush()
     def press():
@@ -62,6 +65,26 @@ def switch_page(app):
         return False
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     GLib.idle_add(press)
+    GLib.timeout_add_seconds(60, give_up)
+    pyatspi.Registry.start()
+
+def hear_lock():
+    def on_description(event):
+        if event.source.getRole() != pyatspi.ROLE_FRAME or not event.source.description:
+            return
+        print("window", event.source.name, event.source.description)
+        sys.stdout.flush()
+        pyatspi.Registry.stop()
+    def give_up():
+        print("silent")
+        pyatspi.Registry.stop()
+        return False
+    def ready():
+        print("listening")
+        sys.stdout.flush()
+        return False
+    pyatspi.Registry.registerEventListener(on_description, "object:property-change:accessible-description")
+    GLib.idle_add(ready)
     GLib.timeout_add_seconds(60, give_up)
     pyatspi.Registry.start()
 
@@ -84,6 +107,7 @@ for attempt in range(600):
         print("opened" if action.doAction(names.index("open")) else "refused")
         sys.stdout.flush()
         switch_page(app)
+        hear_lock()
         sys.exit(0)
     time.sleep(0.1)
 print("not found")
@@ -152,7 +176,7 @@ bool NameAppears(const QString& address, const QString& name) {
   return found;
 }
 
-TEST(ScreenReaderTest, FindsATabAndAnIconByNameOpensTheIconAndHearsAPageSwitchByName) {
+TEST(ScreenReaderTest, FindsATabAndAnIconByNameOpensTheIconAndHearsAPageSwitchByNameAndTheLock) {
   for (const char* tool : {kLauncher, kRegistry, kPython})
     if (!QFile::exists(tool)) GTEST_SKIP() << tool << " is not installed (at-spi2-core, python3)";
   if (QProcess::execute(kPython, {"-c", "import pyatspi"}) != 0) GTEST_SKIP() << "python3-pyatspi is not installed";
@@ -197,11 +221,19 @@ TEST(ScreenReaderTest, FindsATabAndAnIconByNameOpensTheIconAndHearsAPageSwitchBy
   QProcess client;
   client.setProcessEnvironment(env);
   client.start(kPython, {QString::fromStdString(dir + "client.py"), "ホーム", "Touch", "その他"});
+  QString said;
+  while (!said.endsWith("listening\n") && !said.endsWith("not found\n") && client.waitForReadyRead(180000))
+    said += QString::fromUtf8(client.readAllStandardOutput());
+  if (said.endsWith("listening\n")) {
+    // The password box is printed, and answered with an empty password.
+    EXPECT_EQ(host.Ask("lock").rfind("dialog inputquery|", 0), 0u);
+    EXPECT_TRUE(host.WaitFor("ok"));
+  }
   ASSERT_TRUE(client.waitForFinished(180000));
-  const QString said = QString::fromUtf8(client.readAllStandardOutput());
+  said += QString::fromUtf8(client.readAllStandardOutput());
   EXPECT_EQ(said, QString::fromStdString("tab ホーム\nicon Touch " + dir +
                                          "touch.sh\nactions open SetFocus ShowMenu\nopened\n"
-                                         "list その他 1\nicon Other\n"))
+                                         "list その他 1\nicon Other\nlistening\nwindow Pelomira ロックしました\n"))
       << client.readAllStandardError().toStdString();
 
   bool ran = false;

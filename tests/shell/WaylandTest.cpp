@@ -57,6 +57,28 @@ TEST(Wayland, ARunKeepsTheSavedPositionAndSavesTheWindowsSize) {
   EXPECT_EQ(ReadFile(saved + "F_Page.inf"), PageList("123", "-45", "700", "400"));
 }
 
+// On Wayland the compositor matches a window to its desktop entry by the
+// app id: the program gives its desktop file id.
+TEST(Wayland, TheWindowsAppIdIsTheDesktopFileId) {
+  HeadlessCompositor wayland;
+  if (wayland.Socket().empty()) GTEST_SKIP() << wayland.Missing();
+  QProcessEnvironment env = wayland.Environment();
+  env.insert("WAYLAND_DEBUG", "1");
+  Host host(MakeTempDir(), wayland.RuntimeDir(), {}, {}, env);
+  ASSERT_TRUE(host.WaitFor("created"));
+  ASSERT_TRUE(host.WaitForErrorLine(".set_app_id(")) << host.ErrorOutput();
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Line(), "closed");
+  EXPECT_EQ(host.ExitCode(), 0);
+  const std::string log = host.ErrorOutput();
+  int given = 0;
+  for (std::size_t set = log.find(".set_app_id("); set != std::string::npos; set = log.find(".set_app_id(", set + 1)) {
+    EXPECT_EQ(log.substr(set, log.find('\n', set) - set), ".set_app_id(\"io.github.pelomira.Pelomira\")");
+    ++given;
+  }
+  EXPECT_GE(given, 1);
+}
+
 // What the program opens comes to the front: it is started with a token of
 // the compositor's for the window the user opened it from, whether it is a
 // program file started directly or a desktop entry started as the desktop

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
+#include <QDir>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -228,8 +229,15 @@ TEST_F(WindowManagerTest, AWindowSavedOffTheScreenComesBackOnIt) {
   const Case cases[] = {
       {"on a monitor since unplugged", {1280, 1024}, 1, {3000, 2000, 500, 300}, {780, 724, 500, 300}, 0},
       {"larger than the screen at 200 %", {1024, 768}, 2, {130, 90, 1000, 650}, {0, 0, 1024, 768}, 2},
+      // Saved at 100 %, it hangs 72 pixels below the screen at 200 %.
+      {"saved at 100 %, shown at 200 %", {1920, 1200}, 2, {300, 285, 614, 351}, {600, 498, 1228, 702}, 2},
+      {"partly off the screen at the scale it was saved at", {1024, 768}, 1, {700, 90, 500, 300},
+       {700, 90, 500, 300}, 0},
       {"fits", {1024, 768}, 1, {130, 90, 500, 300}, {130, 90, 500, 300}, 0},
   };
+  // Every case starts after a start at 100 %.
+  const std::string scaleRecord = std::string(getenv("XDG_CONFIG_HOME")) + "/pelomira/scale";
+  QDir().mkpath(QString::fromStdString(std::string(getenv("XDG_CONFIG_HOME")) + "/pelomira"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     x_ = std::make_unique<VirtualDisplay>(VirtualDisplay::Manager::Openbox, c.screen);
@@ -240,6 +248,7 @@ TEST_F(WindowManagerTest, AWindowSavedOffTheScreenComesBackOnIt) {
                                       "\r\n" + std::to_string(c.saved.width) + "\r\n" +
                                       std::to_string(c.saved.height) + "\r\nホーム\r\n//HIDE PAGES//\r\n");
     WriteFile(dir + "F_Page0.inf", "");
+    WriteFile(scaleRecord, "1.00\n");
     QProcessEnvironment scale;
     scale.insert("QT_SCALE_FACTOR", QString::number(c.scale));
 
@@ -421,6 +430,27 @@ TEST_F(WindowManagerTest, ShiftF10OpensTheIconMenuInTheActiveWindowAndBringsItBa
 // A second start brings the minimised window back over another program's
 // window that has the focus: mapped and active, with the startup id that the
 // second start's launcher made, whose busy feedback ends with it.
+// A start at login shows the window without taking the focus from the
+// window the user is already in: Qt gives it a user time of 0, which tells
+// the window manager not to focus it.
+TEST_F(WindowManagerTest, AStartAtLoginLeavesTheFocusWhereItIs) {
+  Host other(MakeTempDir(), RuntimeDir(), {}, x_->Display());
+  ASSERT_TRUE(other.WaitFor("created"));
+  const unsigned long otherWindow = MainWindow(other);
+  auto active = [&] { return x_->Output("xdotool", {"getactivewindow"}); };
+  ASSERT_TRUE(Eventually([&] { return active() == std::to_string(otherWindow) + "\n"; })) << active();
+
+  Host atLogin(MakeTempDir(), RuntimeDir(), {"--autostart"}, x_->Display());
+  ASSERT_TRUE(atLogin.WaitFor("created"));
+  const unsigned long window = MainWindow(atLogin);
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(Property(window, "_NET_WM_USER_TIME"), "_NET_WM_USER_TIME(CARDINAL) = 0\n");
+  EXPECT_EQ(active(), std::to_string(otherWindow) + "\n");
+  EXPECT_EQ(atLogin.Ask("shown"), "visible 1 minimized 0");
+  Close(atLogin);
+  Close(other);
+}
+
 TEST_F(WindowManagerTest, ASecondStartActivatesTheMinimisedWindowAndEndsItsLaunchFeedback) {
   const std::string runtime = RuntimeDir();
   Host first(MakeTempDir(), runtime, {}, x_->Display());

@@ -1,5 +1,7 @@
 #include "Compositor.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -7,8 +9,9 @@
 #include <QStandardPaths>
 
 #include "ProgramRuns.h"
+#include "TestEnv.h"
 
-HeadlessCompositor::HeadlessCompositor(Kind kind) {
+HeadlessCompositor::HeadlessCompositor(Kind kind, const QProcessEnvironment& with) {
   const QString program = QStandardPaths::findExecutable(kind == Kind::Weston ? "weston" : "kwin_wayland");
   if (program.isEmpty()) {
     missing_ = kind == Kind::Weston ? "weston is not installed" : "kwin_wayland is not installed";
@@ -24,6 +27,8 @@ HeadlessCompositor::HeadlessCompositor(Kind kind) {
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir_));
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
+  env.insert(with);
+  bus_ = with.value("DBUS_SESSION_BUS_ADDRESS");
   server_.setProcessEnvironment(env);
   server_.setProcessChannelMode(QProcess::MergedChannels);
   if (kind == Kind::Weston) {
@@ -65,4 +70,53 @@ QProcessEnvironment HeadlessCompositor::Environment() const {
   env.insert("WAYLAND_DISPLAY", QString::fromStdString(socket_));
   env.insert("XDG_SESSION_TYPE", "wayland");
   return env;
+}
+
+bool HeadlessCompositor::RunScript(const std::string& script) {
+  if (bus_.isEmpty() || socket_.empty()) return false;
+  const std::string name = "pelomira-test-" + std::to_string(++scripts_);
+  const std::string file = runtimeDir_ + name + ".js";
+  WriteFile(file, script);
+  bool taken = false;
+  {
+    QDBusConnection bus = QDBusConnection::connectToBus(bus_, "pelomira-test-kwin");
+    QDBusMessage load = QDBusMessage::createMethodCall("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting",
+                                                       "loadScript");
+    load.setArguments({QString::fromStdString(file), QString::fromStdString(name)});
+    const QDBusMessage id = bus.call(load);
+    taken = id.type() == QDBusMessage::ReplyMessage && !id.arguments().isEmpty() && id.arguments()[0].toInt() >= 0;
+    if (taken)
+      bus.call(QDBusMessage::createMethodCall("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "start"));
+  }
+  QDBusConnection::disconnectFromBus("pelomira-test-kwin");
+  return taken;
+}
+
+bool HeadlessCompositor::ScriptLoaded(const std::string& name) {
+  if (bus_.isEmpty() || socket_.empty()) return false;
+  bool loaded = false;
+  {
+    QDBusConnection bus = QDBusConnection::connectToBus(bus_, "pelomira-test-kwin");
+    QDBusMessage ask = QDBusMessage::createMethodCall("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting",
+                                                      "isScriptLoaded");
+    ask.setArguments({QString::fromStdString(name)});
+    const QDBusMessage answer = bus.call(ask);
+    loaded = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() &&
+             answer.arguments()[0].toBool();
+  }
+  QDBusConnection::disconnectFromBus("pelomira-test-kwin");
+  return loaded;
+}
+
+std::string HeadlessCompositor::PrintedLine(const std::string& prefix) {
+  const std::string wanted = "js: " + prefix;
+  for (;;) {
+    while (server_.canReadLine()) {
+      const std::string line = server_.readLine().trimmed().toStdString();
+      if (line.compare(0, wanted.size(), wanted) == 0) return line.substr(4);
+    }
+    if (server_.state() == QProcess::NotRunning || !server_.waitForReadyRead(20000)) {
+      if (!server_.canReadLine()) return "<none>";
+    }
+  }
 }

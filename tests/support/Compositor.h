@@ -11,7 +11,9 @@
 class HeadlessCompositor {
  public:
   enum class Kind { Weston, KWin };
-  explicit HeadlessCompositor(Kind kind = Kind::Weston);
+  // with adds to the compositor's environment (a session bus for KWin's
+  // interfaces).
+  explicit HeadlessCompositor(Kind kind = Kind::Weston, const QProcessEnvironment& with = {});
   ~HeadlessCompositor();
   HeadlessCompositor(const HeadlessCompositor&) = delete;
   HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
@@ -24,8 +26,19 @@ class HeadlessCompositor {
   const std::string& RuntimeDir() const { return runtimeDir_; }
   QProcessEnvironment Environment() const;
 
+  // KWin only, with a session bus in with: runs a script in KWin (its text)
+  // through the scripting interface; false when KWin did not take it.
+  bool RunScript(const std::string& script);
+  // Whether KWin holds a script loaded under name.
+  bool ScriptLoaded(const std::string& name);
+  // Reads KWin's output until a line of a script's print() starts with
+  // prefix: the rest of that line, or "<none>" when none came.
+  std::string PrintedLine(const std::string& prefix);
+
  private:
   QProcess server_;
+  QString bus_;
+  int scripts_ = 0;
   std::string runtimeDir_;
   std::string socket_;
   std::string missing_;

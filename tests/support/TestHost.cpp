@@ -24,7 +24,10 @@
 // first tab and deletes its page, confirming: "ok" after the dialog's line)
 // and "platform" (Qt's platform: "offscreen", "xcb", "wayland"), "add page
 // NAME" (the user adds a page and names it: "ok"), "tabs below" (the tab
-// placement command: "ok"), "idle" (a handler that changes nothing: "ok").
+// placement command: "ok"), "lock" (the lock is set with an empty
+// password: "ok"), "idle" (a handler that changes nothing: "ok"), "icon"
+// (the colour of the window icon's 32-pixel picture at its left edge's
+// middle, "#rrggbb").
 // Every command runs as a handler of the program does, so that a quiet
 // moment comes after it: each prints "quiet" followed by the names of the
 // data files its save replaced, in order, or "quiet nothing".
@@ -32,6 +35,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -72,9 +77,16 @@ void Answer(TfrmMain* form, const std::string& command) {
     seams::ScriptAnswer(seams::DialogAnswer::Typed(command.substr(9)));
     form->AddPage->Click();
     Say("ok");
+  } else if (command == "lock") {
+    seams::ScriptAnswer(seams::DialogAnswer::Ok());
+    form->ONS1->Click();
+    Say("ok");
   } else if (command == "tabs below") {
     form->N21->Click();
     Say("ok");
+  } else if (command == "icon") {
+    const QImage icon = ControlWidgets::Of(form)->windowIcon().pixmap(32).toImage();
+    Say(icon.isNull() ? "none" : icon.pixelColor(3, 15).name().toStdString());
   } else if (command == "idle") {
     Say("ok");
   } else if (command == "delete first page") {

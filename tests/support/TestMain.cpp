@@ -106,7 +106,9 @@ void MakeWorld(const std::string& root) {
   const std::string home = dir("/home"), data = dir("/xdg/data"), config = dir("/xdg/config"),
                     dirs = dir("/xdg/dirs"), bin = dir("/bin");
   dir("/xdg/data/applications");
-  for (const char* shared : {"mime", "icons"})
+  // The system's GSettings schemas come too (their values stay in this
+  // world, see GSETTINGS_BACKEND below).
+  for (const char* shared : {"mime", "icons", "glib-2.0"})
     symlink((std::string("/usr/share/") + shared).c_str(), (dirs + "/" + shared).c_str());
 
   // The fixture programs append "name|current folder|arg|arg..." to the log,
@@ -181,6 +183,9 @@ void MakeWorld(const std::string& root) {
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   setenv("XDG_DATA_DIRS", dirs.c_str(), 1);
   setenv("XDG_CONFIG_DIRS", config.c_str(), 1);
+  // GSettings of this world live in a key file of its config folder, never
+  // in the machine's dconf.
+  setenv("GSETTINGS_BACKEND", "keyfile", 1);
   std::string path = bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
   setenv("PATH", path.c_str(), 1);
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "KWinRaise.h"
+#include "WaylandActivation.h"
 #include "World.h"
 #include "X11.h"
 
@@ -73,7 +75,14 @@ void Raise(QWidget* top) {
     // the next activation request, and clears it.
     if (!proof.empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(proof));
     top->activateWindow();
-    if (proof.empty()) QApplication::alert(top);
+    if (proof.empty()) {
+      // Without a token the window at least asks for the user's attention,
+      // and the compositor may still bring it forward on our behalf (KWin
+      // through a script of ours), which ends the asking.
+      wayland::AskForAttention(top->windowHandle());
+      QApplication::alert(top);
+      kwin::BringForward();
+    }
     return;
   }
   xcb_connection_t* c = x11::Connection();

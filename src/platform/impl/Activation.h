@@ -32,7 +32,8 @@ const std::string& Pending();
 // Raises the top-level window and gives it the focus, using and clearing what
 // was offered. On X11 a startup id's time stamps the request to the window
 // manager, and the launcher's busy feedback for that id ends. On Wayland a
-// token goes to the compositor's xdg-activation; without one the window asks
+// token goes to the compositor's xdg-activation; without one KWin is asked to
+// bring the window forward where it is the compositor, and the window asks
 // for the user's attention, as far as the compositor allows.
 void Raise(QWidget* top);
 

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "AppIcon.h"
+#include "Autostart.h"
 #include "ControlWidgets.h"
 #include "DialogHost.h"
 #include "FormEvents.h"
@@ -20,7 +22,12 @@
 #include "SessionEnd.h"
 #include "Style.h"
 #include "SysUtils.h"
+#include "TerminalTexts.h"
 #include "World.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 TApplication* Application = new TApplication;
 TScreen* Screen = new TScreen;
@@ -53,6 +60,69 @@ void InstallQtTranslations() {
   installed = translator;
 }
 
+// While Qt connects to the display, its messages wait here. A platform that
+// cannot connect ends in a fatal message, which would abort the process with
+// a core and a page of plugin advice: it ends with one line saying which
+// display is missing, and exit code 1, as the start of any other program
+// that has no display does. Once connected, the messages go out as Qt
+// would have written them.
+class DisplayConnectionScope {
+ public:
+  DisplayConnectionScope() { previous_ = qInstallMessageHandler(&DisplayConnectionScope::Hold); }
+  ~DisplayConnectionScope() {
+    qInstallMessageHandler(previous_);
+    for (const Held& held : held_) {
+      const QMessageLogContext context(held.file.isEmpty() ? nullptr : held.file.constData(), held.line,
+                                       held.function.isEmpty() ? nullptr : held.function.constData(),
+                                       held.category.isEmpty() ? nullptr : held.category.constData());
+      Forward(held.type, context, held.text);
+    }
+    held_.clear();
+  }
+
+ private:
+  struct Held {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString text;
+  };
+  static void Forward(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (previous_) {
+      previous_(type, context, text);
+    } else {
+      const QByteArray bytes = text.toLocal8Bit() + '\n';
+      std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+    }
+  }
+  static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && !text.contains("platform plugin could be initialized")) {
+      // Some other failure (a platform plugin that is not there at all, for
+      // one): everything Qt said goes out, and Qt ends the process as it
+      // would have.
+      qInstallMessageHandler(previous_);
+      for (const Held& held : held_) Forward(held.type, QMessageLogContext(), held.text);
+      held_.clear();
+      Forward(type, context, text);
+      return;
+    }
+    if (type == QtFatalMsg) {
+      auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+      };
+      const std::string line = terminal::NoDisplayLine(terminal::ProgramName(), variable("DISPLAY"),
+                                                       variable("WAYLAND_DISPLAY"), terminal::MessagesLocale());
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+    held_.push_back({type, context.file, context.function, context.category, context.line, text});
+  }
+  static inline QtMessageHandler previous_ = nullptr;
+  static inline std::vector<Held> held_;
+};
+
 int gArgc = 1;
 char gArg0[] = "Pelomira";
 char* gArgv[] = {gArg0, nullptr};
@@ -64,12 +134,16 @@ TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
   launching::KeepFromStartingASessionBus();
-  if (!QApplication::instance()) new QApplication(gArgc, gArgv);
+  if (!QApplication::instance()) {
+    const DisplayConnectionScope connecting;
+    new QApplication(gArgc, gArgv);
+  }
   // Dialogs close, forms hide: only the main form's close ends the loop.
   QApplication::setQuitOnLastWindowClosed(false);
   InstallFontSubstitutes();
   ChooseJapaneseUiFont();
   InstallQtTranslations();
+  app_icon::Install();
   session::InstallEndHandlers();
   instance_channel::Watch();
 }
@@ -90,6 +164,12 @@ void TApplication::FormCreated(TForm* form) {
 
 void TApplication::Run() {
   if (mainForm_ && !terminated_) {
+    // At login the user may already be opening something else: the window
+    // comes up as at any start but leaves the focus where it is (on X11
+    // Qt then gives it a user time of 0, which window managers read as
+    // "do not focus").
+    if (StartedAtLogin())
+      if (QWidget* window = ControlWidgets::Of(mainForm_)) window->setAttribute(Qt::WA_ShowWithoutActivating);
     mainForm_->Show();
     if (!terminated_) QApplication::exec();
   }

@@ -30,24 +30,26 @@ class AlignOnResize : public QObject {
 };
 }
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {}
+TControl::TControl(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {}
 
 TControl::~TControl() {
   if (parent_) {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
-  delete widget_;
+  delete impl_->widget;
 }
 
-void TControl::AttachWidget(QWidget* widget) {
-  widget_ = widget;
+void TControl::Impl::Attach(TControl* control, QWidget* widget) {
+  Impl& impl = *control->impl_;
+  impl.widget = widget;
+  impl.client = widget;
   // A parent widget may take this one with it; never delete it twice.
-  QObject::connect(widget_, &QObject::destroyed, [this] { widget_ = nullptr; });
-  if (parent_) widget_->setParent(parent_->ClientWidget());
-  if (!widget_->isWindow()) widget_->setVisible(visible_ && parent_);
-  widget_->setEnabled(enabled_);
-  ApplyStyle();
+  QObject::connect(widget, &QObject::destroyed, [&impl] { impl.widget = nullptr; });
+  if (control->parent_) widget->setParent(ClientOf(control->parent_));
+  if (!widget->isWindow()) widget->setVisible(control->visible_ && control->parent_);
+  widget->setEnabled(control->enabled_);
+  control->ApplyStyle();
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -59,26 +61,26 @@ void TControl::SetParent(TWinControl* parent) {
   }
   parent_ = parent;
   if (parent_) {
-    if (parent_->children_.empty() && parent_->ClientWidget())
-      parent_->ClientWidget()->installEventFilter(new AlignOnResize(parent_));
+    if (parent_->children_.empty() && ControlWidgets::ClientOf(parent_))
+      ControlWidgets::ClientOf(parent_)->installEventFilter(new AlignOnResize(parent_));
     parent_->children_.push_back(this);
   }
-  if (widget_) {
-    widget_->setParent(parent_ ? parent_->ClientWidget() : nullptr);
-    widget_->setVisible(visible_ && parent_);
+  if (impl_->widget) {
+    impl_->widget->setParent(parent_ ? ControlWidgets::ClientOf(parent_) : nullptr);
+    impl_->widget->setVisible(visible_ && parent_);
   }
   if (parent_) parent_->AlignControls();
 }
 
 void TControl::SetVisible(bool visible) {
   visible_ = visible;
-  if (widget_ && (parent_ || widget_->isWindow())) widget_->setVisible(visible);
+  if (impl_->widget && (parent_ || impl_->widget->isWindow())) impl_->widget->setVisible(visible);
   if (parent_) parent_->AlignControls();
 }
 
 void TControl::SetEnabled(bool enabled) {
   enabled_ = enabled;
-  if (widget_) widget_->setEnabled(enabled);
+  if (impl_->widget) impl_->widget->setEnabled(enabled);
 }
 
 void TControl::SetAlign(TAlign align) {
@@ -89,10 +91,10 @@ void TControl::SetAlign(TAlign align) {
 // A child reports where its parent's layout put it; a control without a
 // widget, and a window, answer from the fields (a form keeps them up to date
 // with what the window manager did).
-int TControl::Left() const { return widget_ && !widget_->isWindow() ? widget_->x() : left_; }
-int TControl::Top() const { return widget_ && !widget_->isWindow() ? widget_->y() : top_; }
-int TControl::Width() const { return widget_ && !widget_->isWindow() ? widget_->width() : width_; }
-int TControl::Height() const { return widget_ && !widget_->isWindow() ? widget_->height() : height_; }
+int TControl::Left() const { return impl_->widget && !impl_->widget->isWindow() ? impl_->widget->x() : left_; }
+int TControl::Top() const { return impl_->widget && !impl_->widget->isWindow() ? impl_->widget->y() : top_; }
+int TControl::Width() const { return impl_->widget && !impl_->widget->isWindow() ? impl_->widget->width() : width_; }
+int TControl::Height() const { return impl_->widget && !impl_->widget->isWindow() ? impl_->widget->height() : height_; }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   ChangeBounds(left, top, width, height, TBoundsChange::PositionAndSize);
@@ -104,7 +106,7 @@ void TControl::SetHeight(int height) { ChangeBounds(Left(), Top(), Width(), heig
 
 void TControl::ChangeBounds(int left, int top, int width, int height, TBoundsChange) {
   left_ = left, top_ = top, width_ = width, height_ = height;
-  if (widget_) widget_->setGeometry(left, top, width, height);
+  if (impl_->widget) impl_->widget->setGeometry(left, top, width, height);
 }
 
 void TControl::SetCursor(TCursor cursor) {
@@ -123,13 +125,13 @@ void TControl::SetFont(const TFont& font) {
 }
 
 void TControl::ApplyStyle() {
-  if (!widget_) return;
-  widget_->setCursor(ToQCursor(cursor_));
-  if (!font_.Name.empty() || font_.Height > 0) widget_->setFont(ToQFont(font_));
-  QPalette palette = widget_->palette();
+  if (!impl_->widget) return;
+  impl_->widget->setCursor(ToQCursor(cursor_));
+  if (!font_.Name.empty() || font_.Height > 0) impl_->widget->setFont(ToQFont(font_));
+  QPalette palette = impl_->widget->palette();
   palette.setColor(QPalette::Base, ToQColor(color_, QPalette::Base));
   palette.setColor(QPalette::Text, ToQColor(font_.Color, QPalette::Text));
-  widget_->setPalette(palette);
+  impl_->widget->setPalette(palette);
 }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
@@ -143,30 +145,31 @@ HWND TWinControl::Handle() {
   if (!handle_) {
     handle_ = win::RegisterWindow({.className = "TWinControl",
                                    .wndProc = [this](UINT msg, WPARAM w, LPARAM l) { return WndProc(msg, w, l); },
-                                   .widget = widget_});
+                                   .widget = impl_->widget});
   }
   return handle_;
 }
 
 void TWinControl::SetFocus() {
-  if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+  if (impl_->widget) impl_->widget->setFocus(Qt::OtherFocusReason);
 }
 
-bool TWinControl::Focused() const { return widget_ && widget_->hasFocus(); }
+bool TWinControl::Focused() const { return impl_->widget && impl_->widget->hasFocus(); }
 
-bool TWinControl::IsActiveControl() const { return widget_ && widget_->window()->focusWidget() == widget_; }
+bool TWinControl::IsActiveControl() const {
+  QWidget* widget = impl_->widget;
+  return widget && widget->window()->focusWidget() == widget;
+}
 
 LRESULT TWinControl::WndProc(UINT, WPARAM, LPARAM) { return 0; }
 
-QWidget* TWinControl::ClientWidget() const { return widget_; }
-
 void TWinControl::AlignControls() {
-  QWidget* client = ClientWidget();
+  QWidget* client = ControlWidgets::ClientOf(this);
   if (!client) return;
   QRect area = client->contentsRect();
   for (TControl* child : children_) {
-    if (!child->Visible() || !child->widget_) continue;
-    QWidget* w = child->widget_;
+    if (!child->Visible() || !child->impl_->widget) continue;
+    QWidget* w = child->impl_->widget;
     switch (child->Align()) {
       case alTop: {
         int h = std::max(w->sizeHint().height(), child->height_);
@@ -185,7 +188,7 @@ void TWinControl::AlignControls() {
     }
   }
   for (TControl* child : children_) {
-    if (child->Visible() && child->widget_ && child->Align() == alClient)
-      child->widget_->setGeometry(area);
+    if (child->Visible() && child->impl_->widget && child->Align() == alClient)
+      child->impl_->widget->setGeometry(area);
   }
 }

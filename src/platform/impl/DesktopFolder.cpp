@@ -45,12 +45,11 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// The value of a line "XDG_DESKTOP_DIR=\"...\"", unquoted and with its
-// backslash escapes undone, read as leniently as GLib reads it (blanks around
-// "=" are allowed); false when the line sets something else or its value is
-// not quoted.
-bool DesktopValue(const std::string& line, std::string& value) {
-  static const std::string key = "XDG_DESKTOP_DIR";
+// The value of a line "KEY=\"...\"", unquoted and with its backslash
+// escapes undone, read as leniently as GLib reads it (blanks around "=" are
+// allowed); false when the line sets something else or its value is not
+// quoted.
+bool UserDirValue(const std::string& line, const std::string& key, std::string& value) {
   std::size_t i = line.find_first_not_of(" \t");
   if (i == std::string::npos || line.compare(i, key.size(), key) != 0) return false;
   i = line.find_first_not_of(" \t", i + key.size());
@@ -69,11 +68,15 @@ bool DesktopValue(const std::string& line, std::string& value) {
 }  // namespace
 
 std::string DesktopDirFromUserDirs(const std::string& text, const std::string& home) {
+  return UserDirFromUserDirs(text, home, "XDG_DESKTOP_DIR");
+}
+
+std::string UserDirFromUserDirs(const std::string& text, const std::string& home, const std::string& key) {
   std::string found;
   std::istringstream lines(text);
   std::string line, value;
   while (std::getline(lines, line)) {
-    if (!DesktopValue(line, value)) continue;
+    if (!UserDirValue(line, key, value)) continue;
     if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)
       found = home + value.substr(5);
     else if (!value.empty() && value[0] == '/')
@@ -83,15 +86,17 @@ std::string DesktopDirFromUserDirs(const std::string& text, const std::string& h
   return found.empty() ? "" : WithoutTrailingSlashes(found);
 }
 
-std::string DesktopFolder() {
+std::string UserDir(const std::string& key, const std::string& fallback) {
   const std::string home = WithoutTrailingSlashes(paths::HomeFolder());
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const std::string configHome = config && *config == '/' ? config : home + "/.config";
   std::string text;
   files::ReadRegularFile(configHome + "/user-dirs.dirs", text);
-  const std::string named = DesktopDirFromUserDirs(text, home);
-  return named.empty() ? home + "/Desktop" : named;
+  const std::string named = UserDirFromUserDirs(text, home, key);
+  return named.empty() ? home + "/" + fallback : named;
 }
+
+std::string DesktopFolder() { return UserDir("XDG_DESKTOP_DIR", "Desktop"); }
 
 std::vector<Entry> ListFolder(const std::string& folder) {
   std::vector<Entry> entries;

@@ -31,6 +31,12 @@ int CellIndexAt(TPoint point, int rows);
 // (XDG_DESKTOP_DIR, "$HOME/..." or an absolute path, the last line that sets
 // it wins), without a trailing slash; "" when the text names none.
 std::string DesktopDirFromUserDirs(const std::string& text, const std::string& home);
+// The folder that the text names for key (XDG_PICTURES_DIR, ...), read as
+// for the desktop folder.
+std::string UserDirFromUserDirs(const std::string& text, const std::string& home, const std::string& key);
+// The user's folder for key now, as user-dirs.dirs names it, else
+// ~/fallback; without a trailing slash.
+std::string UserDir(const std::string& key, const std::string& fallback);
 // The user's desktop folder now: as $XDG_CONFIG_HOME/user-dirs.dirs (by
 // default ~/.config/user-dirs.dirs) names it, else ~/Desktop.
 std::string DesktopFolder();

@@ -11,15 +11,18 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "ControlWidgets.h"
 #include "Activation.h"
 #include "Drops.h"
 #include "FormEvents.h"
 #include "FormWindow.h"
+#include "KeyTaken.h"
 #include "MenuBarRows.h"
 #include "MenuWidgets.h"
 #include "Forms.h"
 #include "QuietTimer.h"
 #include "QtText.h"
+#include "ScaleMemory.h"
 #include "ScreenFit.h"
 #include "WindowRegistry.h"
 
@@ -146,7 +149,11 @@ bool FormWindow::EnterMenuBar(QObject* watched) {
   return true;
 }
 
-void FormWindow::KeyTakenByControl(const QKeyEvent* press) { keysDown_.erase(KeyIdOf(press)); }
+bool FormWindow::event(QEvent* event) {
+  if (event->type() != KeyTakenEvent::Kind()) return QWidget::event(event);
+  keysDown_.erase(KeyIdOf(static_cast<KeyTakenEvent*>(event)->Press()));
+  return true;
+}
 
 void FormWindow::NoteKeyDown(QObject* watched, const QKeyEvent* key) {
   auto* widget = qobject_cast<QWidget*>(watched);
@@ -203,11 +210,12 @@ int VirtualKeyOf(const QKeyEvent* event) {
   }
 }
 
-TForm::TForm(TComponent* owner) : TWinControl(owner) {
+TForm::TForm(TComponent* owner) : TWinControl(owner), impl_(std::make_unique<Impl>()) {
   visible_ = false;
   color_ = clBtnFace;
-  window_ = new FormWindow(this);
-  AttachWidget(window_);
+  impl_->window = new FormWindow(this);
+  ControlWidgets::Attach(this, impl_->window);
+  ControlWidgets::SetClient(this, impl_->window->Client());
 }
 
 TForm::~TForm() {
@@ -218,15 +226,13 @@ TForm::~TForm() {
 
 void TForm::SetCaption(const std::string& caption) {
   caption_ = caption;
-  if (window_) window_->setWindowTitle(qs(caption));
+  if (impl_->window) impl_->window->setWindowTitle(qs(caption));
 }
 
 void TForm::SetMenu(TMainMenu* menu) {
   menu_ = menu;
-  if (window_ && menu) MenuWidgets::ShowChildrenIn(menu->Items(), window_->MenuBar());
+  if (impl_->window && menu) MenuWidgets::ShowChildrenIn(menu->Items(), impl_->window->MenuBar());
 }
-
-QWidget* TForm::ClientWidget() const { return window_ ? window_->Client() : nullptr; }
 
 void TForm::ChangeBounds(int left, int top, int width, int height, TBoundsChange change) {
   left_ = left, top_ = top, width_ = width, height_ = height;
@@ -251,28 +257,29 @@ std::vector<ScreenRect> AvailableAreas() {
   return areas;
 }
 
-}  // namespace
-
 // Bounds set before the window is first on the screen are, as a rule, saved
 // bounds being restored: the screen they were saved on may be gone, smaller
 // or scaled since. The window goes where they say only if its title bar can
 // be grabbed there and it is no larger than the screen; otherwise it comes
 // up on the nearest screen, shrunk to it, and the fields take the mended
 // rectangle when it is first shown (until then they keep each setter's value,
-// since a caller sets one coordinate after the other). Bounds set later are
-// used as given.
+// since a caller sets one coordinate after the other). Bounds saved at
+// another display scale than now's must lie wholly on a screen to be kept.
+// Bounds set later are used as given.
 //
 // Where the compositor alone places windows (Wayland), a position is neither
 // set nor read: the fields keep the position they were given, so a position
 // saved in another session survives one under Wayland, and only the size is
 // fitted.
-ScreenRect TForm::FirstPlace() const {
-  const ScreenRect given{left_, top_, width_, height_};
-  if (!positionSet_) return given;
-  const ScreenRect fitted = FitOntoScreens(given, AvailableAreas());
+ScreenRect FirstPlace(const ScreenRect& given, bool positionSet) {
+  if (!positionSet) return given;
+  const ScreenRect fitted = FitOntoScreens(
+      given, AvailableAreas(), scale_memory::SameAsLastStart() ? FitRule::KeepReachable : FitRule::WhollyInside);
   if (!activation::OnWayland()) return fitted;
-  return {left_, top_, fitted.width, fitted.height};
+  return {given.left, given.top, fitted.width, fitted.height};
 }
+
+}  // namespace
 
 // The window system sizes a window without its frame, and the frame is known
 // only once the window manager has put the window on the screen. Until then
@@ -282,29 +289,29 @@ ScreenRect TForm::FirstPlace() const {
 // the outer rectangle. A window whose position was never set is not moved,
 // which leaves its place to the window manager.
 void TForm::PlaceWindow() {
-  if (!window_ || !boundsSet_) return;
+  if (!impl_->window || !boundsSet_) return;
   placing_ = true;
   const bool placeable = positionSet_ && !activation::OnWayland();
   if (!framed_) {
-    const ScreenRect first = FirstPlace();
-    if (placeable) window_->move(first.left, first.top);
-    window_->resize(std::max(1, first.width), std::max(1, first.height));
+    const ScreenRect first = FirstPlace({left_, top_, width_, height_}, positionSet_);
+    if (placeable) impl_->window->move(first.left, first.top);
+    impl_->window->resize(std::max(1, first.width), std::max(1, first.height));
   } else {
-    const QMargins frame = window_->windowHandle()->frameMargins();
+    const QMargins frame = impl_->window->windowHandle()->frameMargins();
     const QSize size(std::max(1, width_ - frame.left() - frame.right()),
                      std::max(1, height_ - frame.top() - frame.bottom()));
     if (placeable)
-      window_->setGeometry(QRect(QPoint(left_ + frame.left(), top_ + frame.top()), size));
+      impl_->window->setGeometry(QRect(QPoint(left_ + frame.left(), top_ + frame.top()), size));
     else
-      window_->resize(size);
+      impl_->window->resize(size);
   }
   placing_ = false;
 }
 
 void TForm::DoFramed() {
-  if (framed_ || !window_) return;
+  if (framed_ || !impl_->window) return;
   if (boundsSet_) {
-    const ScreenRect first = FirstPlace();
+    const ScreenRect first = FirstPlace({left_, top_, width_, height_}, positionSet_);
     left_ = first.left, top_ = first.top, width_ = first.width, height_ = first.height;
   }
   framed_ = true;
@@ -317,9 +324,9 @@ void TForm::DoFramed() {
 void TForm::DoWindowGeometryChanged() {
   // The page list keeps the window's bounds: a move is a change to save.
   quiet::NoteActivity();
-  if (!framed_ || placing_ || !window_ || !window_->windowHandle()) return;
-  const QMargins frame = window_->windowHandle()->frameMargins();
-  const QRect inner = window_->geometry();
+  if (!framed_ || placing_ || !impl_->window || !impl_->window->windowHandle()) return;
+  const QMargins frame = impl_->window->windowHandle()->frameMargins();
+  const QRect inner = impl_->window->geometry();
   // A Wayland client learns nothing of where its window is (Qt answers 0, 0),
   // so the position stays what it was given.
   if (!activation::OnWayland()) {
@@ -332,7 +339,7 @@ void TForm::DoWindowGeometryChanged() {
 
 void TForm::ApplyStyle() {
   TControl::ApplyStyle();
-  if (window_) window_->setPalette(QApplication::palette());
+  if (impl_->window) impl_->window->setPalette(QApplication::palette());
 }
 
 void TForm::Close() {
@@ -342,24 +349,33 @@ void TForm::Close() {
   if (OnClose) Application->Guard([&] { OnClose(this, action); });
   closing_ = false;
   if (action == caNone) return;
-  if (window_) {
+  if (impl_->window) {
     if (action == caMinimize) {
-      window_->showMinimized();
+      impl_->window->showMinimized();
       return;
     }
-    window_->hide();
+    impl_->window->hide();
   }
   visible_ = false;
   if (Application->MainForm() == this) Application->Terminate();
 }
 
 void TForm::BringToFront() {
-  if (!window_) return;
-  window_->raise();
-  window_->activateWindow();
+  if (!impl_->window) return;
+  impl_->window->raise();
+  impl_->window->activateWindow();
 }
 
-bool TForm::IsMinimized() const { return window_ && window_->isMinimized(); }
+bool TForm::IsMinimized() const { return impl_->window && impl_->window->isMinimized(); }
+
+void TForm::Announce(const std::string& text) {
+  // Qt tells a description change only when the text is new: the same
+  // notice twice in a row is told again.
+  FormWindow* window = impl_->window;
+  if (!window) return;
+  if (window->accessibleDescription() == qs(text)) window->setAccessibleDescription(QString());
+  window->setAccessibleDescription(qs(text));
+}
 
 void TForm::Dispatch(TMessage&) {}
 

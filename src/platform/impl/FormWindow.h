@@ -18,13 +18,12 @@ class FormWindow : public QWidget {
 
   QWidget* Client() const { return client_; }
   MenuBarRows* MenuBar();
-  // A control of this window took the press as a command of its own
-  // (Ctrl+Space in a list view): its release is then no command of the form,
-  // where the key alone may mean something else, as if it had gone down
-  // elsewhere.
-  void KeyTakenByControl(const QKeyEvent* press);
 
  protected:
+  // A control of this window took a press as a command of its own
+  // (KeyTakenEvent): its release is then no command of the form, as if the
+  // key had gone down elsewhere.
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -7,22 +7,29 @@
 // coming again; that choice lives in a file of our own, not in the data
 // files.
 //
+// On GNOME the box offers to make that shortcut, Shift+F10 starting
+// Pelomira, in GNOME's own keyboard settings; once there is one, the box has
+// nothing left to say and stays away.
+//
 // The box comes from the event loop, after the creation sequence, so the
 // start is not held up. The key that closes it is pressed in the box; its
-// release would reach the window as a shortcut (Escape minimises, Return
-// opens), so that one release is eaten.
+// release reaches the window, which takes a key that went down elsewhere as
+// no key, so Escape does not minimise it nor Return open an icon.
 #include "HotKeyNotice.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
 #include <cstdlib>
 
 #include "DialogHost.h"
+#include "Dialogs.h"
 #include "Forms.h"
+#include "GnomeShortcut.h"
 #include "QtDialogs.h"
 #include "QtText.h"
 
@@ -34,6 +41,20 @@ const char* const kText =
     "ウインドウを前面に出すには、デスクトップの設定で Pelomira を起動するショートカットキーを"
     "登録して下さい。起動中の Pelomira は、もう一度起動するとウインドウを前面に出します。";
 const char* const kDontShow = "次回から表示しない";
+const char* const kOffer = "\n\nGNOME の設定に、Shift+F10 で Pelomira を起動するショートカットを登録できます。";
+const char* const kRegister = "ショートカットを登録";
+const char* const kRegistered = "GNOME の設定に、Shift+F10 で Pelomira を起動するショートカットを登録しました。";
+const char* const kNotRegistered =
+    "ショートカットを登録できませんでした。\nGNOME の設定の「キーボード」で登録して下さい。";
+
+std::string OwnCommand() {
+  return gnome_shortcut::CommandFor(QCoreApplication::applicationFilePath().toStdString());
+}
+
+// The user asked for the shortcut: makes it, and says how that went.
+void Register() {
+  ShowMessage(gnome_shortcut::Add(OwnCommand()) ? kRegistered : kNotRegistered);
+}
 
 bool TurnedOff() {
   QFile file(qs(hotkey_notice::SettingsFile()));
@@ -73,19 +94,25 @@ void Show() {
 
 bool ShowNow() {
   if (TurnedOff()) return false;
-  // The answer is OK when "do not show again" was ticked.
-  const dialogs::DialogAnswer answer =
-      dialogs::Host().Run({"notice", "", "", kText, MB_ICONINFORMATION}, dialogs::Answer::Needed, [] {
-        QMessageBox box(QMessageBox::Information, qs(Application->Title), QString::fromUtf8(kText),
-                        QMessageBox::Ok, dialogs::DialogParent());
+  const bool offer = gnome_shortcut::Offerable();
+  if (offer && gnome_shortcut::Present(OwnCommand())) return false;
+  const std::string text = offer ? std::string(kText) + kOffer : kText;
+  // The answer is OK when "次回から表示しない" was ticked, and its result
+  // IDYES when the shortcut was asked for.
+  const dialogs::DialogAnswer answer = dialogs::Host().Run(
+      {"notice", "", "", text, MB_ICONINFORMATION | (offer ? MB_YESNO : MB_OK)}, dialogs::Answer::Needed, [&] {
+        QMessageBox box(QMessageBox::Information, qs(Application->Title), qs(text), QMessageBox::Ok,
+                        dialogs::DialogParent());
+        QPushButton* registering =
+            offer ? box.addButton(QString::fromUtf8(kRegister), QMessageBox::YesRole) : nullptr;
         auto* dontShow = new QCheckBox(QString::fromUtf8(kDontShow), &box);
         box.setCheckBox(dontShow);
-        // The key that closes the box comes up over the window, which takes
-        // it as no key: it went down in the box.
         box.exec();
-        return dontShow->isChecked() ? dialogs::DialogAnswer::Ok() : dialogs::DialogAnswer::Cancel();
+        const bool asked = registering && box.clickedButton() == registering;
+        return dialogs::DialogAnswer{.ok = dontShow->isChecked(), .result = asked ? IDYES : IDOK};
       });
   if (answer.ok) TurnOff();
+  if (offer && answer.result == IDYES) Register();
   return true;
 }
 

@@ -12,7 +12,11 @@ void Show();
 
 // The box itself, now: shown through the dialog host (kind "notice"); an
 // answer that confirms stands for "次回から表示しない" ticked, which is
-// kept in the program's own settings folder. False when it was not shown.
+// kept in the program's own settings folder. On GNOME the box offers
+// "ショートカットを登録" (flags MB_YESNO; the answer's result IDYES takes
+// it), which adds a GNOME shortcut that starts the program and tells how
+// that went in a message. False when it was not shown: turned off, or a
+// GNOME shortcut starts the program already.
 bool ShowNow();
 
 // The file that remembers that the notice is not wanted:

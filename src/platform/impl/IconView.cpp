@@ -28,9 +28,10 @@
 #include <utility>
 
 #include "Accessibility.h"
-#include "FormWindow.h"
 #include "Forms.h"
 #include "IconNavigation.h"
+#include "KeyTaken.h"
+#include "ListViewImpl.h"
 #include "Images.h"
 #include "QtText.h"
 
@@ -94,7 +95,7 @@ IconView::IconView(TListView* model) : model_(model), geometry_(font()) {
 }
 
 IconView::~IconView() {
-  if (model_) model_->view_ = nullptr;
+  if (model_) TListView::Impl::ViewGone(model_);
 }
 
 void IconView::Detach() {
@@ -143,6 +144,12 @@ void IconView::AllItemsRemoved() {
 QPoint IconView::Offset() const { return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()); }
 
 void IconView::CaptionChanged(TListItem* item) { geometry_.CaptionChanged(item->Index()); }
+
+void IconView::ItemAdded(TListItem* item) { accessibility::ItemAdded(this, item); }
+void IconView::ItemRenamed(TListItem* item) { accessibility::ItemRenamed(this, item); }
+void IconView::ItemSelectionChanged(TListItem* item) { accessibility::ItemSelectionChanged(this, item); }
+void IconView::ItemFocusChanged(TListItem* item) { accessibility::ItemFocusChanged(this, item); }
+void IconView::ItemDescriptionChanged(TListItem* item) { accessibility::ItemDescriptionChanged(this, item); }
 
 void IconView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
@@ -255,7 +262,7 @@ void IconView::DrawItem(QPainter& painter, const TListItem& item, bool showSelec
 void IconView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   if (!model_) return;
-  model_->SetGridArea(viewport()->width(), viewport()->height());
+  TListView::Impl::SetGridArea(model_, viewport()->width(), viewport()->height());
   UpdateScrollBars();
   if (editor_.IsOpen()) PlaceEditor();
 }
@@ -578,7 +585,8 @@ bool IconView::NavigationKey(QKeyEvent* event) {
   if (key == Qt::Key_Space && modifiers == Qt::ControlModifier) {
     // The release of this Space must not also open the selection, as Space
     // alone does at the window.
-    if (auto* form = dynamic_cast<FormWindow*>(window())) form->KeyTakenByControl(event);
+    KeyTakenEvent taken(event);
+    QCoreApplication::sendEvent(window(), &taken);
     if (TListItem* focused = model_->ItemFocused()) {
       focused->SetSelected(!focused->Selected());
       anchor_ = focused;

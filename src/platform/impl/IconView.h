@@ -48,6 +48,13 @@ class IconView : public QAbstractScrollArea {
   TListItem* ItemAt(QPoint content, bool* onCaption = nullptr) const;
   // The item's caption has changed: it is laid out again when next asked for.
   void CaptionChanged(TListItem* item);
+  // The model's changes that a screen reader is told of, once the model
+  // holds them.
+  void ItemAdded(TListItem* item);
+  void ItemRenamed(TListItem* item);
+  void ItemSelectionChanged(TListItem* item);
+  void ItemFocusChanged(TListItem* item);
+  void ItemDescriptionChanged(TListItem* item);
 
   // For assistive technology: the model (null once detached), an item's box
   // in global screen coordinates, the item at a global point, and the three

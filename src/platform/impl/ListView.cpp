@@ -8,19 +8,20 @@
 // (every style draws icons), small images, and columns (kept, never drawn).
 #include <algorithm>
 
-#include "Accessibility.h"
+#include "ControlWidgets.h"
 #include "ComCtrls.h"
 #include "IconGrid.h"
 #include "IconView.h"
+#include "ListViewImpl.h"
 
 int TListItem::Left() const { return left_; }
 int TListItem::Top() const { return top_; }
 
 void TListItem::SetCaption(const std::string& caption) {
   caption_ = caption;
-  if (owner_->view_) owner_->view_->CaptionChanged(this);
+  if (owner_->impl_->view) owner_->impl_->view->CaptionChanged(this);
   owner_->Changed();
-  if (owner_->view_) accessibility::ItemRenamed(owner_->view_, this);
+  if (owner_->impl_->view) owner_->impl_->view->ItemRenamed(this);
 }
 
 void TListItem::SetLeft(int x) { SetPosition(x, top_); }
@@ -49,7 +50,7 @@ void TListItem::SetDimmed(bool dimmed) {
   if (dimmed_ == dimmed) return;
   dimmed_ = dimmed;
   owner_->Changed();
-  if (owner_->view_) accessibility::ItemDescriptionChanged(owner_->view_, this);
+  if (owner_->impl_->view) owner_->impl_->view->ItemDescriptionChanged(this);
 }
 
 void TListItem::SetFocused(bool focused) {
@@ -63,27 +64,27 @@ void TListItem::SetFocused(bool focused) {
     current = nullptr;
   }
   owner_->Changed();
-  if (focused && owner_->view_) accessibility::ItemFocusChanged(owner_->view_, this);
+  if (focused && owner_->impl_->view) owner_->impl_->view->ItemFocusChanged(this);
 }
 
 TListItem* TListItems::Add() {
   auto item = std::unique_ptr<TListItem>(new TListItem(owner_));
   item->index_ = Count();
-  TPoint cell = owner_->grid_->NextFreeCell();
+  TPoint cell = owner_->impl_->grid.NextFreeCell();
   item->left_ = cell.x;
   item->top_ = cell.y;
-  owner_->grid_->Occupy(cell.x, cell.y, +1);
+  owner_->impl_->grid.Occupy(cell.x, cell.y, +1);
   items_.push_back(std::move(item));
   owner_->Changed();
-  if (owner_->view_) accessibility::ItemAdded(owner_->view_, items_.back().get());
+  if (owner_->impl_->view) owner_->impl_->view->ItemAdded(items_.back().get());
   return items_.back().get();
 }
 
 void TListItems::Delete(int i) {
   if (i < 0 || i >= Count()) return;
   TListItem* item = Item(i);
-  if (owner_->view_) owner_->view_->ItemRemoved(item);
-  owner_->grid_->Occupy(item->left_, item->top_, -1);
+  if (owner_->impl_->view) owner_->impl_->view->ItemRemoved(item);
+  owner_->impl_->grid.Occupy(item->left_, item->top_, -1);
   if (item->selected_) --owner_->selCount_;
   if (owner_->focusedItem_ == item) owner_->focusedItem_ = nullptr;
   items_.erase(items_.begin() + i);
@@ -92,9 +93,9 @@ void TListItems::Delete(int i) {
 }
 
 void TListItems::Clear() {
-  if (owner_->view_) owner_->view_->AllItemsRemoved();
+  if (owner_->impl_->view) owner_->impl_->view->AllItemsRemoved();
   items_.clear();
-  owner_->grid_->Clear();
+  owner_->impl_->grid.Clear();
   owner_->selCount_ = 0;
   owner_->focusedItem_ = nullptr;
   owner_->Changed();
@@ -108,16 +109,16 @@ void TListItems::EndUpdate() {
 
 static_assert(TListView::GridWidth == IconGrid::CellWidth && TListView::GridHeight == IconGrid::CellHeight);
 
-TListView::TListView(TComponent* owner) : TWinControl(owner), items_(this), grid_(std::make_unique<IconGrid>()) {
-  grid_->SetColumns(IconGrid::ColumnsFor(areaWidth_));
-  view_ = new IconView(this);
-  AttachWidget(view_);
+TListView::TListView(TComponent* owner) : TWinControl(owner), items_(this), impl_(std::make_unique<Impl>()) {
+  impl_->grid.SetColumns(IconGrid::ColumnsFor(areaWidth_));
+  impl_->view = new IconView(this);
+  ControlWidgets::Attach(this, impl_->view);
 }
 
 TListView::~TListView() {
   // The widget outlives this object by a moment (the base class deletes it);
   // it must not call back into a half-destroyed model.
-  if (view_) view_->Detach();
+  if (impl_->view) impl_->view->Detach();
   if (largeImages_) largeImages_->Unsubscribe(this);
 }
 
@@ -139,8 +140,8 @@ void TListView::ClearSelection() {
   }
   selCount_ = 0;
   Changed();
-  if (view_)
-    for (TListItem* item : deselected) accessibility::ItemSelectionChanged(view_, item);
+  if (impl_->view)
+    for (TListItem* item : deselected) impl_->view->ItemSelectionChanged(item);
 }
 
 TListItem* TListView::ItemFocused() const { return focusedItem_; }
@@ -163,21 +164,21 @@ void TListView::SetLargeImages(TImageList* images) {
 void TListView::Arrange(TListArrangement code) {
   if (code != arAlignLeft) return;
   const int rows = IconGrid::RowsFor(areaHeight_);
-  grid_->Clear();
+  impl_->grid.Clear();
   for (const auto& item : items_.items_) {
     const TPoint cell = IconGrid::ColumnMajorCell(item->index_, rows);
     item->left_ = cell.x;
     item->top_ = cell.y;
-    grid_->Occupy(item->left_, item->top_, +1);
+    impl_->grid.Occupy(item->left_, item->top_, +1);
   }
   Changed();
 }
 
 void TListView::EditCaption(TListItem* item) {
-  if (view_ && item) view_->BeginEdit(item);
+  if (impl_->view && item) impl_->view->BeginEdit(item);
 }
 
-bool TListView::IsEditing() const { return view_ && view_->IsEditing(); }
+bool TListView::IsEditing() const { return impl_->view && impl_->view->IsEditing(); }
 
 LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -188,12 +189,12 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case LVM_GETITEMCOUNT:
       return items_.Count();
     case WM_CONTEXTMENU:
-      if (!view_) return 0;
+      if (!impl_->view) return 0;
       if (lParam == -1) {
-        view_->ShowMenuFromKeyboard();
+        impl_->view->ShowMenuFromKeyboard();
       } else {
         const auto x = static_cast<SHORT>(lParam & 0xffff), y = static_cast<SHORT>((lParam >> 16) & 0xffff);
-        view_->ShowMenuAt(x, y);
+        impl_->view->ShowMenuAt(x, y);
       }
       return 0;
     case LVM_SETIMAGELIST: {
@@ -210,12 +211,12 @@ LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TListView::SetGridArea(int width, int height) {
   areaWidth_ = width;
   areaHeight_ = height;
-  grid_->SetColumns(IconGrid::ColumnsFor(width));
+  impl_->grid.SetColumns(IconGrid::ColumnsFor(width));
 }
 
 void TListView::ItemMoved(TListItem* item, int oldLeft, int oldTop) {
-  grid_->Occupy(oldLeft, oldTop, -1);
-  grid_->Occupy(item->left_, item->top_, +1);
+  impl_->grid.Occupy(oldLeft, oldTop, -1);
+  impl_->grid.Occupy(item->left_, item->top_, +1);
   Changed();
 }
 
@@ -237,13 +238,13 @@ void TListView::SelectionChanged(TListItem* item) {
     --selCount_;
   }
   Changed();
-  if (!view_) return;
-  if (dropped) accessibility::ItemSelectionChanged(view_, dropped);
-  accessibility::ItemSelectionChanged(view_, item);
+  if (!impl_->view) return;
+  if (dropped) impl_->view->ItemSelectionChanged(dropped);
+  impl_->view->ItemSelectionChanged(item);
 }
 
 void TListView::Changed() {
-  if (view_ && updating_ == 0) view_->ModelChanged();
+  if (impl_->view && updating_ == 0) impl_->view->ModelChanged();
 }
 
 void TListView::Renumber(int from) {

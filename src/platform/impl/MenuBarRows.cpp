@@ -5,21 +5,44 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
-// Every row but the first leaves the Alt key alone: otherwise each row
-// would take the keyboard at once when Alt is released.
-class NoAltNavigation : public QProxyStyle {
+// How a row draws and takes keys, on top of the application's style.
+//
+// The menu that has the keyboard (after Alt or F10, or moving along the row
+// with the arrows) is drawn as an open menu is: styles such as Fusion mark a
+// menu bar's current menu only while it is open, so a keyboard user would
+// not see where the keyboard is. A menu under the mouse is left as the style
+// draws it (the row does not have the keyboard then).
+//
+// Every row but the first leaves the Alt key alone: otherwise each row would
+// take the keyboard at once when Alt is released.
+class RowStyle : public QProxyStyle {
  public:
-  using QProxyStyle::QProxyStyle;
+  explicit RowStyle(bool altNavigation) : altNavigation_(altNavigation) {}
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* returnData) const override {
-    if (hint == SH_MenuBar_AltKeyNavigation) return 0;
+    if (hint == SH_MenuBar_AltKeyNavigation && !altNavigation_) return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_MenuBarItem && widget && widget->hasFocus() && (option->state & State_Selected)) {
+      if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+        QStyleOptionMenuItem marked = *item;
+        marked.state |= State_Sunken;
+        return QProxyStyle::drawControl(element, &marked, painter, widget);
+      }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+
+ private:
+  bool altNavigation_;
 };
 
 void SetActions(QMenuBar* bar, const std::vector<QAction*>& actions) {
@@ -131,11 +154,9 @@ void MenuBarRows::Relayout() {
   const size_t before = rows_.size();
   while (rows_.size() < parts.size()) {
     auto* row = new QMenuBar(this);
-    if (!rows_.empty()) {
-      auto* style = new NoAltNavigation;
-      style->setParent(row);
-      row->setStyle(style);
-    }
+    auto* style = new RowStyle(rows_.empty());
+    style->setParent(row);
+    row->setStyle(style);
     row->installEventFilter(this);
     layout_->addWidget(row);
     rows_.push_back(row);

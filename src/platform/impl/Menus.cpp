@@ -10,19 +10,47 @@
 #include "MenuWidgets.h"
 #include "QtText.h"
 
-TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(new QAction) {
-  QObject::connect(action_, &QAction::triggered, [this] {
+TMenuItem::Impl::Impl(TMenuItem* item) : action(new QAction), item(item) {
+  QObject::connect(action, &QAction::triggered, [item] {
     // The handler decides about the check mark, not the click.
-    action_->setChecked(checked_);
-    Click();
+    item->impl_->action->setChecked(item->checked_);
+    item->Click();
   });
 }
+
+TMenuItem::Impl::~Impl() {
+  delete subMenu;
+  delete action;
+}
+
+QMenu* TMenuItem::Impl::SubMenu() {
+  if (!subMenu) {
+    subMenu = new QMenu;
+    action->setMenu(subMenu);
+    // An item with children is clicked when its submenu opens, so that its
+    // handler can bring the children up to date first.
+    QObject::connect(subMenu, &QMenu::aboutToShow, [owner = item] { owner->Click(); });
+  }
+  return subMenu;
+}
+
+QWidget* TMenuItem::Impl::ChildHost() const { return host ? host : subMenu; }
+
+void TMenuItem::Impl::ShowChildrenIn(TMenuItem* item, QWidget* host) {
+  QWidget* old = item->impl_->ChildHost();
+  for (TMenuItem* child : item->items_) {
+    if (old) old->removeAction(child->impl_->action);
+    host->addAction(child->impl_->action);
+  }
+  item->impl_->host = host;
+  QObject::connect(host, &QObject::destroyed, item->impl_->action, [item] { item->impl_->host = nullptr; });
+}
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>(this)) {}
 
 TMenuItem::~TMenuItem() {
   if (parent_) parent_->Detach(this);
   for (TMenuItem* child : items_) child->parent_ = nullptr;
-  delete subMenu_;
-  delete action_;
 }
 
 void TMenuItem::SetCaption(const std::string& caption) {
@@ -51,28 +79,21 @@ void TMenuItem::SetCaptionHasMnemonic(bool hasMnemonic) {
 }
 
 void TMenuItem::SyncAction() {
-  action_->setSeparator(IsLine());
+  QAction* action = impl_->action;
+  action->setSeparator(IsLine());
   // A separator with a text is drawn as a titled section by some styles.
   QString text = IsLine() ? QString() : qs(caption_);
   if (!captionHasMnemonic_) text.replace(QLatin1Char('&'), QLatin1String("&&"));
-  action_->setText(text);
+  action->setText(text);
   // Only a checked item shows a check box, as in a classic Windows menu.
-  action_->setCheckable(checked_);
-  action_->setChecked(checked_);
-  action_->setEnabled(enabled_);
-  action_->setVisible(visible_);
+  action->setCheckable(checked_);
+  action->setChecked(checked_);
+  action->setEnabled(enabled_);
+  action->setVisible(visible_);
 }
 
 void TMenuItem::Click() {
   if (OnClick && enabled_) Application->Guard([this] { OnClick(this); });
-}
-
-QMenu* TMenuItem::SubMenu() {
-  if (!subMenu_) {
-    subMenu_ = new QMenu;
-    action_->setMenu(subMenu_);
-  }
-  return subMenu_;
 }
 
 void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
@@ -84,11 +105,11 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
 }
 
 void TMenuItem::Attach(int index, TMenuItem* item) {
-  QWidget* host = host_ ? host_ : SubMenu();
-  QAction* before = index < Count() ? items_[static_cast<size_t>(index)]->action_ : nullptr;
+  QWidget* host = impl_->host ? impl_->host : impl_->SubMenu();
+  QAction* before = index < Count() ? items_[static_cast<size_t>(index)]->impl_->action : nullptr;
   items_.insert(items_.begin() + index, item);
   item->parent_ = this;
-  host->insertAction(before, item->action_);
+  host->insertAction(before, item->impl_->action);
 }
 
 void TMenuItem::Delete(int index) {
@@ -101,23 +122,12 @@ void TMenuItem::Detach(TMenuItem* item) {
   if (it == items_.end()) return;
   items_.erase(it);
   item->parent_ = nullptr;
-  QWidget* host = host_ ? host_ : subMenu_;
-  if (host) host->removeAction(item->action_);
+  if (QWidget* host = impl_->ChildHost()) host->removeAction(item->impl_->action);
 }
 
 int TMenuItem::IndexOf(const TMenuItem* item) const {
   auto it = std::find(items_.begin(), items_.end(), item);
   return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
-}
-
-void TMenuItem::ShowChildrenIn(QWidget* host) {
-  QWidget* old = host_ ? host_ : subMenu_;
-  for (TMenuItem* child : items_) {
-    if (old) old->removeAction(child->action_);
-    host->addAction(child->action_);
-  }
-  host_ = host;
-  QObject::connect(host, &QObject::destroyed, action_, [this] { host_ = nullptr; });
 }
 
 TMenu::TMenu(TComponent* owner) : TComponent(owner), root_(new TMenuItem(this)) {}

@@ -77,17 +77,18 @@ struct QuietTimers : QObject {
   static bool RunNow();
 };
 
-struct TQuietTimer::Wait {
+struct TQuietTimer::Impl {
   QTimer timer;
+  static QTimer& TimerOf(TQuietTimer* t) { return t->impl_->timer; }
 };
 
 void QuietTimers::Restart(TQuietTimer* t) {
-  if (t->enabled_ && !platform::TheWorld().QuietMomentsHeld()) t->wait_->timer.start(t->interval_);
+  if (t->Enabled() && !platform::TheWorld().QuietMomentsHeld()) TQuietTimer::Impl::TimerOf(t).start(t->Interval());
 }
 
 // Runs the timer's OnQuiet now, unless it must wait; true when it ran.
 bool QuietTimers::Run(TQuietTimer* t) {
-  if (!t->enabled_ || Busy()) return false;
+  if (!t->Enabled() || Busy()) return false;
   platform::World& world = platform::TheWorld();
   world.QuietMomentBegins();
   gQuietRuns = true;
@@ -100,9 +101,9 @@ bool QuietTimers::Run(TQuietTimer* t) {
   return true;
 }
 
-TQuietTimer::TQuietTimer(TComponent* owner) : TComponent(owner), wait_(std::make_unique<Wait>()) {
-  wait_->timer.setSingleShot(true);
-  QObject::connect(&wait_->timer, &QTimer::timeout, [this] {
+TQuietTimer::TQuietTimer(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {
+  impl_->timer.setSingleShot(true);
+  QObject::connect(&impl_->timer, &QTimer::timeout, [this] {
     if (!QuietTimers::Run(this)) QuietTimers::Restart(this);
   });
   QuietTimers::Get().timers.push_back(this);
@@ -115,13 +116,13 @@ TQuietTimer::~TQuietTimer() {
 
 void TQuietTimer::SetInterval(int milliseconds) {
   interval_ = std::max(0, milliseconds);
-  if (wait_->timer.isActive()) wait_->timer.start(interval_);
+  if (impl_->timer.isActive()) impl_->timer.start(interval_);
 }
 
 void TQuietTimer::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (!enabled) {
-    wait_->timer.stop();
+    impl_->timer.stop();
     return;
   }
   QuietTimers::Get().Watch();
@@ -129,13 +130,13 @@ void TQuietTimer::SetEnabled(bool enabled) {
 }
 
 void QuietTimers::Hold() {
-  for (TQuietTimer* t : Get().timers) t->wait_->timer.stop();
+  for (TQuietTimer* t : Get().timers) TQuietTimer::Impl::TimerOf(t).stop();
 }
 
 bool QuietTimers::RunNow() {
   for (TQuietTimer* t : std::vector<TQuietTimer*>(Get().timers)) {
-    if (!t->enabled_) continue;
-    t->wait_->timer.stop();
+    if (!t->Enabled()) continue;
+    TQuietTimer::Impl::TimerOf(t).stop();
     return Run(t);
   }
   return false;

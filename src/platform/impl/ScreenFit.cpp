@@ -32,7 +32,7 @@ bool TitleBarReachable(const ScreenRect& window, const ScreenRect& area) {
 
 }  // namespace
 
-ScreenRect FitOntoScreens(const ScreenRect& saved, const std::vector<ScreenRect>& areas) {
+ScreenRect FitOntoScreens(const ScreenRect& saved, const std::vector<ScreenRect>& areas, FitRule rule) {
   std::vector<ScreenRect> usable;
   for (const ScreenRect& area : areas)
     if (area.width > 0 && area.height > 0) usable.push_back(area);
@@ -43,7 +43,10 @@ ScreenRect FitOntoScreens(const ScreenRect& saved, const std::vector<ScreenRect>
     if (TitleBarReachable(saved, area) &&
         (!target || TitleBandColumns(saved, area) > TitleBandColumns(saved, *target)))
       target = &area;
-  if (target && saved.width <= target->width && saved.height <= target->height) return saved;
+  if (target && saved.width <= target->width && saved.height <= target->height &&
+      (rule == FitRule::KeepReachable || (saved.left >= target->left && Right(saved) <= Right(*target) &&
+                                          Bottom(saved) <= Bottom(*target))))
+    return saved;
   if (!target) {
     const Long x = saved.left + Long{saved.width} / 2, y = saved.top + Long{saved.height} / 2;
     target = &usable.front();

@@ -28,13 +28,23 @@ struct ScreenRect {
 constexpr int kTitleBandHeight = 20;
 constexpr int kTitleBandWidth = 100;
 
+// How a saved rectangle is taken. One saved at the display scale of now is
+// where the user left it: it is kept while its title bar can be grabbed
+// (KeepReachable). One saved at another scale, or at a scale not known, is
+// in units of another size, so that a window that fitted then may hang
+// off the screen now: it is kept only where it lies wholly on one area
+// (WhollyInside).
+enum class FitRule { KeepReachable, WhollyInside };
+
 // The rectangle a window saved at saved is restored to, on screens with these
 // available areas (areas without size count as none). A window whose title
 // bar can be grabbed on some area and that is no larger than that area comes
-// back exactly as saved, even when part of it is off the screen. Any other
+// back exactly as saved, even when part of it is off the screen (with
+// WhollyInside: only when all of it lies on that area). Any other
 // window goes to the area that holds most of its title bar, or, when none
 // can, to the area nearest to the window's centre (the first of equally near
 // ones); it is shrunk to that area where it is larger, and moved the least
 // distance that puts it wholly inside. A fitted rectangle fits: fitting it
 // again leaves it. With no areas the saved rectangle is kept.
-ScreenRect FitOntoScreens(const ScreenRect& saved, const std::vector<ScreenRect>& areas);
+ScreenRect FitOntoScreens(const ScreenRect& saved, const std::vector<ScreenRect>& areas,
+                          FitRule rule = FitRule::KeepReachable);

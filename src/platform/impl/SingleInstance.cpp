@@ -21,6 +21,7 @@
 #include <string>
 #include <utility>
 
+#include "Autostart.h"
 #include "Handles.h"
 #include "InstanceChannel.h"
 #include "Paths.h"
@@ -125,6 +126,13 @@ BOOL ShowMutexHolderWindow(LPCSTR name) {
     const char* value = std::getenv(name);
     return std::string(value ? value : "");
   };
+  // A start at login that finds a copy running (one the user started, or a
+  // session that starts its programs twice) leaves its window where it is:
+  // the user did not ask for it.
+  if (StartedAtLogin()) {
+    SetLastErrorValue(ERROR_SUCCESS);
+    return TRUE;
+  }
   const std::string lock = LockPath(name ? name : "");
   if (lock.empty()) {
     SetLastErrorValue(ERROR_FILE_NOT_FOUND);

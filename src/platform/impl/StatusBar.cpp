@@ -1,9 +1,11 @@
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <qdrawutil.h>
 
 #include <algorithm>
 
+#include "ControlWidgets.h"
 #include "Accessibility.h"
 #include "ComCtrls.h"
 #include "QtText.h"
@@ -21,10 +23,7 @@ constexpr int kTopMargin = 2;
 void TStatusPanel::SetText(const std::string& text) {
   if (text == text_) return;
   text_ = text;
-  owner_->Changed();
-  if (!owner_->bar_) return;
-  for (int i = 0; i < owner_->PanelCount(); ++i)
-    if (owner_->Panel(i) == this) accessibility::PanelTextChanged(owner_->bar_, i);
+  owner_->PanelTextChanged(this);
 }
 
 void TStatusPanel::SetWidth(int width) {
@@ -37,15 +36,21 @@ void TStatusPanel::SetAlignment(TAlignment alignment) {
   owner_->Changed();
 }
 
-TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
+// The widget belongs to the widget tree and may go first, with its window:
+// the bar keeps a guarded pointer and stops talking to it then.
+struct TStatusBar::Impl {
+  QPointer<StatusBarWidget> widget;
+};
+
+TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner), impl_(std::make_unique<Impl>()) {
   // A status bar sits at the bottom of its form unless told otherwise.
   align_ = alBottom;
-  bar_ = new StatusBarWidget(this);
-  AttachWidget(bar_);
+  impl_->widget = new StatusBarWidget(this);
+  ControlWidgets::Attach(this, impl_->widget);
 }
 
 TStatusBar::~TStatusBar() {
-  if (bar_) bar_->Detach();
+  if (impl_->widget) impl_->widget->Detach();
 }
 
 TStatusPanel* TStatusBar::AddPanel() {
@@ -55,13 +60,22 @@ TStatusPanel* TStatusBar::AddPanel() {
 }
 
 void TStatusBar::Changed() {
-  if (bar_) bar_->update();
+  if (impl_->widget) impl_->widget->update();
+}
+
+void TStatusBar::PanelTextChanged(const TStatusPanel* panel) {
+  Changed();
+  if (!impl_->widget) return;
+  for (int i = 0; i < PanelCount(); ++i)
+    if (Panel(i) == panel) impl_->widget->PanelTextChanged(i);
 }
 
 StatusBarWidget::StatusBarWidget(TStatusBar* bar) : bar_(bar) {
   accessibility::Install();
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
+
+void StatusBarWidget::PanelTextChanged(int i) { accessibility::PanelTextChanged(this, i); }
 
 QSize StatusBarWidget::sizeHint() const {
   return QSize(200, std::max(19, fontMetrics().height() + 6));

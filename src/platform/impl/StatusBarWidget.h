@@ -20,6 +20,8 @@ class StatusBarWidget : public QWidget {
   QRect PanelRect(int i) const;
   // The bar is going away; the widget stops reading its panels.
   void Detach() { bar_ = nullptr; }
+  // Panel i's text changed: a screen reader hears the new text.
+  void PanelTextChanged(int i);
   // The bar whose panels the widget shows, or null once detached.
   TStatusBar* Bar() const { return bar_; }
 

@@ -1,10 +1,11 @@
 // The tab control's model: its captions, its current tab and its settings.
 // Programmatic changes show at once and raise no events; only a tab the user
 // picks raises OnChanging and OnChange.
+#include "ControlWidgets.h"
 #include "ComCtrls.h"
 #include "Forms.h"
 #include "SysUtils.h"
-#include "TabStrip.h"
+#include "TabControlEvents.h"
 
 void TTabs::Put(int i, const std::string& caption) {
   if (i < 0 || i >= Count()) return;
@@ -43,24 +44,23 @@ void TTabs::Clear() {
   owner_->TabsChanged();
 }
 
-TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), tabs_(this) {
-  strip_ = new TabStrip(this);
-  AttachWidget(strip_);
+TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), tabs_(this), impl_(std::make_unique<Impl>()) {
+  impl_->strip = new TabStrip(this);
+  ControlWidgets::Attach(this, impl_->strip);
+  ControlWidgets::SetClient(this, impl_->strip->Client());
 }
 
 TTabControl::~TTabControl() {
   // The widget outlives this destructor by a little (TControl deletes it);
   // events it gets while going must not reach a half-destroyed control.
-  if (strip_) strip_->Detach();
+  if (impl_->strip) impl_->strip->Detach();
 }
-
-QWidget* TTabControl::ClientWidget() const { return strip_ ? strip_->Client() : nullptr; }
 
 void TTabs::EndUpdate() {
   if (updating_ == 0 || --updating_ > 0 || !changed_) return;
   changed_ = false;
   owner_->TabsChanged();
-  if (owner_->strip_) owner_->strip_->CurrentChanged();
+  if (owner_->impl_->strip) owner_->impl_->strip->CurrentChanged();
 }
 
 void TTabControl::TabsChanged() {
@@ -68,7 +68,7 @@ void TTabControl::TabsChanged() {
     tabs_.changed_ = true;
     return;
   }
-  if (strip_) strip_->TabsChanged();
+  if (impl_->strip) impl_->strip->TabsChanged();
 }
 
 void TTabControl::SetTabIndex(int index) {
@@ -78,31 +78,31 @@ void TTabControl::SetTabIndex(int index) {
     tabs_.changed_ = true;
     return;
   }
-  if (strip_) strip_->CurrentChanged();
+  if (impl_->strip) impl_->strip->CurrentChanged();
 }
 
 void TTabControl::SetMultiLine(bool on) {
   multiLine_ = on;
-  if (strip_) strip_->SettingsChanged();
+  if (impl_->strip) impl_->strip->SettingsChanged();
 }
 
 void TTabControl::SetHotTrack(bool on) {
   hotTrack_ = on;
-  if (strip_) strip_->SettingsChanged();
+  if (impl_->strip) impl_->strip->SettingsChanged();
 }
 
 void TTabControl::SetTabPosition(TTabPosition position) {
   if (position == tpBottom && style_ != tsTabs)
     throw EInvalidOperation("Tab control style must be tsTabs when TabPosition is tpBottom");
   position_ = position;
-  if (strip_) strip_->SettingsChanged();
+  if (impl_->strip) impl_->strip->SettingsChanged();
 }
 
 void TTabControl::SetStyle(TTabStyle style) {
   if (style != tsTabs && position_ == tpBottom)
     throw EInvalidOperation("Tab control style must be tsTabs when TabPosition is tpBottom");
   style_ = style;
-  if (strip_) strip_->SettingsChanged();
+  if (impl_->strip) impl_->strip->SettingsChanged();
 }
 
 void TTabControl::UserSelect(int index) {
@@ -112,6 +112,6 @@ void TTabControl::UserSelect(int index) {
   // OnChanging may have changed the tabs; the pick must still name a tab.
   if (!allow || index >= tabs_.Count()) return;
   tabIndex_ = index;
-  if (strip_) strip_->CurrentChanged();
+  if (impl_->strip) impl_->strip->CurrentChanged();
   if (OnChange) Application->Guard([&] { OnChange(this); });
 }

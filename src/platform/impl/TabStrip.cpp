@@ -12,6 +12,7 @@
 #include "Accessibility.h"
 #include "ComCtrls.h"
 #include "QtText.h"
+#include "TabControlEvents.h"
 
 namespace {
 // A caption has this much room on either side, as on a Windows tab.
@@ -241,7 +242,7 @@ void TabStrip::mousePressEvent(QMouseEvent* event) {
   if (RightArrowRect().contains(pos)) return ScrollBy(1);
   int index = TabAt(pos);
   // The handlers may change the tabs; nothing here touches the strip after.
-  if (index >= 0) control_->UserSelect(index);
+  if (index >= 0) TabControlEvents::UserSelect(control_, index);
 }
 
 void TabStrip::SetHot(int index) {
@@ -283,7 +284,7 @@ void TabStrip::Step(int steps, Wrap wrap) {
   int index = current < 0 ? (steps > 0 ? 0 : count - 1) : current + steps;
   if (wrap == Wrap::Around) index = ((index % count) + count) % count;
   if (index < 0 || index >= count) return;
-  control_->UserSelect(index);
+  TabControlEvents::UserSelect(control_, index);
 }
 
 void TabStrip::keyPressEvent(QKeyEvent* event) {

@@ -1,7 +1,10 @@
-// Activation tokens for the programs we start, on Wayland. Platform-internal.
+// Activation tokens for the programs we start, and the attention of the
+// user for our own window, on Wayland. Platform-internal.
 #pragma once
 
 #include <string>
+
+class QWindow;
 
 namespace wayland {
 
@@ -12,5 +15,12 @@ namespace wayland {
 // xdg-activation, or when it gives no token (most give one only to the
 // client that has the focus).
 std::string NewActivationToken();
+
+// Asks the compositor to activate window with a token of no worth: where the
+// compositor refuses the activation, it may mark the window as wanting the
+// user's attention instead (KWin does, the task bar shows it). Nothing
+// happens when Qt does not run on Wayland or the compositor has no
+// xdg-activation.
+void AskForAttention(QWindow* window);
 
 }  // namespace wayland

@@ -10,10 +10,6 @@
 #include "ImgList.h"
 
 class TListView;
-class IconView;
-class IconGrid;
-class TabStrip;
-class StatusBarWidget;
 
 // One item of a TListView.
 //
@@ -163,11 +159,13 @@ class TListView : public TWinControl {
   int GridAreaWidth() const { return areaWidth_; }
   int GridAreaHeight() const { return areaHeight_; }
 
+  // The platform's side of the view: its widget and its icon grid. Only the
+  // platform's code defines it (impl/ListViewImpl.h).
+  struct Impl;
+
  private:
   friend class TListItem;
   friend class TListItems;
-  friend class IconView;
-  // The widget (IconView) keeps the grid area up to date with its viewport.
   void SetGridArea(int width, int height);
   void ItemMoved(TListItem* item, int oldLeft, int oldTop);
   void Changed();
@@ -176,13 +174,12 @@ class TListView : public TWinControl {
 
   TListItems items_;
   TImageList* largeImages_ = nullptr;
-  IconView* view_ = nullptr;
   int areaWidth_ = 600;
   int areaHeight_ = 300;
-  std::unique_ptr<IconGrid> grid_;  // where new items go
   int updating_ = 0;
   int selCount_ = 0;
   TListItem* focusedItem_ = nullptr;
+  std::unique_ptr<Impl> impl_;
 };
 
 enum TTabPosition { tpTop, tpBottom };
@@ -250,16 +247,13 @@ class TTabControl : public TWinControl {
   TTabChangingEvent OnChanging;
   TNotifyEvent OnChange;
 
- protected:
-  QWidget* ClientWidget() const override;
+  // The platform's side of the control: its widget, and the user's pick of a
+  // tab as the widget and the screen reader report it. Only the platform's
+  // code defines it (impl/TabControlEvents.h).
+  struct Impl;
 
  private:
   friend class TTabs;
-  friend class TabStrip;
-  // The user picked tab index: the strip reports it, and the accessibility
-  // interface and the tests come in through TabControlEvents
-  // (impl/TabControlEvents.h); the system never does.
-  friend struct TabControlEvents;
   void UserSelect(int index);
   void TabsChanged();
 
@@ -269,7 +263,7 @@ class TTabControl : public TWinControl {
   bool hotTrack_ = false;
   TTabPosition position_ = tpTop;
   TTabStyle style_ = tsTabs;
-  TabStrip* strip_ = nullptr;
+  std::unique_ptr<Impl> impl_;
 };
 
 class TStatusBar;
@@ -305,8 +299,11 @@ class TStatusBar : public TWinControl {
 
  private:
   friend class TStatusPanel;
-  friend class StatusBarWidget;
+  // The platform's side of the bar: the widget that paints the panels and
+  // tells a screen reader what changed. Only the platform's code defines it.
+  struct Impl;
   void Changed();
+  void PanelTextChanged(const TStatusPanel* panel);
   std::vector<std::unique_ptr<TStatusPanel>> panels_;
-  StatusBarWidget* bar_ = nullptr;
+  std::unique_ptr<Impl> impl_;
 };

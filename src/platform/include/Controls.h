@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,6 @@
 #include "Graphics.h"
 #include "WinApi.h"
 
-class QWidget;
 class TWinControl;
 class TPopupMenu;
 
@@ -83,10 +83,13 @@ class TControl : public TComponent {
   void SetPopupMenu(TPopupMenu* menu) { popup_ = menu; }
   TDragMode DragMode = dmManual;
 
+  // The platform's side of the control: the widget that shows it and the one
+  // that holds its children. Only the platform's code defines it
+  // (impl/ControlWidgets.h).
+  struct Impl;
+
  protected:
   friend class TWinControl;
-  // Subclasses make their widget in their constructor and hand it over here.
-  void AttachWidget(QWidget* widget);
   virtual void ApplyStyle();
   // Whether a change of bounds gives a position or keeps the one there is.
   enum class TBoundsChange { Size, PositionAndSize };
@@ -105,10 +108,7 @@ class TControl : public TComponent {
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 
  private:
-  // The platform's own code and the tests reach the widget through
-  // ControlWidgets (impl/ControlWidgets.h); the system never does.
-  friend struct ControlWidgets;
-  QWidget* widget_ = nullptr;
+  std::unique_ptr<Impl> impl_;
 };
 
 class TWinControl : public TControl {
@@ -133,13 +133,8 @@ class TWinControl : public TControl {
   // Messages sent to Handle(); the default answers 0.
   virtual LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
- protected:
-  // The widget that holds the children.
-  virtual QWidget* ClientWidget() const;
-
  private:
   friend class TControl;
-  friend struct ControlWidgets;
   std::vector<TControl*> children_;
   HWND handle_ = nullptr;
 };

@@ -33,10 +33,12 @@ class TQuietTimer : public TComponent {
 
   TNotifyEvent OnQuiet;
 
+  // The platform's side of the timer: the wait for its quiet moment. Only the
+  // platform's code defines it.
+  struct Impl;
+
  private:
-  friend struct QuietTimers;
-  struct Wait;
   int interval_ = 2000;
   bool enabled_ = false;
-  std::unique_ptr<Wait> wait_;
+  std::unique_ptr<Impl> impl_;
 };

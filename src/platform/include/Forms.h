@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Controls.h"
@@ -10,9 +11,6 @@
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
-
-class FormWindow;
-struct ScreenRect;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
@@ -49,24 +47,26 @@ class TForm : public TWinControl {
   void Close();
   void BringToFront();
   bool IsMinimized() const;
+  // Tells a screen reader what a command just did where nothing on the
+  // screen says it: the window's accessible description becomes text, and
+  // the change is told.
+  void Announce(const std::string& text);
 
   // Every message sent or posted to Handle() arrives here. The default handles
   // none of them; Result stays 0.
   virtual void Dispatch(TMessage& message);
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+  // The platform's side of the form: its window, and what the window reports
+  // to the form. Only the platform's code defines it (impl/FormEvents.h).
+  struct Impl;
+
  protected:
   // Shows the form as the user will see it; sizes set before are kept.
   void ApplyStyle() override;
   void ChangeBounds(int left, int top, int width, int height, TBoundsChange change) override;
 
- protected:
-  QWidget* ClientWidget() const override;
-
  private:
-  // The form's window reports what happened to it through FormEvents
-  // (impl/FormEvents.h); the system never does.
-  friend struct FormEvents;
   void DoCreate();
   void DoKeyUp(WORD key, TShiftState shift);
   void DoDropFiles(const std::vector<std::string>& paths);
@@ -77,18 +77,15 @@ class TForm : public TWinControl {
 
   // Gives the window the bounds of the fields, as far as its frame is known.
   void PlaceWindow();
-  // Where the window first comes up: the bounds, onto a screen of the ones
-  // there are now when they were given before the window was first shown.
-  ScreenRect FirstPlace() const;
 
   std::string caption_;
   TMainMenu* menu_ = nullptr;
-  FormWindow* window_ = nullptr;
   bool closing_ = false;
   bool boundsSet_ = false;    // a setter gave the bounds; else the window keeps its own size
   bool positionSet_ = false;  // a setter gave the position; else the window manager chooses it
   bool framed_ = false;       // the window has been on the screen, its frame is known
   bool placing_ = false;      // PlaceWindow is moving the window: not a change to read back
+  std::unique_ptr<Impl> impl_;
 };
 
 constexpr UINT HELP_CONTEXT = 1;
@@ -152,8 +149,9 @@ class TApplication : public TComponent {
   void Guard(const std::function<void()>& handler);
 
  private:
+  // A form tells of its making and its end; its platform side shows the
+  // main form for a box.
   friend class TForm;
-  friend struct FormEvents;
   // A modal box raised by the main form's creation sequence would come
   // before Run shows the main form, and stand alone for a window that is not
   // there: the main form is shown first, and the box waits until the window

@@ -11,11 +11,6 @@
 
 #include "Classes.h"
 
-class QAction;
-class QMenu;
-class QMenuBar;
-class QWidget;
-
 class TMenuItem : public TComponent {
  public:
   explicit TMenuItem(TComponent* owner);
@@ -47,17 +42,16 @@ class TMenuItem : public TComponent {
   int IndexOf(const TMenuItem* item) const;
   bool IsLine() const { return caption_ == "-"; }
 
-  // Runs OnClick as a click of the user would.
+  // Runs OnClick as a click of the user would. An item with children is
+  // also clicked when its submenu opens.
   void Click();
 
+  // The platform's side of the item: the action that shows it and the menu
+  // that shows its children. Only the platform's code defines it
+  // (impl/MenuWidgets.h).
+  struct Impl;
+
  private:
-  // The platform's own code and the tests reach the Qt side through
-  // MenuWidgets (impl/MenuWidgets.h); the system never does.
-  friend struct MenuWidgets;
-  // The menu that shows the children, made on first use.
-  QMenu* SubMenu();
-  // Shows the children in host (a menu bar) instead of this item's own menu.
-  void ShowChildrenIn(QWidget* host);
   void Attach(int index, TMenuItem* item);
   void Detach(TMenuItem* item);
   void SyncAction();
@@ -69,9 +63,7 @@ class TMenuItem : public TComponent {
   bool captionHasMnemonic_ = true;
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
-  QAction* action_ = nullptr;
-  QMenu* subMenu_ = nullptr;
-  QWidget* host_ = nullptr;  // the menu or menu bar that shows action_
+  std::unique_ptr<Impl> impl_;
 };
 
 class TMenu : public TComponent {

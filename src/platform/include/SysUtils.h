@@ -62,6 +62,12 @@ bool DirectoryIsGuarded(const std::string& path);
 // The user's folder for application data, with a trailing "/":
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share/.
 std::string UserDataDir();
+// The folder where the user keeps pictures that could serve as icons, with
+// a trailing "/": the user's own icons ($XDG_DATA_HOME/icons, else
+// ~/.icons) when there is such a folder, else the pictures folder
+// (XDG_PICTURES_DIR of user-dirs.dirs, else ~/Pictures) when it is there,
+// else the home folder.
+std::string UserPicturesDir();
 // The names (not paths) of the files in a folder, in name order.
 std::vector<std::string> FileNamesIn(const std::string& folder);
 

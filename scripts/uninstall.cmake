@@ -1,0 +1,36 @@
+# Removes the files that the last `cmake --install` of this build put in
+# place, as build/installed-files.txt lists them, then the folders of the
+# program's own that are left empty. Folders others share (bin, the icon
+# theme, share) stay.
+#   cmake -DMANIFEST=build/installed-files.txt -P scripts/uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to remove: ${MANIFEST} is missing (cmake --install writes it)")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(own_folders)
+foreach(file IN LISTS installed)
+  if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+    if(EXISTS "${file}")
+      message(FATAL_ERROR "Cannot remove ${file}")
+    endif()
+  else()
+    message(STATUS "Already gone: ${file}")
+  endif()
+  get_filename_component(folder "${file}" DIRECTORY)
+  while(folder MATCHES "/share/pelomira(/|$)|/share/doc/pelomira$")
+    list(APPEND own_folders "${folder}")
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+endforeach()
+# Deepest first, so a folder's empty subfolders go before it.
+list(REMOVE_DUPLICATES own_folders)
+list(SORT own_folders ORDER DESCENDING)
+foreach(folder IN LISTS own_folders)
+  file(GLOB left "${folder}/*" "${folder}/.*")
+  if(IS_DIRECTORY "${folder}" AND NOT left)
+    file(REMOVE_RECURSE "${folder}")
+    message(STATUS "Removing ${folder}/")
+  endif()
+endforeach()
