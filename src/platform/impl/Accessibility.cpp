@@ -255,7 +255,7 @@ TabStripAccessible* StripInterface(TabStrip* strip) {
 }
 
 // Follows the path of an item whose file or folder is not there.
-constexpr const char* MissingNote = "（見つかりません）";
+constexpr const char* kMissingNote = "（見つかりません）";
 
 // What the item stands for, as its view's Description says: the path it
 // opens, and for a dimmed item that nothing is there now, which a sighted
@@ -266,7 +266,7 @@ std::string DescriptionOf(const TListItem& item) {
   std::string text = item.SubItems().Get(how.subItem);
   if (text.empty()) return "";
   if (how.kind == dkDesktopFile) text = desktop::DesktopFolder() + "/" + text;
-  return text + (item.Dimmed() ? MissingNote : "");
+  return text + (item.Dimmed() ? kMissingNote : "");
 }
 
 class IconItemAccessible : public ChildAccessible, public QAccessibleActionInterface {
