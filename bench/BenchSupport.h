@@ -20,8 +20,9 @@ inline void PrepareBenchmarkWorld() {
   std::string runtime = "/tmp/pelomira-bench-" + std::to_string(getuid());
   mkdir(runtime.c_str(), 0700);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  seams::UseScriptedDialogs();
-  seams::HoldQuietMoments(true);
+  // Every dialog is answered from a script; a quiet moment comes only when
+  // asked for.
+  static seams::TestScope world;
   Application->Initialize();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Classes.h"
+#include "Files.h"
 #include "FuzzWorld.h"
 #include "SysUtils.h"
 #include "impl/CommitRecord.h"
@@ -45,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteFile(folder + ".F_Page0.inf.a1B2c3", "new\r\n");
   fuzz::WriteFile(outside + "F_Page0.inf", "old\r\n");
   fuzz::WriteFile(outside + ".F_Page0.inf.a1B2c3", "new\r\n");
-  fuzz::WriteFile(folder + commit_record::Name, bytes);
+  fuzz::WriteFile(folder + commit_record::kName, bytes);
   TAtomicSaveBatch::FinishCommitted(folder, ".inf");
   TAtomicSaveBatch::RemoveLeftovers(folder, ".inf");
-  if (Read(folder + commit_record::Name) != "<missing>") std::abort();
+  if (Read(folder + commit_record::kName) != "<missing>") std::abort();
   if (Read(folder + ".F_Page0.inf.a1B2c3") != "<missing>") std::abort();
   const std::string held = Read(folder + "F_Page0.inf");
   if (held != "old\r\n" && held != "new\r\n") std::abort();

@@ -86,7 +86,10 @@ void MakeApplication() {
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
   Application->Initialize();
-  seams::UseScriptedDialogs();
+  // Every dialog is answered from a script; quiet moments come as time
+  // passes, as in the program.
+  static seams::TestScope world;
+  seams::HoldQuietMoments(false);
 }
 
 const std::string& Root() { return gRoot; }
@@ -111,7 +114,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 TfrmMain* OpenMainWindow(const std::string& dir) {
   seams::SetProgramFileDir(dir);
-  seams::ResetDialogScript();
   Application->CreateForm(frmMain);
   ForgetDialogs();
   return frmMain;
@@ -130,7 +132,7 @@ void CloseMainWindow(TfrmMain* form) {
 
 void ForgetDialogs() {
   seams::TakeShownDialogs();
-  seams::ResetDialogScript();
+  seams::ScriptProblems();
 }
 
 }  // namespace fuzz

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Files.h"
 #include "FuzzWorld.h"
 #include "SysUtils.h"
 #include "impl/TextFiles.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Files.h"
 
 // Stages data files into one TAtomicSaveBatch and commits them. A file that
 // the save replaces and whose bytes on disk are no longer what this run read

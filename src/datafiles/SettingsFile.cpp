@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Files.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 #include "datafiles/DataFileSave.h"

@@ -29,7 +29,7 @@ void TfrmMain::Show1Click(TObject*) {
   ListView2->Show();
   ListView1->Hide();
   StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView2->Items().Count()));
-  KeyGuard = TKeyGuard::SwallowNextKeyUp;
+  CommandEnded();
 }
 
 void TfrmMain::UnShow1Click(TObject*) { TakeOffDesktopPage(TDesktopPageOff::ShowFirstPage); }
@@ -53,13 +53,13 @@ void TfrmMain::TakeOffDesktopPage(TDesktopPageOff then) {
     TabControl1->SetTabIndex(0);
     ShowCurrentPage();
   }
-  KeyGuard = TKeyGuard::SwallowNextKeyUp;
+  CommandEnded();
 }
 
 void TfrmMain::N5Click(TObject* Sender) {
   FirstRefresh = false;
   Refresh1Click(Sender);
-  KeyGuard = TKeyGuard::SwallowNextKeyUp;
+  CommandEnded();
 }
 
 // N3 (Tag 0) gives the selected desktop icon its standard image back, N11

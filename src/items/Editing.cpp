@@ -68,15 +68,25 @@ void TfrmMain::Edit1Click(TObject*) {
 }
 
 void TfrmMain::ListView1Editing(TObject*, TListItem*, bool& AllowEdit) {
-  KeyGuard = TKeyGuard::KeyUpsIgnored;
+  // An edit begun again ends the one before first.
+  captionEditKeys_.reset();
+  captionEditKeys_ = std::make_unique<TDialogKeyScope>();
   AllowEdit = true;
 }
 
-void TfrmMain::ListView1Edited(TObject*, TListItem*, std::string&) { KeyGuard = TKeyGuard::SwallowNextKeyUp; }
+void TfrmMain::ListView1Edited(TObject*, TListItem*, std::string&) { EndCaptionEditKeys(); }
 
 // The Escape that cancelled the edit must neither minimise the window nor
 // leave the shortcuts dead.
-void TfrmMain::ListView1CancelEdit(TObject*) { KeyGuard = TKeyGuard::SwallowNextKeyUp; }
+void TfrmMain::ListView1CancelEdit(TObject*) { EndCaptionEditKeys(); }
+
+// An edit that ends without having begun here ends as a command does.
+void TfrmMain::EndCaptionEditKeys() {
+  if (captionEditKeys_)
+    captionEditKeys_.reset();
+  else
+    CommandEnded();
+}
 
 void TfrmMain::IconDelClick(TObject*) {
   if (!ListView1->Selected()) {

@@ -118,22 +118,6 @@ class CurrentDirectoryScope {
   std::string saved_;
 };
 
-// Shuts the key gate while the explorer runs: it answers a failure only
-// after its box was shown, and then the next key-up (the release of the key
-// that closed the box) is swallowed; otherwise the gate opens as it was.
-class TExplorerKeyScope {
- public:
-  TExplorerKeyScope() : before_(KeyGuard) { KeyGuard = TKeyGuard::KeyUpsIgnored; }
-  ~TExplorerKeyScope() { KeyGuard = boxShown_ ? TKeyGuard::SwallowNextKeyUp : before_; }
-  void Answered(HINSTANCE result) { boxShown_ = reinterpret_cast<std::intptr_t>(result) <= 32; }
-  TExplorerKeyScope(const TExplorerKeyScope&) = delete;
-  TExplorerKeyScope& operator=(const TExplorerKeyScope&) = delete;
-
- private:
-  TKeyGuard before_;
-  bool boxShown_ = false;
-};
-
 }  // namespace
 
 void TfrmMain::LaunchItem(int show) {
@@ -167,8 +151,11 @@ void TfrmMain::LaunchPath(const std::string& rawPath, int show) {
     // The explorer says in a box of its own what it cannot open. The key that
     // closes that box must not act on the window, and when it opens the path
     // no box was shown and the gate is left as it was.
-    TExplorerKeyScope keys;
-    keys.Answered(ShellExecuteA(Handle(), "open", explorer.c_str(), Quoted(path).c_str(), nullptr, show));
+    // The explorer answers a failure only after its box was shown.
+    TDialogKeyScope keys;
+    if (reinterpret_cast<std::intptr_t>(
+            ShellExecuteA(Handle(), "open", explorer.c_str(), Quoted(path).c_str(), nullptr, show)) > 32)
+      keys.NoBoxShown();
   } else {
     CurrentDirectoryScope scope(DirectoryOf(program));
     std::string parameter = path;

@@ -50,7 +50,7 @@ void TfrmMain::AddPageClick(TObject*) {
   // figure of the page left.
   StatusBar1->Panel(IconCountPanel)->SetText(IntToStr(ListView1->Items().Count()));
   RenamePageClick(this);
-  KeyGuard = TKeyGuard::SwallowNextKeyUp;
+  CommandEnded();
 }
 
 void TfrmMain::RenamePageClick(TObject*) {
@@ -98,5 +98,5 @@ void TfrmMain::deletePageClick(TObject*) {
   TabControl1->Tabs().Delete(t);
   TabControl1->SetTabIndex(t > 0 ? t - 1 : 0);
   ShowCurrentPage();
-  KeyGuard = TKeyGuard::SwallowNextKeyUp;
+  CommandEnded();
 }

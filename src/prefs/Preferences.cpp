@@ -116,7 +116,7 @@ void TfrmMain::N20Click(TObject* Sender) {
   ShowCurrentPage();
   UndoPositions = std::move(undo);
   Repeat1->SetEnabled(canUndo);
-  KeyGuard = TKeyGuard::SwallowNextKeyUp;
+  CommandEnded();
 }
 
 void TfrmMain::Method11Click(TObject*) {

@@ -285,5 +285,5 @@ void TfrmMain::Help1Click(TObject*) {
   if (!FileExists(help) && FileExists(installed)) help = installed;
   Application->HelpFile = help;
   Application->HelpCommand(HELP_CONTENTS, 0);
-  KeyGuard = TKeyGuard::SwallowNextKeyUp;
+  CommandEnded();
 }

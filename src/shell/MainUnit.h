@@ -12,6 +12,7 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "FindBar.h"
+#include "Files.h"
 #include "Forms.h"
 #include "ImgList.h"
 #include "Menus.h"
@@ -67,6 +68,8 @@ struct TFindState;
 struct TFound;
 struct TPageListLines;
 class TDataFileSave;
+
+class TDialogKeyScope;
 
 class TfrmMain : public TForm {
  public:
@@ -366,6 +369,9 @@ class TfrmMain : public TForm {
   std::string SaveDesktopIconFile(bool onlyChanged = false);
 
  private:
+  // The gate shut while a caption is edited in place.
+  std::unique_ptr<TDialogKeyScope> captionEditKeys_;
+  void EndCaptionEditKeys();
   void CreateDesign();
   void CreateMainMenu();
   void CreatePopupMenus();
@@ -423,16 +429,31 @@ enum class TKeyGuard {
 };
 extern TKeyGuard KeyGuard;
 
+// The gate is written in two places only: this scope, around a dialog or an
+// in-place edit, and CommandEnded, where a menu command or a view rebuild
+// ends; but for its opening at the creation and on a double click, and its
+// shutting at the exit.
+//
 // Shuts the gate for a dialog that a handler opens: key-ups are ignored
 // while the scope lives, and when it ends (at the end of the handler, at an
-// early return or by an exception) the next key-up is swallowed.
+// early return or by an exception) the next key-up is swallowed, or, when no
+// box came up after all, the gate is as it was before.
 class TDialogKeyScope {
  public:
-  TDialogKeyScope() { KeyGuard = TKeyGuard::KeyUpsIgnored; }
-  ~TDialogKeyScope() { KeyGuard = TKeyGuard::SwallowNextKeyUp; }
+  TDialogKeyScope() : before_(KeyGuard) { KeyGuard = TKeyGuard::KeyUpsIgnored; }
+  ~TDialogKeyScope() { KeyGuard = boxShown_ ? TKeyGuard::SwallowNextKeyUp : before_; }
   TDialogKeyScope(const TDialogKeyScope&) = delete;
   TDialogKeyScope& operator=(const TDialogKeyScope&) = delete;
+  void NoBoxShown() { boxShown_ = false; }
+
+ private:
+  TKeyGuard before_;
+  bool boxShown_ = true;
 };
+
+// The hook where a menu command or a view rebuild ends: the release of the
+// key that chose it (Return on a menu, a shortcut) is swallowed.
+inline void CommandEnded() { KeyGuard = TKeyGuard::SwallowNextKeyUp; }
 // Gives the keyboard to the view of the page shown when it ends (a page was
 // shown), unless the user had put it on the tabs when it began: moving along
 // the tabs with the keyboard keeps it there, while hiding the view it was in

@@ -161,5 +161,5 @@ void TfrmMain::MovePage(int dest) {
   PageImages[dest]->Assign(keptImages);
 
   ListView1->SetLargeImages(PageImages[dest].get());
-  KeyGuard = TKeyGuard::SwallowNextKeyUp;
+  CommandEnded();
 }

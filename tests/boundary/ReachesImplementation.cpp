@@ -1,2 +1,2 @@
 // A file of the system that reaches into the platform's implementation.
-#include "platform/impl/SeamState.h"
+#include "platform/impl/QtDialogs.h"

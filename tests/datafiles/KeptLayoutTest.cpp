@@ -237,7 +237,7 @@ TEST_F(KeptLayoutTest, AnUnreadFileStaysWhenPagesMove) {
   Reopen();
   ExpectMessage();
   TabControlEvents::UserSelect(form->TabControl1, 1);
-  seams::ScriptAnswer({true, IDOK, "", {}});
+  seams::ScriptAnswer(seams::DialogAnswer::Ok());
   form->deletePage->Click();
   Dialogs();
   EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"p0", "p2", "p3"}));

@@ -78,19 +78,19 @@ TEST_F(QuietSaveTest, EachChangeIsOnDiskAfterTheQuietMomentAndNothingElseIsWritt
       {"nothing", [](TfrmMain*) {}, "", tabs, "P0 P1 P2 "},
       {"a page added",
        [](TfrmMain* f) {
-         seams::ScriptAnswer({true, IDOK, "新頁", {}});
+         seams::ScriptAnswer(seams::DialogAnswer::Typed("新頁"));
          f->AddPage->Click();
        },
        "F_Page.inf F_Page3.inf", tabs, "P0 P1 P2 新頁 "},
       {"a page renamed",
        [](TfrmMain* f) {
-         seams::ScriptAnswer({true, IDOK, "改名", {}});
+         seams::ScriptAnswer(seams::DialogAnswer::Typed("改名"));
          f->RenamePage->Click();
        },
        "F_Page.inf", tabs, "改名 P1 P2 "},
       {"the first page deleted",
        [](TfrmMain* f) {
-         seams::ScriptAnswer({true, IDOK, "", {}});
+         seams::ScriptAnswer(seams::DialogAnswer::Ok());
          f->deletePage->Click();
        },
        "F_Page.inf F_Page0.inf F_Page1.inf", tabs, "P1 P2 "},
@@ -100,7 +100,7 @@ TEST_F(QuietSaveTest, EachChangeIsOnDiskAfterTheQuietMomentAndNothingElseIsWritt
        firstItem, "P0/1 at 300,6"},
       {"the lock on, with the empty password",
        [](TfrmMain* f) {
-         seams::ScriptAnswer({true, IDOK, "", {}});
+         seams::ScriptAnswer(seams::DialogAnswer::Ok());
          f->ONS1->Click();
        },
        "F_State.inf", [](TfrmMain* f) { return std::string(f->Locked ? "locked" : "free"); },
@@ -115,7 +115,7 @@ TEST_F(QuietSaveTest, EachChangeIsOnDiskAfterTheQuietMomentAndNothingElseIsWritt
       {"the desktop icon page shown and a page added after it",
        [](TfrmMain* f) {
          f->Show1->Click();
-         seams::ScriptAnswer({true, IDOK, "新頁", {}});
+         seams::ScriptAnswer(seams::DialogAnswer::Typed("新頁"));
          f->AddPage->Click();
        },
        "F_Page.inf F_Page3.inf",

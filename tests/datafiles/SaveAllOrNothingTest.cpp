@@ -31,7 +31,7 @@ class SaveAllOrNothingTest : public MainWindowTest {
   // The user deletes the first page: every later page moves down a file.
   void DeleteFirstPage() {
     TabControlEvents::UserSelect(form->TabControl1, 0);
-    seams::ScriptAnswer({true, IDOK, "", {}});
+    seams::ScriptAnswer(seams::DialogAnswer::Ok());
     form->deletePage->Click();
     Dialogs();
   }

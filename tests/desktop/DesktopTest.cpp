@@ -38,7 +38,6 @@ class DesktopTest : public MainWindowTest {
   void TearDown() override {
     MainWindowTest::TearDown();
     UseDesktopFolder(dir + "no-desktop/");
-    seams::SetNtFamily(false);
   }
   static void UseDesktopFolder(const std::string& folder) {
     WriteFile(std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs",
@@ -443,7 +442,7 @@ TEST_F(DesktopTest, ADesktopIconTakesAChosenImageOrItsStandardOne) {
     Row(1)->SubItems().Put(1, "unchanged");
     Row(1)->SetImageIndex(-7);
     const int count = DesktopImageCount();
-    if (c.item == form->N11) seams::ScriptAnswer({!c.chosen.empty(), 1, "", {c.chosen}});
+    if (c.item == form->N11) seams::ScriptAnswer({.ok = !c.chosen.empty(), .files = {c.chosen}});
     KeyGuard = TKeyGuard::KeyUpActs;
     c.item->Click();
     EXPECT_EQ(KeyGuard, TKeyGuard::SwallowNextKeyUp) << c.chosen;
@@ -505,7 +504,7 @@ TEST_F(DesktopTest, TheShellMenuOfADesktopIconNeedsASelectedRow) {
   EXPECT_TRUE(seams::TakeDesktopMessages().empty());
 
   SelectRow(0);
-  seams::ScriptAnswer({false, 0, "", {}});
+  seams::ScriptAnswer(seams::DialogAnswer::Cancel());
   form->DTI_Action->Click();
   Pump();
   const std::vector<TMessage> posted = seams::TakeDesktopMessages();
@@ -530,7 +529,7 @@ TEST_F(DesktopTest, ChosenImagesAndRowPlacesSurviveARestart) {
   form->Show1->Click();
   WriteFile(dir + "red.ico", IcoBytes(0xFF0000));
   SelectRow(1);
-  seams::ScriptAnswer({true, 1, "", {dir + "red.ico"}});
+  seams::ScriptAnswer(seams::DialogAnswer::Chosen({dir + "red.ico"}));
   form->N11->Click();
   Dialogs();
   SelectRow(0);

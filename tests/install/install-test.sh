@@ -196,8 +196,8 @@ run_from() {
     XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$runtime" HOME="$data" \
     "${run[@]}" "$folder/pelomira" >"$work/out.log" 2>&1 &
   local app=$!
-  for _ in $(seq 200); do [ -f "$data/pelomira/F_Page.inf" ] && break; sleep 0.1; done
-  sleep 0.5
+  # The page list is taken over last, and whole once it holds what was there.
+  for _ in $(seq 200); do cmp -s "$work/page-list" "$data/pelomira/F_Page.inf" && break; sleep 0.1; done
   kill -TERM $app
   wait $app || fail "the program ended with $?: $(cat "$work/out.log")"
   grep -q "持ち込み" "$data/pelomira/F_Page.inf" ||

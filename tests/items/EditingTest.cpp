@@ -84,9 +84,7 @@ TEST_F(EditingTest, IconChangeAppendsTheNewImageToTheFirstSelectedRow) {
   };
   int images = 0;
   for (const auto& c : cases) {
-    DialogAnswer answer{!c.file.empty(), 1, "", {}};
-    if (!c.file.empty()) answer.files = {c.file};
-    seams::ScriptAnswer(answer);
+    seams::ScriptAnswer(c.file.empty() ? DialogAnswer::Cancel() : DialogAnswer::Chosen({c.file}));
     form->IconChange->Click();
     if (!c.file.empty()) ++images;
     std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
@@ -161,11 +159,11 @@ TEST_F(EditingTest, ThePictureChooserOffersLinuxPicturesAndStartsInAUsefulFolder
 TEST_F(EditingTest, RenameAsksWithAnEmptyFieldAndCancelKeepsTheName) {
   ThreeRows(form->ListView1);
   Select(form->ListView1, {0, 2});
-  seams::ScriptAnswer({true, 1, "新しい名前", {}});
+  seams::ScriptAnswer(DialogAnswer::Typed("新しい名前"));
   form->Edit1->Click();
-  seams::ScriptAnswer({false, 2, "ignored", {}});
+  seams::ScriptAnswer({.ok = false, .result = IDCANCEL, .text = "ignored"});
   form->Edit1->Click();
-  seams::ScriptAnswer({true, 1, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Ok());
   Select(form->ListView1, {2});
   form->Edit1->Click();
   std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
@@ -182,10 +180,10 @@ TEST_F(EditingTest, RenameAsksWithAnEmptyFieldAndCancelKeepsTheName) {
 TEST_F(EditingTest, DeletionAsksFirstAndRemovesEverySelectedRow) {
   ThreeRows(form->ListView1);
   Select(form->ListView1, {0, 2});
-  seams::ScriptAnswer({false, IDCANCEL, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Cancel());
   form->IconDel->Click();
   EXPECT_EQ(ViewCaptions(), (std::vector<std::string>{"a", "b", "c"}));
-  seams::ScriptAnswer({true, IDOK, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Ok());
   KeyUp(VK_DELETE);
   EXPECT_EQ(ViewCaptions(), std::vector<std::string>{"b"});
   std::vector<seams::DialogRecord> shown = seams::TakeShownDialogs();
@@ -219,7 +217,7 @@ TEST_F(EditingTest, AfterADeleteTheNextIconIsMarked) {
     form->ListView1->ClearSelection();
     for (int i : c.selected) form->ListView1->Items()[i]->SetSelected(true);
     form->ListView1->Items()[c.selected.front()]->SetFocused(true);
-    seams::ScriptAnswer({true, IDOK, "", {}});
+    seams::ScriptAnswer(DialogAnswer::Ok());
     form->IconDel->Click();
     Dialogs();
     EXPECT_EQ(ViewCaptions(), c.left);

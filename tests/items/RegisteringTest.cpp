@@ -50,9 +50,9 @@ TEST_F(RegisteringTest, ChosenFilesAreNamedAndAddedInOrder) {
   DialogAnswer files;
   files.files = {dir + "a.txt", dir + "target.lnk", dir + "sub"};
   seams::ScriptAnswer(files);
-  seams::ScriptAnswer({true, 1, "first", {}});
-  seams::ScriptAnswer({false, 2, "ignored", {}});  // Cancel keeps the default name
-  seams::ScriptAnswer({true, 1, "", {}});          // an empty name is a name
+  seams::ScriptAnswer(DialogAnswer::Typed("first"));
+  seams::ScriptAnswer({.ok = false, .result = IDCANCEL, .text = "ignored"});  // Cancel keeps the default name
+  seams::ScriptAnswer(DialogAnswer::Ok());          // an empty name is a name
 
   form->AddFiles->Click();
 
@@ -92,9 +92,9 @@ TEST_F(RegisteringTest, ChosenFilesAreNamedAndAddedInOrder) {
 
 TEST_F(RegisteringTest, CancelledChoicesAddNothingButRefreshTheCount) {
   form->ListView1->Items().Add();
-  seams::ScriptAnswer({false, 2, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Cancel());
   form->AddFiles->Click();
-  seams::ScriptAnswer({false, 2, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Cancel());
   KeyGuard = TKeyGuard::KeyUpActs;
   form->AddForlders->Click();
   EXPECT_EQ(Dialogs(), (std::vector<std::string>{"opendialog|", "browsefolder|"}));
@@ -109,7 +109,7 @@ TEST_F(RegisteringTest, AFolderFromTheBrowserShowsTheFolderImage) {
   DialogAnswer chosen;
   chosen.files = {folder};
   seams::ScriptAnswer(chosen);
-  seams::ScriptAnswer({false, 2, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Cancel());
 
   form->AddForlders->Click();
 
@@ -130,11 +130,11 @@ TEST_F(RegisteringTest, DroppedPathsAreRegisteredAndTheWindowComesToTheFront) {
   const std::string folder = dir + "dropped folder";
   mkdir(folder.c_str(), 0755);
   WriteFile(dir + "SHORT.LNK", std::string("Lx\0" "AB\0\0Q\0\0\0", 11));
-  for (int i = 0; i < 4; ++i) seams::ScriptAnswer({false, 2, "", {}});
+  for (int i = 0; i < 4; ++i) seams::ScriptAnswer(DialogAnswer::Cancel());
 
   // A name may end with a blank: such a file keeps it.
   WriteFile(dir + "ends with a blank ", "x");
-  seams::ScriptAnswer({false, 2, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Cancel());
 
   FormEvents::DoDropFiles(form,
                           {folder, dir + "SHORT.LNK", " " + dir + "padded.txt\t", "/", dir + "ends with a blank "});
@@ -159,9 +159,9 @@ TEST_F(RegisteringTest, ADropEndsBeforeItsFilesAreNamed) {
   // A Shift_JIS name: its bytes reach the item as they are.
   const std::string sjis = dir + "\x82\xA0.txt";
   WriteFile(sjis, "c");
-  seams::ScriptAnswer({true, 1, "first", {}});
-  seams::ScriptAnswer({true, 1, "second", {}});
-  seams::ScriptAnswer({true, 1, "third", {}});
+  seams::ScriptAnswer(DialogAnswer::Typed("first"));
+  seams::ScriptAnswer(DialogAnswer::Typed("second"));
+  seams::ScriptAnswer(DialogAnswer::Typed("third"));
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir + "a.txt")),
                 QUrl::fromLocalFile(QString::fromStdString(dir + "b.txt")),
@@ -208,7 +208,7 @@ TEST_F(RegisteringTest, TheIconCountIsRightAfterEveryDrop) {
       const std::string file = dir + "dropped" + IntToStr(i) + ".txt";
       WriteFile(file, "x");
       urls << QUrl::fromLocalFile(QString::fromStdString(file));
-      seams::ScriptAnswer({false, 2, "", {}});
+      seams::ScriptAnswer(DialogAnswer::Cancel());
     }
     if (c.oneRefused) urls.insert(1, QUrl::fromLocalFile(QString::fromStdString(dir + "x\ny.txt")));
     QMimeData data;
@@ -258,7 +258,7 @@ TEST_F(RegisteringTest, PipesAndSocketsRegisterAsMissingFilesDo) {
       chosen.files = paths;
       seams::ScriptAnswer(chosen);
     }
-    for (size_t i = 0; i < paths.size(); ++i) seams::ScriptAnswer({false, 2, "", {}});
+    for (size_t i = 0; i < paths.size(); ++i) seams::ScriptAnswer(DialogAnswer::Cancel());
     {
       HangGuard guard(dropped ? "registering dropped pipes and sockets" : "registering chosen pipes and sockets");
       if (dropped)
@@ -346,7 +346,7 @@ TEST_F(RegisteringTest, NoLineBreakReachesTheDataFiles) {
   const std::vector<Case> cases = {
       {"the name dialog", [&] {
          selectFirst();
-         seams::ScriptAnswer({true, 1, "new\nname", {}});
+         seams::ScriptAnswer(DialogAnswer::Typed("new\nname"));
          form->Edit1->Click();
        }, {"inputquery|"}, "new", "ホーム", {}},
       {"the in-place editor", [&] {
@@ -358,19 +358,19 @@ TEST_F(RegisteringTest, NoLineBreakReachesTheDataFiles) {
          QTest::keyClick(editor, Qt::Key_Return);
        }, {}, "new", "ホーム", {}},
       {"the page name dialog", [&] {
-         seams::ScriptAnswer({true, 1, "x\ny", {}});
+         seams::ScriptAnswer(DialogAnswer::Typed("x\ny"));
          form->RenamePage->Click();
        }, {"inputquery|"}, "A", "x", {}},
       {"a dropped file name", [&] {
-         seams::ScriptAnswer({false, 2, "", {}});
-         seams::ScriptAnswer({false, 2, "", {}});
+         seams::ScriptAnswer(DialogAnswer::Cancel());
+         seams::ScriptAnswer(DialogAnswer::Cancel());
          FormEvents::DoDropFiles(form, {dir + "a.txt", dir + "x\ny.txt", dir + "b.txt"});
        }, {"inputbox|a.txt", refused + dir + "x\\ny.txt", "inputbox|b.txt"}, "A", "ホーム", {"a.txt", "b.txt"}},
       {"a file from the file dialog", [&] {
          DialogAnswer chosen;
          chosen.files = {dir + "x\ny.txt", dir + "a.txt"};
          seams::ScriptAnswer(chosen);
-         seams::ScriptAnswer({false, 2, "", {}});
+         seams::ScriptAnswer(DialogAnswer::Cancel());
          form->AddFiles->Click();
        }, {"opendialog|", refused + dir + "x\\ny.txt", "inputbox|a.txt"}, "A", "ホーム", {"a.txt"}},
       {"a folder from the browser", [&] {

@@ -408,7 +408,7 @@ TEST_F(LaunchingTest, ALauncherThatIsNotTrustedRunsOnlyWhenTheUserSaysSo) {
     if (!c.linkTo.empty()) {
       ASSERT_EQ(symlink(file.c_str(), c.entry.c_str()), 0);
     }
-    if (!c.answer.empty()) seams::ScriptAnswer({true, 0, c.answer, {}});
+    if (!c.answer.empty()) seams::ScriptAnswer(seams::DialogAnswer::Pick(c.answer));
     form->ListView1->Items().Clear();
     Rows({c.entry}, {0});
     form->ListView1DblClick(form->ListView1);

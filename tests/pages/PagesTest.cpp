@@ -52,11 +52,11 @@ class PagesTest : public MainWindowTest {
 };
 
 TEST_F(PagesTest, AddingAPageAsksItsNameAtOnce) {
-  seams::ScriptAnswer({false, 2, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Cancel());
   form->AddPage->Click();
-  seams::ScriptAnswer({true, 1, DesktopPageCaption, {}});
+  seams::ScriptAnswer(DialogAnswer::Typed(DesktopPageCaption));
   form->AddPage->Click();
-  seams::ScriptAnswer({true, 1, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Ok());
   form->RenamePage->Click();
   EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"よく使うフォルダ", "新しいページ", ""}));
   EXPECT_EQ(form->TabControl1->TabIndex(), 2);
@@ -75,7 +75,7 @@ TEST_F(PagesTest, TheNamesThePageListReservesAreRefused) {
   ThreePages();
   for (const char* name : {DesktopPageCaption, "//HIDE PAGES//"}) {
     form->TabControl1->SetTabIndex(1);
-    seams::ScriptAnswer({true, 1, name, {}});
+    seams::ScriptAnswer(DialogAnswer::Typed(name));
     form->RenamePage->Click();
     EXPECT_EQ(Dialogs(), (std::vector<std::string>{"inputquery|", "message|この名称は使用出来ません"})) << name;
     EXPECT_EQ(TabCaptions(), (std::vector<std::string>{"A", "B", "C"})) << name;
@@ -91,7 +91,7 @@ TEST_F(PagesTest, TheTabStripHoldsAt254Tabs) {
     form->CreatePageSlot(k);
     form->TabControl1->Tabs().Add("p");
   }
-  seams::ScriptAnswer({false, 2, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Cancel());
   form->AddPage->Click();
   EXPECT_EQ(form->TabControl1->Tabs().Count(), 254);
   EXPECT_EQ(form->TabControl1->TabIndex(), 253);
@@ -104,10 +104,10 @@ TEST_F(PagesTest, TheTabStripHoldsAt254Tabs) {
 TEST_F(PagesTest, DeletingAPageMovesTheLaterOnesDown) {
   ThreePages();
   Pick(1);
-  seams::ScriptAnswer({false, IDCANCEL, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Cancel());
   form->deletePage->Click();
   EXPECT_EQ(TabCaptions().size(), 3u);
-  seams::ScriptAnswer({true, IDOK, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Ok());
   form->MoveSourcePage = 2;  // a pending page move is dropped
   form->deletePage->Click();
   EXPECT_EQ(form->MoveSourcePage, -1);
@@ -123,7 +123,7 @@ TEST_F(PagesTest, DeletingAPageMovesTheLaterOnesDown) {
   EXPECT_EQ(ViewCaptions(), (std::vector<std::string>{"C1", "C2"}));
   EXPECT_EQ(ImageOf(1), static_cast<TColor>(0x300002));
 
-  seams::ScriptAnswer({true, IDOK, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Ok());
   Pick(0);
   form->deletePage->Click();
   EXPECT_EQ(TabCaptions(), std::vector<std::string>{"C"});
@@ -215,7 +215,7 @@ TEST_F(PagesTest, MovedIconsArePastedOnAnotherPageWithTheirPictures) {
 
   // The source page goes before the paste: the clipboard kept its pictures.
   Pick(0);
-  seams::ScriptAnswer({true, IDOK, "", {}});
+  seams::ScriptAnswer(DialogAnswer::Ok());
   form->deletePage->Click();
   EXPECT_EQ(Dialogs().size(), 1u);
   Pick(1);

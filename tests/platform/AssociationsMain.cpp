@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     Application->Initialize();
-    seams::UseScriptedDialogs();
+    seams::TestScope world;
     MakeAssociationsWorld(gRoot);
     result = RUN_ALL_TESTS();
   }

@@ -282,8 +282,8 @@ TEST(AssociationIcons, AProgramShowsTheIconOfTheEntryThatStartsIt) {
 
 class ScriptedDialogs : public testing::Test {
  protected:
-  void SetUp() override { seams::ResetDialogScript(); }
   void TearDown() override { EXPECT_TRUE(seams::ScriptProblems().empty()); }
+  seams::TestScope script_;
 };
 
 // The folder browser with flags, its result's path and display name; null
@@ -316,7 +316,7 @@ TEST_F(FolderBrowser, GivesTheChosenFolderAndItsDisplayName) {
   };
   for (const auto& [answer, path, displayName] : cases) {
     SCOPED_TRACE(answer);
-    seams::ScriptAnswer({true, 1, "", {answer}});
+    seams::ScriptAnswer(seams::DialogAnswer::Chosen({answer}));
     Browsed browsed = Browse("フォルダの選択", BIF_RETURNONLYFSDIRS);
     ASSERT_NE(browsed.list, nullptr);
     EXPECT_EQ(browsed.path, path);
@@ -334,10 +334,10 @@ TEST_F(FolderBrowser, CancelAndNonFoldersGiveNothing) {
   std::string dir = MakeTempDir();
   WriteFile(dir + "file.txt", "x");
   const seams::DialogAnswer answers[] = {
-      {false, 2, "", {dir}},
-      {true, 1, "", {}},
-      {true, 1, "", {dir + "file.txt"}},
-      {true, 1, "", {dir + "absent"}},
+      {.ok = false, .result = IDCANCEL, .files = {dir}},
+      seams::DialogAnswer::Ok(),
+      seams::DialogAnswer::Chosen({dir + "file.txt"}),
+      seams::DialogAnswer::Chosen({dir + "absent"}),
   };
   for (const auto& answer : answers) {
     SCOPED_TRACE(answer.files.empty() ? "(no files)" : answer.files[0]);
@@ -363,7 +363,7 @@ TEST_F(OpenDialog, TakesTheChosenFilesInOrder) {
   dialog.Title = "アイコンの選択";
   dialog.Filter = "アイコン|*.ico;*.exe|すべてのファイル|*.*";
   dialog.InitialDir = "/tmp";
-  seams::ScriptAnswer({true, 1, "", {"/tmp/b.ico", "/tmp/a.exe"}});
+  seams::ScriptAnswer(seams::DialogAnswer::Chosen({"/tmp/b.ico", "/tmp/a.exe"}));
 
   ASSERT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, "/tmp/b.ico");
@@ -381,9 +381,9 @@ TEST_F(OpenDialog, TakesTheChosenFilesInOrder) {
 
 TEST_F(OpenDialog, CancelLeavesTheLastChoice) {
   TOpenDialog dialog(nullptr);
-  seams::ScriptAnswer({true, 1, "", {"/tmp/first.ico"}});
+  seams::ScriptAnswer(seams::DialogAnswer::Chosen({"/tmp/first.ico"}));
   ASSERT_TRUE(dialog.Execute());
-  seams::ScriptAnswer({false, 2, "", {"/tmp/second.ico"}});
+  seams::ScriptAnswer({.ok = false, .result = IDCANCEL, .files = {"/tmp/second.ico"}});
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, "/tmp/first.ico");
   ASSERT_EQ(dialog.Files().Count(), 1);

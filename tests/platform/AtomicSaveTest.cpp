@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Files.h"
 #include "SysUtils.h"
 #include "TestEnv.h"
 #include "TestSeams.h"
@@ -95,7 +96,7 @@ TEST(AtomicSaveBatch, ACrashAtAnyStepOfTheCommitLeavesTheWholeOldOrTheWholeNewSe
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), k <= steps ? seams::SaveCrashExitCode : 0);
+    EXPECT_EQ(WEXITSTATUS(status), k <= steps ? seams::kSaveCrashExitCode : 0);
     Start(set.dir);
     EXPECT_EQ(set.State(), k <= 1 ? "old" : "new");
     EXPECT_TRUE(set.LinkStays());
@@ -205,7 +206,7 @@ TEST(AtomicSaveBatch, AStartFinishesOnlyARecordOfItsOwnDataSet) {
     WriteFile(temporary, "new\r\n");
     std::string record = commit_record::Format({{"a1B2c3", "F_Page0.inf"}, {"b2C3d4", target}});
     if (!c.wellFormed) record.resize(record.rfind("end"));
-    WriteFile(dir + commit_record::Name, record);
+    WriteFile(dir + commit_record::kName, record);
     Start(dir);
     const std::string held = c.finished ? "new\r\n" : "old\r\n";
     EXPECT_EQ(ReadFile(dir + "F_Page0.inf"), held);

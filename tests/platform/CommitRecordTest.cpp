@@ -18,7 +18,7 @@ TEST(CommitRecord, ReadsExactlyWhatTheWriterWrites) {
   EXPECT_EQ(written.substr(0, 36), "Pelomira commit 1\na1B2c3 10 F_Page.i");
   EXPECT_EQ(commit_record::Parse(written), entries);
 
-  const std::string longest(commit_record::MaxTargetBytes, 'x');
+  const std::string longest(commit_record::kMaxTargetBytes, 'x');
   struct Case {
     const char* what;
     std::string bytes;

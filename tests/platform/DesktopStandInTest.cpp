@@ -124,12 +124,9 @@ class DesktopStandInTest : public testing::Test {
   void TearDown() override {
     savedLanguage ? setenv("LANGUAGE", savedLanguage->c_str(), 1) : unsetenv("LANGUAGE");
     std::remove(UserDirs().c_str());
-    seams::SetDesktopFailure(seams::DesktopFailure::None);
-    seams::SetNtFamily(false);
     for (const auto& d : seams::TakeShownDialogs()) ADD_FAILURE() << "dialog not looked at: " << d.kind << " " << d.text;
     std::vector<std::string> problems = seams::ScriptProblems();
     EXPECT_TRUE(problems.empty()) << problems[0];
-    seams::ResetDialogScript();
   }
   static std::string UserDirs() { return std::string(getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs"; }
 
@@ -148,6 +145,7 @@ class DesktopStandInTest : public testing::Test {
 
   std::string desk;
   std::optional<std::string> savedLanguage;
+  seams::TestScope seams_;
 };
 
 TEST(DesktopGrid, CellsFillColumnsFromTheTopLeftAndPointsHitTheirCell) {
@@ -333,12 +331,12 @@ TEST_F(DesktopStandInTest, ARightClickShowsTheIconsShellMenu) {
   MakeEntries();
   ASSERT_EQ(Count(), 5);
   const LPARAM notes = ClickPoint(IndexOf("notes.txt"));
-  seams::ScriptAnswer({false, 0, "", {}});
+  seams::ScriptAnswer(seams::DialogAnswer::Cancel());
   Post({WM_RBUTTONDOWN, WM_RBUTTONUP}, notes);
   Post({WM_RBUTTONDOWN, WM_RBUTTONUP}, static_cast<LPARAM>((500 << 16) | 16));
-  seams::ScriptAnswer({true, 1, "ファイルの場所を開く", {}});
+  seams::ScriptAnswer(seams::DialogAnswer::Pick("ファイルの場所を開く"));
   Post({WM_RBUTTONDOWN, WM_RBUTTONUP}, ClickPoint(IndexOf("tool")));
-  seams::ScriptAnswer({true, 1, "", {}});
+  seams::ScriptAnswer(seams::DialogAnswer::Ok());
   Post({WM_RBUTTONDOWN, WM_RBUTTONUP}, notes);
 
   std::vector<std::string> shown;

@@ -78,13 +78,11 @@ class GnomeShortcut : public ::testing::Test {
     config_ = std::getenv("XDG_CONFIG_HOME");
     // The notice's own switch lives in a folder of this case, on.
     setenv("XDG_CONFIG_HOME", MakeTempDir().c_str(), 1);
-    seams::ResetDialogScript();
   }
   void TearDown() override {
     if (config_.empty()) return;
     setenv("XDG_CURRENT_DESKTOP", desktop_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-    seams::ResetDialogScript();
   }
   static std::string Own() {
     return gnome_shortcut::CommandFor(QCoreApplication::applicationFilePath().toStdString());
@@ -92,6 +90,7 @@ class GnomeShortcut : public ::testing::Test {
 
  private:
   std::string desktop_, config_;
+  seams::TestScope seams_;
 };
 
 // The command survives GNOME's splitting into words whatever the path holds.
@@ -138,7 +137,7 @@ TEST_F(GnomeShortcut, TheNoticeOffersTheShortcutOnGnomeAndAddsItOnce) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     setenv("XDG_CURRENT_DESKTOP", s.desktop, 1);
-    if (s.answer) seams::ScriptAnswer({false, s.answer, "", {}});
+    if (s.answer) seams::ScriptAnswer({.ok = false, .result = s.answer});
     EXPECT_EQ(hotkey_notice::ShowNow(), s.answer != 0);
     const auto shown = seams::TakeShownDialogs();
     ASSERT_EQ(shown.size(), (s.answer ? 1u : 0u) + s.messages.size());

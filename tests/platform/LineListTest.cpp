@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Classes.h"
+#include "Files.h"
 #include "SysUtils.h"
 #include "TestEnv.h"
 #include "TestSeams.h"
@@ -417,28 +418,27 @@ TEST(LineList, ReadAheadGivesWhatEachLoadWouldRead) {
 
 namespace {
 
-// What a load gives lines to vouch for them at a save: the number of a
-// noted read, kept while nothing changes them.
-TEST(LineList, AReadNumberLastsUntilTheLinesChange) {
+// A save finds a file known to hold lines exactly when they are its bytes:
+// whatever changed them since the load, and only what changed them, makes
+// the save write the file.
+TEST(LineList, ASaveKnowsAFileHoldsItsLinesUntilTheyChange) {
   const std::string dir = MakeTempDir();
   WriteFile(dir + "crlf.inf", "a\r\nb\r\n");
   WriteFile(dir + "lf.inf", "a\nb\n");
   SettledClock clock;
   clock.Wait(3);
   TFileRecord record;
-  TStringList plain, other, read;
-  plain.LoadFromFile(dir + "crlf.inf");
+  TStringList other, read;
   other.LoadFromFile(dir + "lf.inf", record);
   read.LoadFromFile(dir + "crlf.inf", record);
-  EXPECT_EQ(plain.ReadNumber(), 0u) << "no record, no number";
-  EXPECT_EQ(other.ReadNumber(), 0u) << "other line breaks are compared";
-  EXPECT_NE(read.ReadNumber(), 0u);
+  EXPECT_FALSE(record.KnownToHold(dir + "lf.inf", other)) << "other line breaks are written anew";
+  EXPECT_TRUE(record.KnownToHold(dir + "crlf.inf", read));
   EXPECT_EQ(record.Count(), 2);
 
   struct Case {
     const char* change;
     std::function<void(TStringList&)> apply;
-    bool keeps;
+    bool holds;
   };
   const Case cases[] = {
       {"assign", [&](TStringList& l) { l.Assign(read); }, true},
@@ -447,14 +447,20 @@ TEST(LineList, AReadNumberLastsUntilTheLinesChange) {
       {"add", [](TStringList& l) { l.Add("c"); }, false},
       {"insert", [](TStringList& l) { l.Insert(0, "c"); }, false},
       {"delete", [](TStringList& l) { l.Delete(0); }, false},
-      {"set text", [](TStringList& l) { l.SetText("a\r\nb\r\n"); }, false},
+      {"set the same text", [](TStringList& l) { l.SetText("a\r\nb\r\n"); }, true},
+      {"set another text", [](TStringList& l) { l.SetText("a\r\nc\r\n"); }, false},
       {"clear", [](TStringList& l) { l.Clear(); }, false},
+      {"put another text and back", [](TStringList& l) {
+         l.Put(1, "c");
+         l.Put(1, "b");
+       }, true},
   };
   for (const Case& c : cases) {
     TStringList copy;
     copy.Assign(read);
     c.apply(copy);
-    EXPECT_EQ(copy.ReadNumber(), c.keeps ? read.ReadNumber() : 0u) << c.change;
+    EXPECT_EQ(record.KnownToHold(dir + "crlf.inf", copy), c.holds) << c.change;
+    EXPECT_EQ(record.LastHeld(dir + "crlf.inf", copy), c.holds) << c.change;
   }
 }
 
@@ -496,6 +502,14 @@ TEST(LineList, LinesKeptAsTheFilesBytesActAsLinesThroughEveryChange) {
     EXPECT_EQ(packed.Text(), plain.Text());
     EXPECT_EQ(Lines(packed), Lines(plain));
     EXPECT_TRUE(packed == plain);
+    const std::string made = plain.Text();
+    EXPECT_TRUE(packed.HasText(made));
+    EXPECT_TRUE(plain.HasText(made));
+    if (!made.empty()) {
+      EXPECT_FALSE(packed.HasText(made.substr(0, made.size() - 1)));
+      EXPECT_FALSE(plain.HasText(made.substr(0, made.size() - 1)));
+      EXPECT_FALSE(plain.HasText(made + "x\r\n"));
+    }
   }
   EXPECT_EQ(Lines(read), (std::vector<std::string>{"one", "", "three 3", "\xe3\x81\x82"}));
   EXPECT_TRUE(record.LastHeld(dir + "page.inf", read));
@@ -517,12 +531,11 @@ TEST(LineList, AReaderLoadsAheadOnlyForTheThreadThatMadeIt) {
   TStringList elsewhere, here;
   std::thread([&] { reader.Load(paths[19], elsewhere); }).join();
   EXPECT_EQ(Lines(elsewhere), std::vector<std::string>{"page 19"});
-  EXPECT_EQ(elsewhere.ReadNumber(), 0u);
   EXPECT_EQ(record.Count(), 0);
   reader.Load(paths[19], here);
   EXPECT_EQ(here, elsewhere);
-  EXPECT_NE(here.ReadNumber(), 0u);
   EXPECT_EQ(record.Count(), 1);
+  EXPECT_TRUE(record.KnownToHold(paths[19], here));
 }
 
 }  // namespace

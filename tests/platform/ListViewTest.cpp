@@ -31,6 +31,20 @@ struct Pos {
 
 void PrintTo(const Pos& p, std::ostream* os) { *os << "(" << p.x << "," << p.y << ")"; }
 
+// Runs the event loop past the moment at which a click's pending caption
+// edit would start: its timer runs for the double-click interval from the
+// last event, and Qt fires such a coarse timer at most 5 % late, so a precise
+// one started after it that runs 5 % longer fires after it.
+void PassTheMomentASlowClickEdits() {
+  QTimer moment;
+  moment.setSingleShot(true);
+  moment.setTimerType(Qt::PreciseTimer);
+  bool passed = false;
+  QObject::connect(&moment, &QTimer::timeout, [&] { passed = true; });
+  moment.start(QApplication::doubleClickInterval() * 21 / 20 + 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return passed; }, 10000));
+}
+
 class ListViewTest : public testing::Test {
  protected:
   void SetUp() override { MakeForm(560, 400); }
@@ -511,7 +525,7 @@ TEST_F(ListViewTest, CaptionEditing) {
         QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CaptionOf(item));
         QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CaptionOf(item));
         QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, CaptionOf(item));
-        QTest::qWait(150);
+        PassTheMomentASlowClickEdits();
         break;
     }
     const bool editing = c.finish != Finish::None;

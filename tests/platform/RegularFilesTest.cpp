@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Files.h"
 #include "Graphics.h"
 #include "HangGuard.h"
 #include "ShellApi.h"

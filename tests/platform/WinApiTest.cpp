@@ -55,6 +55,7 @@ TEST(WinApi, AcceptingDropsEndsWithTheWindow) {
 }
 
 TEST(WinApi, TheDesktopWindowsAreFoundUnlessMadeToFail) {
+  seams::TestScope world;
   using seams::DesktopFailure;
   struct Case {
     DesktopFailure failure;
@@ -77,7 +78,6 @@ TEST(WinApi, TheDesktopWindowsAreFoundUnlessMadeToFail) {
     EXPECT_EQ(listView != nullptr, c.listView);
     EXPECT_EQ(SendMessageA(listView, LVM_GETIMAGELIST, LVSIL_NORMAL, 0) != 0, c.images);
   }
-  seams::SetDesktopFailure(DesktopFailure::None);
   EXPECT_EQ(FindWindowA("Progman", "Another title"), nullptr);
 }
 
@@ -130,13 +130,13 @@ TEST(WinApi, TheNoHotKeyNoticeComesUntilTheUserTurnsItOff) {
   const std::string config = MakeTempDir();
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   EXPECT_EQ(hotkey_notice::SettingsFile(), config + "/pelomira/notices");
-  seams::ResetDialogScript();
+  seams::TestScope script;
   struct Step {
     bool tick;  // the box's answer: "次回から表示しない" ticked
     bool shown;
   };
   for (const Step& step : {Step{false, true}, Step{true, true}, Step{false, false}}) {
-    if (step.shown) seams::ScriptAnswer({step.tick, IDOK, "", {}});
+    if (step.shown) seams::ScriptAnswer(step.tick ? seams::DialogAnswer::Ok() : seams::DialogAnswer::Cancel());
     EXPECT_EQ(hotkey_notice::ShowNow(), step.shown);
     const auto shown = seams::TakeShownDialogs();
     ASSERT_EQ(shown.size(), step.shown ? 1u : 0u);
@@ -147,44 +147,11 @@ TEST(WinApi, TheNoHotKeyNoticeComesUntilTheUserTurnsItOff) {
   }
   EXPECT_EQ(ReadFile(config + "/pelomira/notices"), "hotkey-unavailable=off\n");
   EXPECT_TRUE(seams::ScriptProblems().empty());
-  seams::ResetDialogScript();
   setenv("XDG_CONFIG_HOME", before.c_str(), 1);
 }
 
-// The key that closes the notice is let go over the window: that one
-// release is not the window's (Escape would minimise it, Return open an
-// icon), every later key is.
-TEST(WinApi, TheReleaseOfTheKeyThatClosedTheNoticeIsNotTheWindows) {
-  struct Log : QWidget {
-    std::vector<std::string> keys;
-    void keyReleaseEvent(QKeyEvent* e) override { keys.push_back(QKeySequence(e->key()).toString().toStdString()); }
-  };
-  struct Case {
-    const char* what;
-    std::vector<std::pair<QEvent::Type, int>> events;
-    std::vector<std::string> seen;
-  };
-  using E = QEvent;
-  const Case cases[] = {
-      {"the closing key's release", {{E::KeyRelease, Qt::Key_Escape}, {E::KeyRelease, Qt::Key_Escape}}, {"Esc"}},
-      {"another key's release", {{E::KeyRelease, Qt::Key_Return}, {E::KeyRelease, Qt::Key_Escape}}, {"Return"}},
-      {"a key pressed first", {{E::KeyPress, Qt::Key_N}, {E::KeyRelease, Qt::Key_Escape}}, {"Esc"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Log window;
-    window.show();
-    hotkey_notice::EatReleaseOf(Qt::Key_Escape);
-    for (const auto& [type, key] : c.events) {
-      QKeyEvent event(type, key, Qt::NoModifier);
-      QApplication::sendEvent(&window, &event);
-    }
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(window.keys, c.seen);
-  }
-}
-
 TEST(WinApi, ShiftAndCursorFollowTheSeams) {
+  seams::TestScope world;
   seams::SetShiftDown(true);
   EXPECT_LT(GetKeyState(VK_SHIFT), 0);
   seams::SetShiftDown(false);
@@ -195,7 +162,6 @@ TEST(WinApi, ShiftAndCursorFollowTheSeams) {
   ASSERT_TRUE(GetCursorPos(&p));
   EXPECT_EQ(p.x, 12);
   EXPECT_EQ(p.y, -4);
-  seams::SetCursorPos(std::nullopt);
 }
 
 }  // namespace

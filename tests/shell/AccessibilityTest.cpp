@@ -18,7 +18,7 @@
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
 #include "Widgets.h"
-#include "impl/DialogHost.h"
+#include "impl/QtDialogs.h"
 #include "impl/FormEvents.h"
 #include "impl/IconView.h"
 
@@ -374,13 +374,13 @@ TEST_F(AccessibilityTest, WhatACommandChangedIsToldOnTheObjectsItChanged) {
        {"NameChanged:Delta", "Focus:Delta"}, "3"},
       {"rename page",
        [&] {
-         seams::ScriptAnswer({true, 1, "仕事", {}});
+         seams::ScriptAnswer(seams::DialogAnswer::Typed("仕事"));
          form->RenamePage->Click();
        },
        {"NameChanged:仕事"}, "3"},
       {"drop",
        [&] {
-         seams::ScriptAnswer({true, 1, "Epsilon", {}});
+         seams::ScriptAnswer(seams::DialogAnswer::Typed("Epsilon"));
          FormEvents::DoDropFiles(form, {dir + "alpha.sh"});
        },
        {"ObjectCreated:", "NameChanged:4"}, "4"},
@@ -388,25 +388,25 @@ TEST_F(AccessibilityTest, WhatACommandChangedIsToldOnTheObjectsItChanged) {
        [&] {
          form->ListView1->ClearSelection();
          items[1]->SetSelected(true);
-         seams::ScriptAnswer({true, IDOK, "", {}});
+         seams::ScriptAnswer(seams::DialogAnswer::Ok());
          form->IconDel->Click();
        },
        {"ObjectDestroyed:Beta", "NameChanged:3"}, "3"},
       {"lock",
        [&] {
-         seams::ScriptAnswer({true, 1, "", {}});
+         seams::ScriptAnswer(seams::DialogAnswer::Ok());
          form->ONS1->Click();
        },
        {"Focus:Pelomira", "DescriptionChanged:Pelomira"}, "3", "ロックしました"},
       {"unlock",
        [&] {
-         seams::ScriptAnswer({true, 1, "", {}});
+         seams::ScriptAnswer(seams::DialogAnswer::Ok());
          form->OFFF1->Click();
        },
        {"Focus:Gamma", "DescriptionChanged:Pelomira"}, "3", "ロックを解除しました"},
       {"new page",
        [&] {
-         seams::ScriptAnswer({true, 1, "新", {}});
+         seams::ScriptAnswer(seams::DialogAnswer::Typed("新"));
          form->AddPage->Click();
        },
        {"NameChanged:0", "NameChanged:新"}, "0"},

@@ -64,7 +64,7 @@ TEST_F(CloseCrashTest, AKillAtAnyStepOfTheCloseLeavesTheWholeOldOrTheWholeNewSet
       EXPECT_GT(k, 3) << "the commit has steps";
       break;
     }
-    ASSERT_EQ(code, seams::SaveCrashExitCode);
+    ASSERT_EQ(code, seams::kSaveCrashExitCode);
     // Before its record is in place the close has committed nothing.
     EXPECT_EQ(saved_layout::Loaded(form), k == 1 ? old : fresh);
   }

@@ -370,7 +370,6 @@ TEST_F(MainWindowTest, CtrlTabAndCtrlPageSwitchPagesAsAClickDoes) {
     EXPECT_EQ(form->TabControl1->TabIndex(), step.current);
     EXPECT_EQ(ViewCaptions(), step.view);
   }
-  seams::SetShiftDown(std::nullopt);
 }
 
 // Keys that move between icons are no commands of the window: the design's
@@ -388,7 +387,7 @@ TEST_F(MainWindowTest, TheDesignsKeysActAfterMovingWithTheKeyboard) {
   QTest::keyClick(view, Qt::Key_Home);
   QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_EQ(form->ListView1->SelCount(), 2);
-  seams::ScriptAnswer({true, IDOK, "", {}});
+  seams::ScriptAnswer(seams::DialogAnswer::Ok());
   QTest::keyClick(view, Qt::Key_Delete);
   EXPECT_EQ(Dialogs(), std::vector<std::string>{"messagebox|本当に削除してよろしいですね？"});
   EXPECT_EQ(ViewCaptions(), std::vector<std::string>{"c"});
@@ -484,7 +483,6 @@ TEST_F(MainWindowTest, TheHotKeyOpensTheIconMenuWhereTheKeyboardIsInTheIcons) {
       form->OFFF1->Click();
     }
   }
-  seams::OnRaise(nullptr);
   Dialogs();
 }
 

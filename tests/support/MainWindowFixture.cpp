@@ -1,12 +1,14 @@
 #include "MainWindowFixture.h"
 
+#include <QApplication>
+
 #include "ItemRecord.h"
 #include "SysUtils.h"
 
 void MainWindowTest::SetUp() {
+  topLevelsBefore = QApplication::topLevelWidgets().size();
   dir = MakeTempDir();
   seams::SetProgramFileDir(dir);
-  seams::ResetDialogScript();
   Application->CreateForm(frmMain);
   form = frmMain;
   creationDialogs = Dialogs();
@@ -23,8 +25,10 @@ void MainWindowTest::Reopen() {
 void MainWindowTest::TearDown() {
   delete form;
   frmMain = nullptr;
-  seams::SetShiftDown(std::nullopt);
-  seams::SetCursorPos(std::nullopt);
+  // What the window left for deletion goes now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(static_cast<long long>(QApplication::topLevelWidgets().size()), topLevelsBefore)
+      << "a window outlived the main window";
   KeyGuard = TKeyGuard::KeyUpActs;
   std::vector<std::string> left = Dialogs();
   EXPECT_TRUE(left.empty()) << "dialogs the test did not look at: " << (left.empty() ? "" : left[0]);

@@ -38,9 +38,14 @@ class MainWindowTest : public ::testing::Test {
   std::vector<std::string> ViewCaptions() const;
   void KeyUp(WORD key);
 
+  // The test's own world and dialog script, from before SetUp to after
+  // TearDown.
+  seams::TestScope seams_;
   TfrmMain* form = nullptr;
   std::string dir;
   // What the creation sequence showed (a first start shows that the data
   // files could not be read).
   std::vector<std::string> creationDialogs;
+  // The top-level widgets there were before the window was made.
+  long long topLevelsBefore = 0;
 };

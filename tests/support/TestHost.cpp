@@ -75,11 +75,11 @@ void Answer(TfrmMain* form, const std::string& command) {
     form->ListView1DblClick(form->ListView1);
     Say("ok");
   } else if (command.rfind("add page ", 0) == 0) {
-    seams::ScriptAnswer({true, IDOK, command.substr(9), {}});
+    seams::ScriptAnswer(seams::DialogAnswer::Typed(command.substr(9)));
     form->AddPage->Click();
     Say("ok");
   } else if (command == "lock") {
-    seams::ScriptAnswer({true, IDOK, "", {}});
+    seams::ScriptAnswer(seams::DialogAnswer::Ok());
     form->ONS1->Click();
     Say("ok");
   } else if (command == "tabs below") {
@@ -98,7 +98,7 @@ void Answer(TfrmMain* form, const std::string& command) {
     Say("ok");
   } else if (command == "delete first page") {
     TabControlEvents::UserSelect(form->TabControl1, 0);
-    seams::ScriptAnswer({true, IDOK, "", {}});
+    seams::ScriptAnswer(seams::DialogAnswer::Ok());
     form->deletePage->Click();
     Say("ok");
   }
@@ -130,6 +130,11 @@ int main(int argc, char** argv) {
   using seams::DesktopFailure;
   bool printDialogs = true;
   bool reportPopups = false;
+  for (int i = 1; i + 1 < argc; i += 2)
+    if (std::string(argv[i]) == "--dialogs") printDialogs = std::string(argv[i + 1]) != "shown";
+  // The program's own quiet moments, as time passes.
+  seams::TestScope world(printDialogs ? seams::TestScope::Dialogs::Scripted : seams::TestScope::Dialogs::Shown);
+  seams::HoldQuietMoments(false);
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i], value = argv[i + 1];
     if (option == "--program-dir") seams::SetProgramFileDir(value);
@@ -141,7 +146,6 @@ int main(int argc, char** argv) {
                                                 : DesktopFailure::None;
       seams::SetDesktopFailure(f);
     }
-    if (option == "--dialogs") printDialogs = value != "shown";
     if (option == "--report-popups") reportPopups = value == "yes";
     if (option == "--crash-save-at") seams::CrashSaveCommitAt(std::stoi(value));
     if (option == "--report-raises" && value == "yes")
@@ -153,7 +157,6 @@ int main(int argc, char** argv) {
     Say(committed.empty() ? "quiet nothing" : line);
   });
   if (printDialogs) {
-    seams::UseScriptedDialogs();
     seams::OnDialogShown(
         [](const seams::DialogRecord& d) { Say("dialog " + d.kind + "|" + d.caption + "|" + d.text); });
   }

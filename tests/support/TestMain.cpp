@@ -220,9 +220,9 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   Application->Initialize();
-  seams::UseScriptedDialogs();
-  // A test's outcome may not depend on whether two seconds passed while it
-  // ran: a quiet moment comes only when a test asks for one.
-  seams::HoldQuietMoments(true);
+  // Every dialog is answered from a script, and a test's outcome may not
+  // depend on whether two seconds passed while it ran: a quiet moment comes
+  // only when a test asks for one.
+  seams::TestScope world;
   return RUN_ALL_TESTS();
 }

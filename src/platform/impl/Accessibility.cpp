@@ -128,8 +128,6 @@ void Send(QAccessibleInterface* iface, QAccessible::Event type) {
   QAccessible::updateAccessibility(&event);
 }
 
-// ---- The tab strip ----
-
 class TabAccessible : public ChildAccessible, public QAccessibleActionInterface {
  public:
   TabAccessible(TabStrip* strip, int index) : ChildAccessible(strip), index_(index) {}
@@ -256,10 +254,8 @@ TabStripAccessible* StripInterface(TabStrip* strip) {
   return strip ? dynamic_cast<TabStripAccessible*>(QAccessible::queryAccessibleInterface(strip)) : nullptr;
 }
 
-// ---- The icon view ----
-
 // Follows the path of an item whose file or folder is not there.
-constexpr const char* MissingNote = "（見つかりません）";
+constexpr const char* kMissingNote = "（見つかりません）";
 
 // What the item stands for, as its view's Description says: the path it
 // opens, and for a dimmed item that nothing is there now, which a sighted
@@ -270,7 +266,7 @@ std::string DescriptionOf(const TListItem& item) {
   std::string text = item.SubItems().Get(how.subItem);
   if (text.empty()) return "";
   if (how.kind == dkDesktopFile) text = desktop::DesktopFolder() + "/" + text;
-  return text + (item.Dimmed() ? MissingNote : "");
+  return text + (item.Dimmed() ? kMissingNote : "");
 }
 
 class IconItemAccessible : public ChildAccessible, public QAccessibleActionInterface {
@@ -402,8 +398,6 @@ IconViewAccessible* ViewInterface(IconView* view, bool listening) {
   return IconViews().value(view, nullptr);
 }
 
-// ---- The status bar ----
-
 class PanelAccessible : public ChildAccessible {
  public:
   PanelAccessible(StatusBarWidget* bar, int index) : ChildAccessible(bar), index_(index) {}
@@ -466,8 +460,6 @@ class StatusBarAccessible : public QAccessibleWidget {
   StatusBarWidget* Bar() const { return static_cast<StatusBarWidget*>(widget()); }
   mutable ChildRegistry<int> panels_;
 };
-
-// ---- Password entries ----
 
 QChar MaskOf(const QLineEdit* edit) {
   return QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));

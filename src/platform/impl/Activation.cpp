@@ -7,14 +7,13 @@
 #include <utility>
 
 #include "KWinRaise.h"
-#include "TestSeams.h"
 #include "WaylandActivation.h"
+#include "World.h"
 #include "X11.h"
 
 namespace {
 
 std::string gPending;
-std::function<void(const std::string&)> gRaiseObserver;
 
 constexpr std::size_t kLongest = 4096;
 
@@ -69,7 +68,7 @@ bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1Stri
 
 void Raise(QWidget* top) {
   const std::string proof = std::exchange(gPending, std::string());
-  if (gRaiseObserver) gRaiseObserver(proof);
+  platform::TheWorld().Raising(proof);
   top->raise();
   if (OnWayland()) {
     // Qt's Wayland platform hands this variable's token to xdg-activation at
@@ -99,9 +98,3 @@ void Raise(QWidget* top) {
 }
 
 }  // namespace activation
-
-namespace seams {
-
-void OnRaise(std::function<void(const std::string& proof)> observer) { gRaiseObserver = std::move(observer); }
-
-}  // namespace seams

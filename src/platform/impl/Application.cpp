@@ -19,11 +19,11 @@
 #include "QtText.h"
 #include "QuietTimer.h"
 #include "RegularFiles.h"
-#include "SeamState.h"
 #include "SessionEnd.h"
 #include "Style.h"
 #include "SysUtils.h"
 #include "TerminalTexts.h"
+#include "World.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -149,10 +149,7 @@ void TApplication::Initialize() {
 }
 
 std::string TApplication::ExeName() const {
-  std::string real = QCoreApplication::instance() ? ss(QCoreApplication::applicationFilePath()) : "Pelomira";
-  const std::string& dir = seams::Current().programFileDir;
-  if (dir.empty()) return real;
-  return IncludeTrailingPathDelimiter(dir) + ExtractFileName(real);
+  return platform::TheWorld().ProgramFile();
 }
 
 void TApplication::FormCreated(TForm* form) {
@@ -232,8 +229,10 @@ bool TApplication::HelpCommand(UINT command, LPARAM) {
     MessageBox("ヘルプファイルが見つかりません。\n" + HelpFile, Title, MB_OK | MB_ICONERROR);
     return false;
   }
-  if (dialogs::Intercept({"help", Title, "", HelpFile}, false)) return true;
-  return help::ShowContents(HelpFile);
+  return dialogs::Host()
+      .Run({"help", Title, "", HelpFile}, dialogs::Answer::NotNeeded,
+           [&] { return dialogs::DialogAnswer{.ok = help::ShowContents(HelpFile)}; })
+      .ok;
 }
 
 void TApplication::HandleException(const std::exception& e) {

@@ -24,8 +24,9 @@
 
 #include "Classes.h"
 #include "CommitRecord.h"
+#include "Files.h"
 #include "RegularFiles.h"
-#include "SeamState.h"
+#include "World.h"
 #include "SysUtils.h"
 
 namespace {
@@ -42,8 +43,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 // A test may make the k-th temporary fail as on a full disk.
 bool WriteTemporary(int fd, const std::string& bytes) {
-  seams::State& seam = seams::Current();
-  if (seam.failSaveWriteAt > 0 && ++seam.saveWrites == seam.failSaveWriteAt) {
+  if (platform::TheWorld().SaveWriteFails()) {
     errno = ENOSPC;
     return false;
   }
@@ -51,10 +51,7 @@ bool WriteTemporary(int fd, const std::string& bytes) {
 }
 
 // A test may end the process at a chosen step of a commit, as a kill would.
-void CommitStep() {
-  seams::State& seam = seams::Current();
-  if (seam.crashSaveCommitAt > 0 && ++seam.commitSteps == seam.crashSaveCommitAt) _exit(seams::SaveCrashExitCode);
-}
+void CommitStep() { platform::TheWorld().CommitStep(); }
 
 // Whether the file holds exactly these bytes already.
 bool HoldsAlready(const std::string& path, const std::string& bytes) {
@@ -165,7 +162,7 @@ std::set<std::string> LinkedTargets(const std::string& folder, const Listing& li
 // Removes the temporaries in folder of the targets whose names pass wanted.
 template <typename Wanted>
 void RemoveTemporariesIn(const std::string& folder, const std::vector<std::string>& names, Wanted wanted) {
-  const size_t tail = 1 + commit_record::RandomPartBytes;
+  const size_t tail = 1 + commit_record::kRandomPartBytes;
   for (const std::string& name : names) {
     if (name[0] != '.' || name.size() < 2 + tail || name[name.size() - tail] != '.') continue;
     const std::string target = name.substr(1, name.size() - 1 - tail);
@@ -244,15 +241,15 @@ void TAtomicSaveBatch::Commit() {
 
   // One file needs no record: its rename alone replaces it whole.
   const bool recorded = files_.size() > 1;
-  const std::string record = folder + commit_record::Name;
+  const std::string record = folder + commit_record::kName;
   if (recorded) {
     CommitStep();
     std::vector<commit_record::Entry> entries;
     for (const File& f : files_) {
-      const std::string randomPart = f.temporary.substr(f.temporary.size() - commit_record::RandomPartBytes);
+      const std::string randomPart = f.temporary.substr(f.temporary.size() - commit_record::kRandomPartBytes);
       entries.push_back({randomPart, f.target == f.path ? ExtractFileName(f.target) : f.target});
     }
-    const std::string fresh = folder + commit_record::NewName;
+    const std::string fresh = folder + commit_record::kNewName;
     int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool ok = fd >= 0 && WriteAll(fd, commit_record::Format(entries)) && fsync(fd) == 0;
     if (fd >= 0 && close(fd) != 0) ok = false;
@@ -269,13 +266,13 @@ void TAtomicSaveBatch::Commit() {
   std::vector<File> files;
   files.swap(files_);
   std::string failed;
-  seams::State& seam = seams::Current();
+  platform::World& world = platform::TheWorld();
   for (File& f : files) {
     const bool renamed = rename(f.temporary.c_str(), f.target.c_str()) == 0;
     if (record_ && renamed) record_->Wrote(f.path, std::move(f.bytes));
     if (record_ && !renamed) record_->Forget(f.path);
     if (!renamed && failed.empty()) failed = f.path;
-    if (renamed && seam.collectCommits) seam.committedFiles.push_back(f.path);
+    if (renamed) world.FileReplaced(f.path);
     if (recorded) CommitStep();
   }
   bool synced = true;
@@ -301,13 +298,13 @@ std::vector<std::string> TAtomicSaveBatch::Targets() const {
 void TAtomicSaveBatch::FinishCommitted(const std::string& folder, const std::string& suffix) {
   const std::string dir = InFolder(folder, "");
   // A record that was never renamed into place never committed anything.
-  unlink((dir + commit_record::NewName).c_str());
-  const std::string record = dir + commit_record::Name;
+  unlink((dir + commit_record::kNewName).c_str());
+  const std::string record = dir + commit_record::kName;
   struct stat st;
   if (lstat(record.c_str(), &st) != 0) return;
   std::string bytes;
   std::optional<std::vector<commit_record::Entry>> entries;
-  if (S_ISREG(st.st_mode) && files::ReadRegularFile(record, bytes, commit_record::MaxRecordBytes + 1))
+  if (S_ISREG(st.st_mode) && files::ReadRegularFile(record, bytes, commit_record::kMaxRecordBytes + 1))
     entries = commit_record::Parse(bytes);
 
   // Only files of this data set are renamed: the data files of the folder
@@ -353,14 +350,3 @@ void TAtomicSaveBatch::RemoveLeftovers(const std::string& folder, const std::str
                         [&names = names](const std::string& target) { return names.count(target) > 0; });
   }
 }
-
-namespace seams {
-void FailSaveWriteAt(int k) {
-  Current().failSaveWriteAt = k;
-  Current().saveWrites = 0;
-}
-void CrashSaveCommitAt(int k) {
-  Current().crashSaveCommitAt = k;
-  Current().commitSteps = 0;
-}
-}  // namespace seams

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <utility>
 
+#include "Files.h"
 #include "SysUtils.h"
 #include "TextFiles.h"
 
@@ -78,14 +80,12 @@ void TStringList::Put(int i, const std::string& s) {
   if (View(i) == s) return;
   Unpack();
   lines_[static_cast<size_t>(i)] = s;
-  readNumber_ = 0;
   Changed();
 }
 
 int TStringList::Add(const std::string& s) {
   Unpack();
   lines_.push_back(s);
-  readNumber_ = 0;
   Changed();
   return Count() - 1;
 }
@@ -94,7 +94,6 @@ void TStringList::Insert(int i, const std::string& s) {
   Unpack();
   i = std::clamp(i, 0, Count());
   lines_.insert(lines_.begin() + i, s);
-  readNumber_ = 0;
   Changed();
 }
 
@@ -102,7 +101,6 @@ void TStringList::Delete(int i) {
   if (i < 0 || i >= Count()) return;
   Unpack();
   lines_.erase(lines_.begin() + i);
-  readNumber_ = 0;
   Changed();
 }
 
@@ -111,8 +109,22 @@ void TStringList::Assign(const TStringList& other) {
   lines_ = other.lines_;
   packedText_ = other.packedText_;
   packedStarts_ = other.packedStarts_;
-  readNumber_ = other.readNumber_;
   version_ = other.version_;
+}
+
+bool TStringList::HasText(const std::string& text) const {
+  if (packedText_) return packedText_.get() == &text || *packedText_ == text;
+  // Compared in place: most pages at a close match their files.
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  for (const std::string& line : lines_) {
+    const size_t n = line.size();
+    if (static_cast<size_t>(end - at) < n + 2 || std::memcmp(at, line.data(), n) != 0) return false;
+    at += n;
+    if (at[0] != '\r' || at[1] != '\n') return false;
+    at += 2;
+  }
+  return at == end;
 }
 
 bool TStringList::operator==(const TStringList& other) const {
@@ -139,7 +151,6 @@ std::string TStringList::Text() const {
 void TStringList::SetText(const std::string& text) {
   DropPacked();
   textfiles::SplitLines(text, lines_);
-  readNumber_ = 0;
   Changed();
 }
 
@@ -159,7 +170,6 @@ textfiles::ReadLines ReadOrRaise(const std::string& path, textfiles::Split split
 void TStringList::LoadFromFile(const std::string& path) {
   lines_ = std::move(ReadOrRaise(path).lines);
   DropPacked();
-  readNumber_ = 0;
   Changed();
 }
 
@@ -173,15 +183,11 @@ void TStringList::LoadFromFile(const std::string& path, TFileRecord& record) {
     packedText_ = bytes;
     packedStarts_ = std::move(lines.starts);
   }
-  readNumber_ = 0;
   Changed();
-  // Lines of a file written as this list writes it are, while untouched,
-  // known to match it by their read alone; those of a file with other line
-  // breaks are compared, so that a save writes such a file anew.
-  if (static_cast<off_t>(bytes->size()) == lines.status.st_size) {
-    const std::uint32_t number = record.Remember(path, textfiles::StampOf(lines.status), bytes);
-    if (lines.asWritten) readNumber_ = number;
-  }
+  // Lines of a file written as this list writes it keep the very bytes the
+  // record notes, and are found equal to them at once while untouched.
+  if (static_cast<off_t>(bytes->size()) == lines.status.st_size)
+    record.Remember(path, textfiles::StampOf(lines.status), bytes);
 }
 
 // No record of files read (TFileRecord) is told: it notes only files left

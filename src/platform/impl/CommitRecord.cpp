@@ -6,7 +6,7 @@ namespace commit_record {
 
 namespace {
 
-constexpr std::string_view Header = "Pelomira commit 1\n";
+constexpr std::string_view kHeader = "Pelomira commit 1\n";
 
 bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -33,14 +33,14 @@ bool Take(std::string_view& text, std::string_view expected) {
 }  // namespace
 
 bool IsRandomPart(std::string_view text) {
-  if (text.size() != RandomPartBytes) return false;
+  if (text.size() != kRandomPartBytes) return false;
   for (char c : text)
     if (!IsAsciiAlnum(c)) return false;
   return true;
 }
 
 bool IsTarget(std::string_view target) {
-  if (target.empty() || target.size() > MaxTargetBytes || target.find('\0') != std::string_view::npos) return false;
+  if (target.empty() || target.size() > kMaxTargetBytes || target.find('\0') != std::string_view::npos) return false;
   if (target[0] != '/') return target.find('/') == std::string_view::npos && target != "." && target != "..";
   // Every part after a "/" is a name.
   for (std::size_t at = 1; at <= target.size();) {
@@ -54,7 +54,7 @@ bool IsTarget(std::string_view target) {
 }
 
 std::string Format(const std::vector<Entry>& entries) {
-  std::string bytes(Header);
+  std::string bytes(kHeader);
   for (const Entry& e : entries)
     bytes += e.randomPart + " " + std::to_string(e.target.size()) + " " + e.target + "\n";
   bytes += "end " + std::to_string(entries.size()) + "\n";
@@ -62,16 +62,16 @@ std::string Format(const std::vector<Entry>& entries) {
 }
 
 std::optional<std::vector<Entry>> Parse(std::string_view bytes) {
-  if (bytes.size() > MaxRecordBytes || !Take(bytes, Header)) return std::nullopt;
+  if (bytes.size() > kMaxRecordBytes || !Take(bytes, kHeader)) return std::nullopt;
   std::vector<Entry> entries;
   std::set<std::string_view> targets;
   while (!Take(bytes, "end ")) {
-    if (entries.size() == MaxEntries || bytes.size() < RandomPartBytes + 1) return std::nullopt;
+    if (entries.size() == kMaxEntries || bytes.size() < kRandomPartBytes + 1) return std::nullopt;
     Entry e;
-    e.randomPart = std::string(bytes.substr(0, RandomPartBytes));
-    bytes.remove_prefix(RandomPartBytes);
+    e.randomPart = std::string(bytes.substr(0, kRandomPartBytes));
+    bytes.remove_prefix(kRandomPartBytes);
     if (!IsRandomPart(e.randomPart) || !Take(bytes, " ")) return std::nullopt;
-    const std::optional<std::size_t> length = TakeNumber(bytes, MaxTargetBytes);
+    const std::optional<std::size_t> length = TakeNumber(bytes, kMaxTargetBytes);
     if (!length || !Take(bytes, " ") || bytes.size() < *length) return std::nullopt;
     const std::string_view target = bytes.substr(0, *length);
     bytes.remove_prefix(*length);
@@ -79,7 +79,7 @@ std::optional<std::vector<Entry>> Parse(std::string_view bytes) {
     e.target = std::string(target);
     entries.push_back(std::move(e));
   }
-  const std::optional<std::size_t> count = TakeNumber(bytes, MaxEntries);
+  const std::optional<std::size_t> count = TakeNumber(bytes, kMaxEntries);
   if (!count || *count != entries.size() || entries.empty() || bytes != "\n") return std::nullopt;
   return entries;
 }

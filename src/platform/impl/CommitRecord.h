@@ -33,17 +33,17 @@ namespace commit_record {
 // The record's name in the data folder: not "*.inf", and not the form of a
 // temporary file, so neither the sweep of leftovers nor the backup or the
 // take-over of data files looks at it.
-inline constexpr const char* Name = ".F_Commit";
-// The record is written under this name first and renamed to Name: a record
-// that is in place under Name is whole.
-inline constexpr const char* NewName = ".F_Commit.new";
+inline constexpr const char* kName = ".F_Commit";
+// The record is written under this name first and renamed to kName: a record
+// that is in place under kName is whole.
+inline constexpr const char* kNewName = ".F_Commit.new";
 
 // Bounds: a data set has at most 511 files; a path is at most PATH_MAX bytes
 // with its terminating NUL.
-inline constexpr std::size_t MaxEntries = 1024;
-inline constexpr std::size_t MaxTargetBytes = 4095;
-inline constexpr std::size_t MaxRecordBytes = 64 + MaxEntries * (MaxTargetBytes + 16);
-inline constexpr std::size_t RandomPartBytes = 6;
+inline constexpr std::size_t kMaxEntries = 1024;
+inline constexpr std::size_t kMaxTargetBytes = 4095;
+inline constexpr std::size_t kMaxRecordBytes = 64 + kMaxEntries * (kMaxTargetBytes + 16);
+inline constexpr std::size_t kRandomPartBytes = 6;
 
 struct Entry {
   std::string randomPart;  // the six letters or digits after the target's name
@@ -54,11 +54,11 @@ struct Entry {
 // Whether text is a temporary file's random part: six ASCII letters or digits.
 bool IsRandomPart(std::string_view text);
 // Whether target may stand in a record: a plain name, or an absolute path
-// without empty, "." or ".." parts; no NUL, at most MaxTargetBytes.
+// without empty, "." or ".." parts; no NUL, at most kMaxTargetBytes.
 bool IsTarget(std::string_view target);
 
 // The record's bytes. Every entry must pass IsRandomPart and IsTarget, there
-// are at most MaxEntries and no target twice.
+// are at most kMaxEntries and no target twice.
 std::string Format(const std::vector<Entry>& entries);
 // The entries of a record, or nothing when bytes are not exactly a record
 // as Format makes it (for at least one entry).

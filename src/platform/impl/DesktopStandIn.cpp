@@ -64,22 +64,18 @@
 #include "ImgList.h"
 #include "Paths.h"
 #include "QtText.h"
-#include "SeamState.h"
+#include "World.h"
 #include "ShellApi.h"
 #include "WindowRegistry.h"
 
 namespace {
 
-using seams::DesktopFailure;
+using platform::DesktopFailure;
 
-bool Failing(DesktopFailure f) { return seams::Current().desktopFailure == f; }
+bool Failing(DesktopFailure f) { return platform::TheWorld().DesktopFails() == f; }
 
 const char* const kOpen = "開く";
 const char* const kOpenLocation = "ファイルの場所を開く";
-
-// The messages the tests read back; a program that never reads them keeps
-// only the latest.
-constexpr std::size_t kRecordedMessages = 1024;
 
 struct Icon {
   desktop::Entry entry;
@@ -126,25 +122,27 @@ QImage GenericPicture(bool folder, int size) {
   return icons::FitToSquare(bitmap.Image()->image, size);
 }
 
-// Shows a popup menu of entries at the pointer, or asks the dialog script;
-// gives the index of the chosen entry, -1 when none was chosen. A scripted
-// answer picks by its text when it has one, else by its result counted from
-// 1; an answer that is not OK chooses nothing.
+// Puts a popup menu of entries at the pointer; gives the index of the chosen
+// entry, -1 when none was chosen. An answer picks by its text when it has
+// one, else by its result counted from 1; an answer that is not OK chooses
+// nothing.
 int ChooseFromMenu(const std::string& caption, const std::vector<std::string>& entries) {
   std::string listed;
   for (const std::string& entry : entries) listed += (listed.empty() ? "" : "\n") + entry;
-  if (auto answer = dialogs::Intercept({"menu", caption, "", listed}, true)) {
-    if (!answer->ok) return -1;
-    if (!answer->text.empty()) {
-      auto it = std::find(entries.begin(), entries.end(), answer->text);
-      return it == entries.end() ? -1 : static_cast<int>(it - entries.begin());
-    }
-    return answer->result >= 1 && answer->result <= static_cast<int>(entries.size()) ? answer->result - 1 : -1;
+  const dialogs::DialogAnswer answer =
+      dialogs::Host().Run({"menu", caption, "", listed}, dialogs::Answer::Needed, [&] {
+        QMenu menu;
+        for (const std::string& entry : entries) menu.addAction(qs(entry));
+        QAction* chosen = menu.exec(QCursor::pos());
+        if (!chosen) return dialogs::DialogAnswer::Cancel();
+        return dialogs::DialogAnswer::Entry(static_cast<int>(menu.actions().indexOf(chosen)) + 1);
+      });
+  if (!answer.ok) return -1;
+  if (!answer.text.empty()) {
+    auto it = std::find(entries.begin(), entries.end(), answer.text);
+    return it == entries.end() ? -1 : static_cast<int>(it - entries.begin());
   }
-  QMenu menu;
-  for (const std::string& entry : entries) menu.addAction(qs(entry));
-  QAction* chosen = menu.exec(QCursor::pos());
-  return chosen ? static_cast<int>(menu.actions().indexOf(chosen)) : -1;
+  return answer.result >= 1 && answer.result <= static_cast<int>(entries.size()) ? answer.result - 1 : -1;
 }
 
 void Open(const Icon& icon) {
@@ -224,9 +222,7 @@ class StandIn {
   }
 
   void Posted(UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto& record = seams::Current().desktopMessages;
-    if (record.size() >= kRecordedMessages) record.erase(record.begin());
-    record.push_back(TMessage{msg, wParam, lParam, 0});
+    platform::TheWorld().DesktopMessageHandled(TMessage{msg, wParam, lParam, 0});
     if (msg != WM_LBUTTONDOWN && msg != WM_LBUTTONDBLCLK && msg != WM_RBUTTONDOWN && msg != WM_RBUTTONUP) return;
 
     Read();
@@ -381,13 +377,3 @@ void EnsureStandIn() {
 }
 
 }  // namespace desktop
-
-namespace seams {
-
-std::vector<TMessage> TakeDesktopMessages() {
-  std::vector<TMessage> messages;
-  messages.swap(Current().desktopMessages);
-  return messages;
-}
-
-}  // namespace seams

@@ -12,6 +12,7 @@
 
 #include "DialogHost.h"
 #include "Dialogs.h"
+#include "QtDialogs.h"
 #include "QtText.h"
 
 namespace {
@@ -36,39 +37,44 @@ QStringList NameFilters(const std::string& filter) {
   return filters;
 }
 
-}  // namespace
-
-bool TOpenDialog::Execute() {
-  if (auto answer = dialogs::Intercept({"opendialog", Title, Filter, InitialDir}, true)) {
-    if (!answer->ok || answer->files.empty()) return false;
-    FileName = answer->files.front();
-    files_.Clear();
-    for (const std::string& file : answer->files) files_.Add(file);
-    return true;
-  }
-
-  QFileDialog dialog(dialogs::DialogParent(), Title.empty() ? QString::fromUtf8("開く") : qs(Title));
+// Puts up the dialog with its fields; a chosen filter goes back into its
+// FilterIndex.
+dialogs::DialogAnswer ShowOpenDialog(TOpenDialog& d) {
+  QFileDialog dialog(dialogs::DialogParent(), d.Title.empty() ? QString::fromUtf8("開く") : qs(d.Title));
   dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(Options.count(ofAllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  QStringList filters = NameFilters(Filter);
+  dialog.setFileMode(d.Options.count(ofAllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  QStringList filters = NameFilters(d.Filter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
-    if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
+    if (d.FilterIndex >= 1 && d.FilterIndex <= filters.size()) dialog.selectNameFilter(filters[d.FilterIndex - 1]);
   }
-  if (!InitialDir.empty()) dialog.setDirectory(qs(InitialDir));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  if (!d.InitialDir.empty()) dialog.setDirectory(qs(d.InitialDir));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return dialogs::DialogAnswer::Cancel();
 
-  files_.Clear();
-  for (const QString& file : dialog.selectedFiles()) files_.Add(FileSystemPath(file));
-  FileName = files_[0];
+  std::vector<std::string> files;
+  for (const QString& file : dialog.selectedFiles()) files.push_back(FileSystemPath(file));
   // With the details hidden, Qt names the chosen filter by what it shows.
   QString chosen = dialog.selectedNameFilter();
   for (int i = 0; i < filters.size(); ++i) {
     if (filters[i] == chosen || filters[i].startsWith(chosen + " (")) {
-      FilterIndex = i + 1;
+      d.FilterIndex = i + 1;
       break;
     }
   }
+  return dialogs::DialogAnswer::Chosen(std::move(files));
+}
+
+}  // namespace
+
+bool TOpenDialog::Execute() {
+  const dialogs::DialogAnswer answer = dialogs::Host().Run({"opendialog", Title, Filter, InitialDir},
+                                                           dialogs::Answer::Needed,
+                                                           [&] { return ShowOpenDialog(*this); });
+  if (!answer.ok || answer.files.empty()) return false;
+  FileName = answer.files.front();
+  files_.Clear();
+  for (const std::string& file : answer.files) files_.Add(file);
   return true;
 }
+

@@ -1,39 +1,17 @@
 #include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
 #include <utility>
 
-#include "Classes.h"
+#include "Files.h"
 #include "RegularFiles.h"
-#include "SeamState.h"
 #include "TextFiles.h"
+#include "World.h"
 
 namespace {
 
-// Whether bytes are the lines with CR LF after each, compared in place:
-// the close checks hundreds of pages of short lines, and most of them match.
-bool HoldsLines(const std::string& bytes, const TStringList& lines) {
-  const char* at = bytes.data();
-  const char* const end = at + bytes.size();
-  for (int i = 0; i < lines.Count(); ++i) {
-    const std::string_view line = lines.View(i);
-    const size_t n = line.size();
-    if (static_cast<size_t>(end - at) < n + 2 || std::memcmp(at, line.data(), n) != 0) return false;
-    at += n;
-    if (at[0] != '\r' || at[1] != '\n') return false;
-    at += 2;
-  }
-  return at == end;
-}
-
 std::int64_t NowSeconds() {
-  if (seams::Current().fileRecordClock) return *seams::Current().fileRecordClock;
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec;
+  return platform::TheWorld().Now();
 }
 
 // A file changed less than SettledSeconds before it was read may change
@@ -43,33 +21,19 @@ bool Settled(const TFileRecord::TStamp& stamp) {
   return latest + TFileRecord::SettledSeconds < NowSeconds();
 }
 
-// Numbers are shared by every record, and a page file reader notes on a
-// thread of its own.
-std::uint32_t NextNumber() {
-  static std::atomic<std::uint32_t> last{0};
-  std::uint32_t n = last.load(std::memory_order_relaxed);
-  do {
-    if (n == UINT32_MAX) return 0;
-  } while (!last.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
-  return n + 1;
-}
-
 }  // namespace
 
 TFileRecord::TFileRecord() : madeAt_(NowSeconds()) {}
 
-std::uint32_t TFileRecord::Remember(const std::string& path, const TStamp& stamp, std::string bytes) {
-  return Remember(path, stamp, std::make_shared<const std::string>(std::move(bytes)));
+void TFileRecord::Remember(const std::string& path, const TStamp& stamp, std::string bytes) {
+  Remember(path, stamp, std::make_shared<const std::string>(std::move(bytes)));
 }
 
-std::uint32_t TFileRecord::Remember(const std::string& path, const TStamp& stamp,
-                                    std::shared_ptr<const std::string> bytes) {
+void TFileRecord::Remember(const std::string& path, const TStamp& stamp, std::shared_ptr<const std::string> bytes) {
   Note& note = notes_[path];
   note.stamp = stamp;
   note.bytes = std::move(bytes);
   note.stands = Settled(stamp);
-  note.number = note.stands ? NextNumber() : 0;
-  return note.number;
 }
 
 bool TFileRecord::KnownToHold(const std::string& path, const TStringList& lines) {
@@ -79,17 +43,16 @@ bool TFileRecord::KnownToHold(const std::string& path, const TStringList& lines)
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !(textfiles::StampOf(st) == note.stamp)) {
     note.stands = false;
-    note.number = 0;
     return false;
   }
-  return (lines.ReadNumber() != 0 && lines.ReadNumber() == note.number) || HoldsLines(*note.bytes, lines);
+  return lines.HasText(*note.bytes);
 }
 
 bool TFileRecord::LastHeld(const std::string& path, const TStringList& lines) const {
   auto it = notes_.find(path);
   if (it == notes_.end()) return false;
   const Note& note = it->second;
-  return (note.number != 0 && lines.ReadNumber() == note.number) || HoldsLines(*note.bytes, lines);
+  return lines.HasText(*note.bytes);
 }
 
 bool TFileRecord::ChangedBehind(const std::string& path) const {
@@ -120,7 +83,6 @@ void TFileRecord::Wrote(const std::string& path, std::string bytes) {
   Note& note = notes_[path];
   // A file just written is not settled: its stamp stands for nothing yet.
   note.stands = false;
-  note.number = 0;
   note.bytes = std::make_shared<const std::string>(std::move(bytes));
 }
 
@@ -134,7 +96,3 @@ void TFileRecord::Take(TFileRecord&& other) {
     notes_.insert(std::move(note));
   }
 }
-
-namespace seams {
-void SetFileRecordClock(std::optional<std::int64_t> seconds) { Current().fileRecordClock = seconds; }
-}  // namespace seams

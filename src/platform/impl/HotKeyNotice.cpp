@@ -13,16 +13,14 @@
 //
 // The box comes from the event loop, after the creation sequence, so the
 // start is not held up. The key that closes it is pressed in the box; its
-// release would reach the window as a shortcut (Escape minimises, Return
-// opens), so that one release is eaten.
+// release reaches the window, which takes a key that went down elsewhere as
+// no key, so Escape does not minimise it nor Return open an icon.
 #include "HotKeyNotice.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
@@ -32,6 +30,7 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "GnomeShortcut.h"
+#include "QtDialogs.h"
 #include "QtText.h"
 
 namespace {
@@ -75,49 +74,9 @@ void TurnOff() {
   file.commit();
 }
 
-// Eats the release of the key that closed the box, wherever it arrives.
-class ClosingKeyEater : public QObject {
- public:
-  explicit ClosingKeyEater(int key) : key_(key) { QCoreApplication::instance()->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-      // A key pressed anew: the release of the closing one has been missed.
-      QCoreApplication::instance()->removeEventFilter(this);
-      deleteLater();
-      return false;
-    }
-    if (event->type() != QEvent::KeyRelease) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != key_ || key->isAutoRepeat()) return false;
-    QCoreApplication::instance()->removeEventFilter(this);
-    deleteLater();
-    return true;
-  }
-
- private:
-  int key_;
-};
-
-// Notes the last key pressed in the box.
-class PressWatcher : public QObject {
- public:
-  int key = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) key = static_cast<QKeyEvent*>(event)->key();
-    if (event->type() == QEvent::MouseButtonPress) key = 0;
-    return false;
-  }
-};
-
 }  // namespace
 
 namespace hotkey_notice {
-
-void EatReleaseOf(int key) { new ClosingKeyEater(key); }
 
 std::string SettingsFile() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -138,24 +97,22 @@ bool ShowNow() {
   const bool offer = gnome_shortcut::Offerable();
   if (offer && gnome_shortcut::Present(OwnCommand())) return false;
   const std::string text = offer ? std::string(kText) + kOffer : kText;
-  if (auto answer = dialogs::Intercept({"notice", "", "", text, MB_ICONINFORMATION | (offer ? MB_YESNO : MB_OK)}, true)) {
-    if (answer->ok) TurnOff();
-    if (offer && answer->result == IDYES) Register();
-    return true;
-  }
-  QMessageBox box(QMessageBox::Information, qs(Application->Title), qs(text), QMessageBox::Ok,
-                  dialogs::DialogParent());
-  QPushButton* registering = offer ? box.addButton(QString::fromUtf8(kRegister), QMessageBox::YesRole) : nullptr;
-  auto* dontShow = new QCheckBox(QString::fromUtf8(kDontShow), &box);
-  box.setCheckBox(dontShow);
-  PressWatcher presses;
-  QCoreApplication::instance()->installEventFilter(&presses);
-  box.exec();
-  // The release of the key that closes the message is eaten as well.
-  if (registering && box.clickedButton() == registering) Register();
-  QCoreApplication::instance()->removeEventFilter(&presses);
-  if (dontShow->isChecked()) TurnOff();
-  if (presses.key) EatReleaseOf(presses.key);
+  // The answer is OK when "次回から表示しない" was ticked, and its result
+  // IDYES when the shortcut was asked for.
+  const dialogs::DialogAnswer answer = dialogs::Host().Run(
+      {"notice", "", "", text, MB_ICONINFORMATION | (offer ? MB_YESNO : MB_OK)}, dialogs::Answer::Needed, [&] {
+        QMessageBox box(QMessageBox::Information, qs(Application->Title), qs(text), QMessageBox::Ok,
+                        dialogs::DialogParent());
+        QPushButton* registering =
+            offer ? box.addButton(QString::fromUtf8(kRegister), QMessageBox::YesRole) : nullptr;
+        auto* dontShow = new QCheckBox(QString::fromUtf8(kDontShow), &box);
+        box.setCheckBox(dontShow);
+        box.exec();
+        const bool asked = registering && box.clickedButton() == registering;
+        return dialogs::DialogAnswer{.ok = dontShow->isChecked(), .result = asked ? IDYES : IDOK};
+      });
+  if (answer.ok) TurnOff();
+  if (offer && answer.result == IDYES) Register();
   return true;
 }
 

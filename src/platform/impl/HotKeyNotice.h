@@ -19,11 +19,6 @@ void Show();
 // GNOME shortcut starts the program already.
 bool ShowNow();
 
-// Eats the next release of this key (a Qt key code), wherever it goes,
-// unless another key is pressed first: the key that closed a box is let go
-// over the window, which would take it as a shortcut.
-void EatReleaseOf(int key);
-
 // The file that remembers that the notice is not wanted:
 // $XDG_CONFIG_HOME/pelomira/notices (~/.config when unset), apart from the
 // data files, whose formats stay as they are.

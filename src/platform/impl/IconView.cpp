@@ -54,7 +54,7 @@ bool Raise(const Event& event, Args&&... args) {
 }
 
 // How much of a dimmed item's picture is drawn.
-constexpr qreal DimmedOpacity = 0.4;
+constexpr qreal kDimmedOpacity = 0.4;
 
 // The picture in the highlight colour where it is opaque, half blended.
 QImage Tinted(const QImage& image, QColor highlight) {
@@ -229,7 +229,7 @@ void IconView::DrawItem(QPainter& painter, const TListItem& item, bool showSelec
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
       // A dimmed item's picture shows through faintly, as a disabled icon
       // does, so that its shape stays recognisable.
-      if (item.Dimmed()) painter.setOpacity(DimmedOpacity);
+      if (item.Dimmed()) painter.setOpacity(kDimmedOpacity);
       painter.drawImage(at, selected ? Tinted(image->image, colours.color(QPalette::Highlight)) : image->image);
       painter.setOpacity(1.0);
     }

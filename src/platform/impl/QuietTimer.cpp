@@ -13,7 +13,7 @@
 
 #include "ExtCtrls.h"
 #include "Forms.h"
-#include "SeamState.h"
+#include "World.h"
 
 namespace {
 
@@ -69,13 +69,13 @@ struct QuietTimers : QObject {
     return false;
   }
   void Restart() {
-    if (seams::Current().quietMomentsHeld) return;
+    if (platform::TheWorld().QuietMomentsHeld()) return;
     for (TQuietTimer* t : timers) Restart(t);
   }
   static void Restart(TQuietTimer* t);
   static bool Run(TQuietTimer* t);
   static void Hold();
-  static std::optional<std::vector<std::string>> RunNow();
+  static bool RunNow();
 };
 
 struct TQuietTimer::Impl {
@@ -84,23 +84,21 @@ struct TQuietTimer::Impl {
 };
 
 void QuietTimers::Restart(TQuietTimer* t) {
-  if (t->Enabled() && !seams::Current().quietMomentsHeld) TQuietTimer::Impl::TimerOf(t).start(t->Interval());
+  if (t->Enabled() && !platform::TheWorld().QuietMomentsHeld()) TQuietTimer::Impl::TimerOf(t).start(t->Interval());
 }
 
 // Runs the timer's OnQuiet now, unless it must wait; true when it ran.
 bool QuietTimers::Run(TQuietTimer* t) {
   if (!t->Enabled() || Busy()) return false;
-  seams::State& seam = seams::Current();
-  seam.committedFiles.clear();
-  seam.collectCommits = true;
+  platform::World& world = platform::TheWorld();
+  world.QuietMomentBegins();
   gQuietRuns = true;
   if (t->OnQuiet) {
     TNotifyEvent handler = t->OnQuiet;
     Application->Guard([&] { handler(t); });
   }
   gQuietRuns = false;
-  seam.collectCommits = false;
-  if (seam.quietMomentObserver) seam.quietMomentObserver(seam.committedFiles);
+  world.QuietMomentEnded();
   return true;
 }
 
@@ -136,14 +134,13 @@ void QuietTimers::Hold() {
   for (TQuietTimer* t : Get().timers) TQuietTimer::Impl::TimerOf(t).stop();
 }
 
-std::optional<std::vector<std::string>> QuietTimers::RunNow() {
+bool QuietTimers::RunNow() {
   for (TQuietTimer* t : std::vector<TQuietTimer*>(Get().timers)) {
     if (!t->Enabled()) continue;
     TQuietTimer::Impl::TimerOf(t).stop();
-    if (!Run(t)) return std::nullopt;
-    return seams::Current().committedFiles;
+    return Run(t);
   }
-  return std::nullopt;
+  return false;
 }
 
 namespace quiet {
@@ -169,15 +166,8 @@ void WhenHandlerEnds(const void* owner, std::function<void()> done) {
 EditScope::EditScope() { ++gEdits; }
 EditScope::~EditScope() { --gEdits; }
 
-}  // namespace quiet
+void StopWaits() { QuietTimers::Hold(); }
 
-namespace seams {
-void HoldQuietMoments(bool held) {
-  Current().quietMomentsHeld = held;
-  if (held) QuietTimers::Hold();
-}
-std::optional<std::vector<std::string>> RunQuietMoment() { return QuietTimers::RunNow(); }
-void OnQuietMoment(std::function<void(const std::vector<std::string>& committed)> observer) {
-  Current().quietMomentObserver = std::move(observer);
-}
-}  // namespace seams
+bool RunFirstNow() { return QuietTimers::RunNow(); }
+
+}  // namespace quiet

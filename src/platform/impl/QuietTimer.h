@@ -35,4 +35,11 @@ class EditScope {
   EditScope& operator=(const EditScope&) = delete;
 };
 
+// Stops every timer's wait, for a world whose quiet moments are held.
+void StopWaits();
+// Runs the quiet moment of the first enabled timer now, as if its wait had
+// passed, under the same rules; false when no timer is enabled or the moment
+// must wait.
+bool RunFirstNow();
+
 }  // namespace quiet

@@ -14,7 +14,7 @@ Long Bottom(const ScreenRect& r) { return Long{r.top} + r.height; }
 // How many columns of the window's title band lie inside the area; 0 when
 // any of the band's rows lies outside it.
 Long TitleBandColumns(const ScreenRect& window, const ScreenRect& area) {
-  if (window.top < area.top || Long{window.top} + std::min(TitleBandHeight, window.height) > Bottom(area)) return 0;
+  if (window.top < area.top || Long{window.top} + std::min(kTitleBandHeight, window.height) > Bottom(area)) return 0;
   return std::max(0LL, std::min(Right(window), Right(area)) - std::max(window.left, area.left));
 }
 
@@ -27,7 +27,7 @@ Long DistanceSquared(Long x, Long y, const ScreenRect& area) {
 
 bool TitleBarReachable(const ScreenRect& window, const ScreenRect& area) {
   return window.width > 0 && window.height > 0 &&
-         TitleBandColumns(window, area) >= std::min(TitleBandWidth, window.width);
+         TitleBandColumns(window, area) >= std::min(kTitleBandWidth, window.width);
 }
 
 }  // namespace

@@ -20,13 +20,13 @@ struct ScreenRect {
 };
 
 // The title bar of a window can be grabbed on an area when the window's top
-// TitleBandHeight rows (all of them, for a lower window) lie inside the area
-// along at least TitleBandWidth columns (the whole width, for a narrower
+// kTitleBandHeight rows (all of them, for a lower window) lie inside the area
+// along at least kTitleBandWidth columns (the whole width, for a narrower
 // window). The frame is not known before a window is first shown: the band
 // is no higher than the title bars of common themes, so all of it is title
 // bar, and wide enough to hit with the mouse.
-constexpr int TitleBandHeight = 20;
-constexpr int TitleBandWidth = 100;
+constexpr int kTitleBandHeight = 20;
+constexpr int kTitleBandWidth = 100;
 
 // How a saved rectangle is taken. One saved at the display scale of now is
 // where the user left it: it is kept while its title bar can be grabbed

@@ -24,6 +24,7 @@
 #include "DialogHost.h"
 #include "GLibOwners.h"
 #include "Paths.h"
+#include "QtDialogs.h"
 #include "QtText.h"
 #include "RegularFiles.h"
 
@@ -192,18 +193,18 @@ LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info) {
   std::string title = info->lpszTitle ? info->lpszTitle : "";
   const char* start = ListPath(info->pidlRoot);
 
-  std::string chosen;
-  if (auto answer = dialogs::Intercept({"browsefolder", title, "", start ? start : ""}, true)) {
-    if (!answer->ok || answer->files.empty()) return nullptr;
-    chosen = answer->files.front();
-  } else {
-    QFileDialog dialog(dialogs::DialogParent(), qs(title));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (start) dialog.setDirectory(QString::fromUtf8(start));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return nullptr;
-    chosen = FileSystemPath(dialog.selectedFiles().front());
-  }
+  const dialogs::DialogAnswer answer =
+      dialogs::Host().Run({"browsefolder", title, "", start ? start : ""}, dialogs::Answer::Needed, [&] {
+        QFileDialog dialog(dialogs::DialogParent(), qs(title));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        if (start) dialog.setDirectory(QString::fromUtf8(start));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+          return dialogs::DialogAnswer::Cancel();
+        return dialogs::DialogAnswer::Chosen({FileSystemPath(dialog.selectedFiles().front())});
+      });
+  if (!answer.ok || answer.files.empty()) return nullptr;
+  std::string chosen = answer.files.front();
   if (chosen.empty()) return nullptr;
   chosen = FileSystemPath(QDir::cleanPath(QFileInfo(qs(chosen)).absoluteFilePath()));
   if ((info->ulFlags & BIF_RETURNONLYFSDIRS) && !IsFolder(chosen)) return nullptr;

@@ -9,14 +9,15 @@
 #include <utility>
 
 #include "Classes.h"
+#include "Files.h"
 #include "RegularFiles.h"
 
 namespace {
 
 // Line breaks are looked for a word at a time: page files hold thousands of
 // lines of a dozen bytes, too short for a memchr call per line to pay off.
-constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
 
 std::uint64_t Word(const char* p) {
   std::uint64_t w;
@@ -25,11 +26,11 @@ std::uint64_t Word(const char* p) {
 }
 
 // Nonzero when some byte of w is zero (used only as a yes or no).
-std::uint64_t AnyZeroByte(std::uint64_t w) { return (w - Ones) & ~w & Highs; }
+std::uint64_t AnyZeroByte(std::uint64_t w) { return (w - kOnes) & ~w & kHighs; }
 
 // The high bit of each byte of w that is zero, and of no other byte.
 std::uint64_t ZeroBytes(std::uint64_t w) {
-  const std::uint64_t low7 = ~Highs;
+  const std::uint64_t low7 = ~kHighs;
   return ~(((w & low7) + low7) | w | low7);
 }
 
@@ -37,7 +38,7 @@ size_t CountLineFeeds(const char* p, const char* end) {
   size_t count = 0;
   // Each LF leaves a 1 in its byte; the multiplication adds the bytes up
   // into the top one.
-  for (; end - p >= 8; p += 8) count += static_cast<size_t>(((ZeroBytes(Word(p) ^ ('\n' * Ones)) >> 7) * Ones) >> 56);
+  for (; end - p >= 8; p += 8) count += static_cast<size_t>(((ZeroBytes(Word(p) ^ ('\n' * kOnes)) >> 7) * kOnes) >> 56);
   for (; p < end; ++p) count += *p == '\n';
   return count;
 }
@@ -46,7 +47,7 @@ size_t CountLineFeeds(const char* p, const char* end) {
 const char* NextBreak(const char* p, const char* end) {
   for (; end - p >= 8; p += 8) {
     const std::uint64_t w = Word(p);
-    if (AnyZeroByte(w ^ ('\r' * Ones)) | AnyZeroByte(w ^ ('\n' * Ones))) break;
+    if (AnyZeroByte(w ^ ('\r' * kOnes)) | AnyZeroByte(w ^ ('\n' * kOnes))) break;
   }
   while (p < end && *p != '\r' && *p != '\n') ++p;
   return p;
@@ -111,14 +112,14 @@ ReadLines Read(const std::string& path, Split split) {
   if (!file.IsOpen()) return read;
   read.opened = true;
   read.status = file.Status();
-  constexpr std::size_t MaxBytes = TStringList::MaxFileBytes;
-  if (read.status.st_size > static_cast<off_t>(MaxBytes)) {
+  constexpr std::size_t kMaxBytes = TStringList::MaxFileBytes;
+  if (read.status.st_size > static_cast<off_t>(kMaxBytes)) {
     read.beyondLimits = true;
     return read;
   }
   // One byte more than the limit tells a file that grew past it meanwhile.
-  read.readAll = file.Read(0, MaxBytes + 1, read.bytes);
-  if (read.readAll && read.bytes.size() > MaxBytes) read.beyondLimits = true;
+  read.readAll = file.Read(0, kMaxBytes + 1, read.bytes);
+  if (read.readAll && read.bytes.size() > kMaxBytes) read.beyondLimits = true;
   if (read.readAll && !read.beyondLimits) {
     bool tooLong = false;
     if (split == Split::Starts && read.bytes.size() <= UINT32_MAX)
@@ -219,8 +220,8 @@ struct TPageFileReader::State {
 TPageFileReader::TPageFileReader(std::vector<std::string> paths, TFileRecord& record)
     : state_(std::make_unique<State>()), record_(record) {
   // A few files are read sooner than a thread starts.
-  constexpr size_t FewFiles = 16;
-  if (paths.size() < FewFiles) return;
+  constexpr size_t kFewFiles = 16;
+  if (paths.size() < kFewFiles) return;
   State& s = *state_;
   s.paths = std::move(paths);
   s.entries.resize(s.paths.size());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Files.h"
 
 namespace textfiles {
 

@@ -10,7 +10,18 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+#include <QtGlobal>
 #include <cstring>
+// Qt 6.5 and later name the connection to the compositor, its seat and the
+// serial of the last input in a public interface; before, they are only the
+// platform plugin's resources, behind Qt's private header. A window's
+// surface is such a resource in every version this builds with.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#include <QtGui/qtguiglobal.h>
+#if defined(QT_FEATURE_wayland) && QT_FEATURE_wayland == 1
+#define PELOMIRA_QT_WAYLAND_APPLICATION 1
+#endif
+#endif
 #include <qpa/qplatformnativeinterface.h>
 
 #include "Activation.h"
@@ -68,28 +79,44 @@ class OwnQueue {
   xdg_activation_v1* activation_ = nullptr;
 };
 
-QPlatformNativeInterface* Native() {
-  if (!qGuiApp || !activation::OnWayland()) return nullptr;
-  return QGuiApplication::platformNativeInterface();
+// Qt's connection to the compositor and what proves the user's last input;
+// null members on another platform.
+struct Connection {
+  QPlatformNativeInterface* native = nullptr;  // for the windows' surfaces
+  wl_display* display = nullptr;
+  wl_seat* seat = nullptr;
+  uint32_t serial = 0;
+};
+
+Connection QtConnection() {
+  if (!qGuiApp || !activation::OnWayland()) return {};
+  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+  if (!native) return {};
+#ifdef PELOMIRA_QT_WAYLAND_APPLICATION
+  auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+  if (!wayland) return {};
+  return {native, wayland->display(), wayland->seat(), wayland->lastInputSerial()};
+#else
+  return {native, static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")),
+          static_cast<wl_seat*>(native->nativeResourceForIntegration("wl_seat")),
+          static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")))};
+#endif
 }
 
-wl_display* DisplayOf(QPlatformNativeInterface* native) {
-  return native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+wl_surface* SurfaceOf(const Connection& qt, QWindow* window) {
+  return qt.native && window ? static_cast<wl_surface*>(qt.native->nativeResourceForWindow("surface", window))
+                             : nullptr;
 }
 
 // A token asked for on queue, for the focused window (if it is ours) and the
 // user's last input.
-std::string TokenOn(OwnQueue& queue, QPlatformNativeInterface* native) {
+std::string TokenOn(OwnQueue& queue, const Connection& qt) {
   std::string token;
   xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(queue.activation());
   xdg_activation_token_v1_add_listener(request, &kTokenListener, &token);
-  if (QWindow* focus = QGuiApplication::focusWindow()) {
-    if (auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", focus)))
-      xdg_activation_token_v1_set_surface(request, surface);
-  }
-  auto* seat = static_cast<wl_seat*>(native->nativeResourceForIntegration("wl_seat"));
-  const auto serial = static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")));
-  if (seat && serial != 0) xdg_activation_token_v1_set_serial(request, serial, seat);
+  if (wl_surface* surface = SurfaceOf(qt, QGuiApplication::focusWindow()))
+    xdg_activation_token_v1_set_surface(request, surface);
+  if (qt.seat && qt.serial != 0) xdg_activation_token_v1_set_serial(request, qt.serial, qt.seat);
   xdg_activation_token_v1_commit(request);
   for (int i = 0; i < kRoundTrips && token.empty(); ++i) {
     if (!queue.RoundTrip()) break;
@@ -103,24 +130,22 @@ std::string TokenOn(OwnQueue& queue, QPlatformNativeInterface* native) {
 namespace wayland {
 
 std::string NewActivationToken() {
-  QPlatformNativeInterface* native = Native();
-  wl_display* display = DisplayOf(native);
-  if (!display) return {};
-  OwnQueue queue(display);
-  return queue.activation() ? TokenOn(queue, native) : std::string();
+  const Connection qt = QtConnection();
+  if (!qt.display) return {};
+  OwnQueue queue(qt.display);
+  return queue.activation() ? TokenOn(queue, qt) : std::string();
 }
 
 void AskForAttention(QWindow* window) {
-  QPlatformNativeInterface* native = Native();
-  wl_display* display = DisplayOf(native);
-  auto* surface = display && window ? static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window)) : nullptr;
+  const Connection qt = QtConnection();
+  wl_surface* surface = qt.display ? SurfaceOf(qt, window) : nullptr;
   if (!surface) return;
-  OwnQueue queue(display);
+  OwnQueue queue(qt.display);
   if (!queue.activation()) return;
   // Whatever token the compositor gives a client without the focus, even
   // one it marks as not granted, is one it refuses to activate with, and a
   // compositor such as KWin then marks the window instead.
-  const std::string token = TokenOn(queue, native);
+  const std::string token = TokenOn(queue, qt);
   if (token.empty()) return;
   xdg_activation_v1_activate(queue.activation(), token.c_str(), surface);
   queue.RoundTrip();

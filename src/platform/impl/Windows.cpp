@@ -23,7 +23,7 @@
 #include "Drops.h"
 #include "Forms.h"
 #include "InstanceChannel.h"
-#include "SeamState.h"
+#include "World.h"
 #include "WinApi.h"
 #include "WindowRegistry.h"
 
@@ -118,18 +118,6 @@ void DeliverPosted(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace win
 
-namespace seams {
-State& Current() {
-  static State state;
-  return state;
-}
-void SetProgramFileDir(const std::string& dir) { Current().programFileDir = dir; }
-void SetShiftDown(std::optional<bool> down) { Current().shiftDown = down; }
-void SetCursorPos(std::optional<POINT> point) { Current().cursorPos = point; }
-void SetDesktopFailure(DesktopFailure failure) { Current().desktopFailure = failure; }
-void SetNtFamily(bool nt) { Current().ntFamily = nt; }
-}  // namespace seams
-
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return win::Deliver(hwnd, msg, wParam, lParam);
 }
@@ -169,23 +157,12 @@ BOOL SetForegroundWindow(HWND hwnd) {
 
 SHORT GetKeyState(int vk) {
   if (vk != VK_SHIFT) return 0;
-  bool down;
-  if (seams::Current().shiftDown) {
-    down = *seams::Current().shiftDown;
-  } else {
-    down = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-  }
-  return down ? static_cast<SHORT>(0x8000) : 0;
+  return platform::TheWorld().ShiftDown() ? static_cast<SHORT>(0x8000) : 0;
 }
 
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
-  if (seams::Current().cursorPos) {
-    *point = *seams::Current().cursorPos;
-  } else {
-    QPoint p = QCursor::pos();
-    *point = POINT{p.x(), p.y()};
-  }
+  *point = platform::TheWorld().CursorPos();
   return TRUE;
 }
 
@@ -194,7 +171,8 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
   // The desktop icon features work where the shell's desktop icon window is,
   // which the original has only in the 95/98/Me family: while the stand-in
   // for it is there, we say we are Windows 98 Second Edition.
-  const bool win9x = seams::Current().desktopFailure == seams::DesktopFailure::None && !seams::Current().ntFamily;
+  platform::World& world = platform::TheWorld();
+  const bool win9x = world.DesktopFails() == platform::DesktopFailure::None && !world.NtFamily();
   std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
   if (win9x) {
     info->dwMajorVersion = 4;

@@ -1,57 +1,57 @@
 // Seams for tests: they replace what a person or the machine would supply.
-// Nothing in the program itself calls them.
+// The program never links them: it runs in the machine's world with the
+// dialog host that shows Qt dialogs.
 #pragma once
 
 #include "../impl/Internal.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "DialogHost.h"
 #include "WinApi.h"
+#include "World.h"
 
 namespace seams {
 
-// What a modal dialog showed.
-struct DialogRecord {
-  // "message", "messagebox", "confirmation", "inputquery", "inputbox",
-  // "help", "exception", "opendialog", "browsefolder", or "menu" (the
-  // desktop stand-in's shell menu of an icon)
-  std::string kind;
-  std::string caption;  // the window caption; a menu's icon text
-  std::string prompt;   // the prompt of an input dialog
-  // a message's text, an input's initial value, the help file; a menu's
-  // entries, one a line ("\n" between them)
-  std::string text;
-  unsigned flags = 0;   // MessageBox flags
-  bool masked = false;  // an input dialog that hides what is typed
-  // A confirmation's buttons, first to last; the last is the default.
-  std::vector<std::string> buttons;
+using dialogs::DialogAnswer;
+using dialogs::DialogRecord;
+using platform::DesktopFailure;
+
+// Gives the platform, for its lifetime, a world of the test's own and, unless
+// told otherwise, a dialog script of its own, and then puts back what was
+// there before. A fresh world has the machine's keyboard and pointer, the
+// real clock, the program file where it is, the desktop stand-in there, no
+// failing save and quiet moments held; a fresh script has no answers and has
+// recorded nothing. Scopes nest; every function below acts on the innermost
+// one (a test fixture holds one, the test program's entry one for all).
+class TestScope {
+ public:
+  enum class Dialogs { Scripted, Shown };
+  explicit TestScope(Dialogs dialogs = Dialogs::Scripted);
+  ~TestScope();
+  TestScope(const TestScope&) = delete;
+  TestScope& operator=(const TestScope&) = delete;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
 };
 
-// How a scripted dialog is answered.
-struct DialogAnswer {
-  bool ok = true;       // OK / Yes / the dialog's confirming button; false dismisses a menu
-  int result = 1;       // MessageBox: the button's code (IDOK, IDCANCEL, ...); a menu: the entry, from 1
-  // an input dialog's text; a menu's entry or a confirmation's button, by
-  // its caption (picks before result and ok)
-  std::string text;
-  std::vector<std::string> files;  // a file dialog's or folder browser's choice
-};
-
-// From now on every modal dialog is answered from the script instead of being
-// shown. A dialog that shows one button (a message, a help window, an error
-// report) needs no answer; any other takes the next answer in order. A dialog
-// with no answer left is answered "cancel" and recorded as unexpected.
-void UseScriptedDialogs();
+// Every modal dialog is answered from the script instead of being shown. A
+// dialog that shows one button (a message, a help window, an error report)
+// needs no answer; any other takes the next answer in order. A dialog with no
+// answer left is answered Cancel and recorded as unexpected.
 void ScriptAnswer(const DialogAnswer& answer);
 // Everything shown since the last call, in order; the record is emptied.
 std::vector<DialogRecord> TakeShownDialogs();
-// Dialogs that found no scripted answer, and answers nobody asked for.
+// Dialogs that found no scripted answer, and answers nobody asked for; both
+// records are emptied.
 std::vector<std::string> ScriptProblems();
-void ResetDialogScript();
 // Called for every dialog as it is recorded (for example to print it).
 void OnDialogShown(std::function<void(const DialogRecord&)> observer);
 
@@ -68,17 +68,18 @@ void SetFileRecordClock(std::optional<std::int64_t> seconds);
 // Makes the k-th temporary file that save batches write from now on fail as
 // on a full disk (0: none).
 void FailSaveWriteAt(int k);
-// Ends the process at once, with SaveCrashExitCode and without any clean-up,
+// Ends the process at once, with kSaveCrashExitCode and without any clean-up,
 // as a kill would, when the commits of save batches that keep a commit record
 // reach their k-th step from now on (0: never). The steps of one commit of n
 // files: 1, every temporary is written and flushed and no record is there
 // yet; 2, the record is in place; 2 + i, i files are renamed; n + 3, the
 // folders are flushed and the record is still there.
 void CrashSaveCommitAt(int k);
-constexpr int SaveCrashExitCode = 86;
+constexpr int kSaveCrashExitCode = 86;
 
-// Quiet-moment timers (TQuietTimer) held wait for nothing: a quiet moment
-// comes only when RunQuietMoment asks for one, whatever time passes.
+// Quiet-moment timers (TQuietTimer) held (as in a fresh world) wait for
+// nothing: a quiet moment comes only when RunQuietMoment asks for one,
+// whatever time passes.
 void HoldQuietMoments(bool held);
 // Runs the quiet moment of the first enabled quiet-moment timer now, as if
 // its wait had passed, under the same rules (never while a handler runs, a
@@ -99,7 +100,6 @@ void SetShiftDown(std::optional<bool> down);
 void SetCursorPos(std::optional<POINT> point);
 
 // Makes the stand-in for the shell's desktop icon window fail from a step on.
-enum class DesktopFailure { None, NoProgman, NoDefView, NoListView, NoImageList };
 void SetDesktopFailure(DesktopFailure failure);
 
 // GetVersionExA reports the 95/98/Me family while the desktop stand-in is
