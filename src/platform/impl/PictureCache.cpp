@@ -302,7 +302,9 @@ void Open(Run& run) {
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
       ReadAt(fd, header, kHeaderBytes, 0))
     h = ParseHeader(header, run.pixels);
-  if (h) {
+  // The sizes the header states must add up to the file's before anything
+  // is allocated for them.
+  if (h && h->DataStart() + h->dataBytes == static_cast<std::uint64_t>(st.st_size)) {
     std::string rest(h->IndexBytes() - kHeaderBytes, '\0');
     if (ReadAt(fd, rest.data(), rest.size(), kHeaderBytes))
       run.index = ParseIndex(header, reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size(),
@@ -553,8 +555,7 @@ std::optional<Parsed> ParseWhole(const std::string& bytes, int pixels) {
       return true;
     });
     if (found && found->picture) ++parsed.pictures;
-    // Every entry is found again by its own key.
-    if (Lookup(*index, static_cast<Source>(e.source), index->PathOf(e), e.stamp) == nullptr) return std::nullopt;
+    if (Lookup(*index, static_cast<Source>(e.source), index->PathOf(e), e.stamp) == nullptr) parsed.allFound = false;
   }
   return parsed;
 }
