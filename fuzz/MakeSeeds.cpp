@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
   Seed("commit_record_fuzzer", "one", "Pelomira commit 1\na1B2c3 11 F_Page0.inf\nend 1\n");
   Seed("commit_record_fuzzer", "two",
        "Pelomira commit 1\na1B2c3 11 F_Page0.inf\nZz09Yy 19 /elsewhere/kept.inf\nend 2\n");
-  Seed("picture_cache_fuzzer", "three", PictureCacheSeed(bmp, ico));
+  const std::string pictureCache = PictureCacheSeed(bmp, ico);
+  Seed("picture_cache_fuzzer", "three", std::string(1, 0) + pictureCache);
+  Seed("picture_cache_fuzzer", "three-sealed", std::string(1, 1) + pictureCache);
   Seed("command_line_fuzzer", "plain", "C:\\Tools\\edit.exe notes.txt");
   Seed("command_line_fuzzer", "quoted", "\"C:\\Program Files\\a.exe\" \"x \\\"y\\\" z\" \"\" w\\\\\"");
   Seed("icon_file_fuzzer", "three-sizes.ico", ico);

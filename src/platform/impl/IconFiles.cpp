@@ -105,7 +105,9 @@ IconResult ReadProgramIcon(const files::RegularFile& file, const std::string& he
   std::string resources;
   const std::size_t length =
       section ? static_cast<std::size_t>(std::min<std::uint64_t>(section->length, pictures::kMaxFileBytes)) : 0;
-  if (!section || !file.Read(section->offset, length, resources)) return {IconOutcome::NoIcon, nullptr, pixels, true};
+  if (!section) return {IconOutcome::NoIcon, nullptr, pixels, true};
+  // A read that fails may not fail next time: that outcome is not kept.
+  if (!file.Read(section->offset, length, resources)) return {IconOutcome::NoIcon, nullptr, pixels};
   return FromPicture(icons::IconFromPortableExecutable(AsBytes(head), section->offset, AsBytes(resources), pixels),
                      pixels, true);
 }
@@ -121,21 +123,27 @@ IconResult ReadIcon(const std::string& path, int pixels) {
   const files::RegularFile file(path);
   std::string head;
   if (!file.IsOpen() || !file.Read(0, kHeadBytes, head)) return {IconOutcome::NotIconKind, nullptr, pixels};
+  bool wholeRead = true;
   if (icons::StartsLikeIconFile(AsBytes(head))) {
     std::string whole;
-    if (file.Read(0, pictures::kMaxFileBytes, whole) && icons::LooksLikeIconFile(AsBytes(whole)))
+    wholeRead = file.Read(0, pictures::kMaxFileBytes, whole);
+    if (wholeRead && icons::LooksLikeIconFile(AsBytes(whole)))
       return FromPicture(icons::IconFromIconFile(AsBytes(whole), pixels), pixels, true);
   }
   if (icons::LooksLikePortableExecutable(AsBytes(head))) return ReadProgramIcon(file, head, pixels);
 
   const QByteArray format = pictures::FormatOf(path);
-  if (format == "png" || format == "svg" || format == "xpm")
-    return FromPicture(pictures::ReadFile(file, format, pixels), pixels, true);
+  if (format == "png" || format == "svg" || format == "xpm") {
+    // Only a picture is kept: none may come of a read that fails this once.
+    IconResult r = FromPicture(pictures::ReadFile(file, format, pixels), pixels);
+    r.fromFileAlone = r.outcome == IconOutcome::Picture;
+    return r;
+  }
   if (format == "desktop") return FromPicture(assoc::DesktopEntryIcon(path, pixels), pixels);
   if (files::IsProgramFile(path)) return FromPicture(assoc::ProgramIcon(path, pixels), pixels);
   // Named as a Windows icon file or program but damaged inside.
   if (format == "ico" || format == "cur" || format == "exe" || format == "dll")
-    return {IconOutcome::NoIcon, nullptr, pixels, true};
+    return {IconOutcome::NoIcon, nullptr, pixels, wholeRead};
   return {IconOutcome::NotIconKind, nullptr, pixels};
 }
 

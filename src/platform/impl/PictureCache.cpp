@@ -555,7 +555,11 @@ std::optional<Parsed> ParseWhole(const std::string& bytes, int pixels) {
       return true;
     });
     if (found && found->picture) ++parsed.pictures;
-    if (Lookup(*index, static_cast<Source>(e.source), index->PathOf(e), e.stamp) == nullptr) parsed.allFound = false;
+    // An entry filed under a hash that is not its path's is never found,
+    // which is all the harm it can do.
+    const auto source = static_cast<Source>(e.source);
+    if (e.hash == PathHash(source, index->PathOf(e)) && !Lookup(*index, source, index->PathOf(e), e.stamp))
+      parsed.allFound = false;
   }
   return parsed;
 }

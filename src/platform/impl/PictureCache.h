@@ -111,7 +111,7 @@ std::string CachePath();
 struct Parsed {
   std::size_t entries = 0;
   std::size_t pictures = 0;  // entries whose pixels were taken
-  bool allFound = true;      // every entry is found by its own key
+  bool allFound = true;      // every entry filed under its path's hash is found by its key
 };
 std::optional<Parsed> ParseWhole(const std::string& bytes, int pixels);
 
