@@ -294,6 +294,7 @@ void Open(Run& run) {
   run.pixels = DevicePixels(32);
   const std::string path = CachePath();
   if (path.empty()) return;
+  // A pipe put in its place is opened without waiting, and refused.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return;
   struct stat st {};
@@ -401,7 +402,8 @@ bool WritePlan(Plan& plan, const Run& run, int out) {
   Set(head, 20, h.count);
   Set(head, 24, h.pathBytes);
   Set(head, 32, h.dataBytes);
-  for (std::size_t i = 0; i < order.size(); ++i) EncodeEntry(head, kHeaderBytes + i * kEntryBytes, plan.entries[order[i]]);
+  for (std::size_t i = 0; i < order.size(); ++i)
+    EncodeEntry(head, kHeaderBytes + i * kEntryBytes, plan.entries[order[i]]);
   std::memcpy(head.data() + kHeaderBytes + h.count * kEntryBytes, plan.paths.data(), plan.paths.size());
   Set(head, 40, Checksum(reinterpret_cast<const std::uint8_t*>(head.data()), h.IndexBytes()));
 

@@ -16,10 +16,10 @@
 // cut short, damaged, of another version, scale or byte order is ignored as
 // a whole, and a picture whose pixels do not match their checksum is
 // decoded again. Everything the file states is checked before it is used.
-// The header and the index are read in one piece at the first question of
-// the run; each picture's pixels are read when it is asked for, from the
-// file held open, never mapped (a file that someone cuts short reads short
-// instead of faulting).
+// At the first question of the run the header is read, then the index with
+// the paths in one piece; each picture's pixels are read when it is asked
+// for, from the file held open, never mapped (a file that someone cuts
+// short reads short instead of faulting).
 //
 // At the end of the run, and only when pictures were added, the file is
 // written again (a temporary file renamed over it): the pictures added in
