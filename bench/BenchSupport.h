@@ -1,6 +1,6 @@
 // What every benchmark program sets up before its first measurement: the
-// offscreen platform, a private runtime folder, dialogs that answer
-// themselves, and the application.
+// offscreen platform, a private runtime folder (which holds the cache of
+// pictures too), dialogs that answer themselves, and the application.
 #pragma once
 
 #include <stdlib.h>
@@ -20,6 +20,8 @@ inline void PrepareBenchmarkWorld() {
   std::string runtime = "/tmp/pelomira-bench-" + std::to_string(getuid());
   mkdir(runtime.c_str(), 0700);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  // The user's own cache of pictures would make the first visits free.
+  setenv("XDG_CACHE_HOME", (runtime + "/cache").c_str(), 1);
   // Every dialog is answered from a script; a quiet moment comes only when
   // asked for.
   static seams::TestScope world;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -84,7 +85,7 @@ void MakeWorld() {
   for (int i = 0; i < 100; ++i) mkdir((gWorld + "f" + IntToStr(i)).c_str(), 0755);
 }
 
-void FillMixedPage(TStringList& lines, int items, int visit) {
+void FillMixedPage(TStringList& lines, int items, int visit, bool writePictures = true) {
   lines.Clear();
   for (int k = 0; k < items; ++k) {
     std::string path, icon;
@@ -94,7 +95,7 @@ void FillMixedPage(TStringList& lines, int items, int visit) {
       case 2: path = icon = gWorld + "app" + IntToStr(k % 8) + ".desktop"; break;
       default:
         path = icon = gWorld + "p" + IntToStr(visit) + "-" + IntToStr(k) + ".png";
-        Write(icon, Png(32, 32, qRgb(k % 256, visit % 256, 128)));
+        if (writePictures) Write(icon, Png(32, 32, qRgb(k % 256, visit % 256, 128)));
     }
     for (const std::string& line : {"アイテム " + IntToStr(k), path, icon, IntToStr(k % 10 * 75), IntToStr(k / 10 * 75),
                                     IntToStr(k), std::string()})
@@ -127,6 +128,54 @@ void FirstVisitOfAMixedPage(benchmark::State& state) {
   }
 }
 BENCHMARK(FirstVisitOfAMixedPage)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The same first visit in a later run, over pictures that have not changed
+// since an earlier run kept them: each visit is made as after a restart
+// (the caches of the run and the start-up load's memo forgotten), so that
+// the pictures come from the cache file.
+void FirstVisitOfAMixedPageAfterARestart(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  if (gWorld.empty()) MakeWorld();
+  TTabs& tabs = frmMain->TabControl1->Tabs();
+  if (tabs.Count() < 2) tabs.Add("二");
+  // The pictures were made long before this run.
+  seams::SetFileRecordClock(time(nullptr) + 600);
+  auto visit = [&](bool write) {
+    frmMain->CreatePageSlot(1);
+    FillMixedPage(*frmMain->PageLines[1], items, 0, write);
+    frmMain->ReloadPageIcons(1);
+    frmMain->SavePageFromView(0);
+    frmMain->TabControl1->SetTabIndex(1);
+    frmMain->TabControl1Change(frmMain->TabControl1);
+    Application->ProcessMessages();
+  };
+  auto back = [&] {
+    frmMain->SavePageFromView(1);
+    frmMain->TabControl1->SetTabIndex(0);
+    frmMain->TabControl1Change(frmMain->TabControl1);
+    frmMain->ReleasePageSlot(1);
+  };
+  visit(true);
+  back();
+  for (auto _ : state) {
+    state.PauseTiming();
+    seams::EndPictureCachesRun();
+    frmMain->LoadIconMemo.clear();
+    frmMain->CreatePageSlot(1);
+    FillMixedPage(*frmMain->PageLines[1], items, 0, false);
+    frmMain->ReloadPageIcons(1);
+    state.ResumeTiming();
+    frmMain->SavePageFromView(0);
+    frmMain->TabControl1->SetTabIndex(1);
+    frmMain->TabControl1Change(frmMain->TabControl1);
+    Application->ProcessMessages();
+    state.PauseTiming();
+    back();
+    state.ResumeTiming();
+  }
+  seams::SetFileRecordClock(std::nullopt);
+}
+BENCHMARK(FirstVisitOfAMixedPageAfterARestart)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

@@ -33,7 +33,11 @@ items with a 32 x 32 PNG of their own. Each layout runs in a world of its own
 (home, XDG folders, the cache) after a previous run wrote its files, and the
 table gives each figure with its ratio to the empty start.
 
-  bench/whole-program.py [--runs N] [--program build/Pelomira] [--desktop | --mix]
+With --against OTHER, the mix is timed for both builds in turns, each in
+worlds of its own, and a table is printed for each: before and after a
+change, measured in one run on one machine.
+
+  bench/whole-program.py [--runs N] [--program build/Pelomira] [--desktop | --mix [--against OTHER]]
 """
 
 import argparse
@@ -360,33 +364,44 @@ def make_mix_world(world, pages, per_page):
 
 
 def mix_main(args, work, runtime, display):
+    programs = [("this build", args.program)] + ([("against", args.against)] if args.against else [])
     layouts = {}
-    for icons, pages, per_page in MIX_SIZES:
-        folder, env = make_mix_world(os.path.join(work, f"mix-{icons}"), pages, per_page)
-        shutil.copy2(args.program, os.path.join(folder, "Pelomira"))
-        # The previous run, which wrote the files as the program keeps them.
-        run_once(os.path.join(folder, "Pelomira"), display.name, runtime, env)
-        layouts[icons] = (folder, env)
+    for label, program in programs:
+        for icons, pages, per_page in MIX_SIZES:
+            folder, env = make_mix_world(os.path.join(work, f"mix-{len(layouts)}"), pages, per_page)
+            shutil.copy2(program, os.path.join(folder, "Pelomira"))
+            layouts[label, icons] = (folder, env)
+    # The pictures settle (a file changed in the last two seconds may change
+    # again unseen, so its picture is not kept), then the previous run
+    # writes the files as the program keeps them, the cache of pictures
+    # included: the runs timed are those of a user who started before.
     time.sleep(3)
-    samples = {icons: {"start": [], "close": [], "peak": []} for icons in layouts}
+    for folder, env in layouts.values():
+        run_once(os.path.join(folder, "Pelomira"), display.name, runtime, env)
+    time.sleep(3)
+    samples = {key: {"start": [], "close": [], "peak": []} for key in layouts}
     for _ in range(args.runs):
-        for icons, (folder, env) in layouts.items():
+        for key, (folder, env) in layouts.items():
             s, c, m = run_once(os.path.join(folder, "Pelomira"), display.name, runtime, env)
-            for key, value in (("start", s), ("close", c), ("peak", m)):
-                samples[icons][key].append(value)
+            for name, value in (("start", s), ("close", c), ("peak", m)):
+                samples[key][name].append(value)
             time.sleep(2.5)
-    figures = {icons: {k: statistics.median(v) for k, v in values.items()} for icons, values in samples.items()}
-    base = figures[0]
+    figures = {key: {k: statistics.median(v) for k, v in values.items()} for key, values in samples.items()}
     ratio = lambda v, b: f"({v / b:.1f}x)"
-    print(f"| {'Icons':<26} | {'Start to window':>17} | {'Peak memory':>19} | {'Close, files unchanged':>22} |")
-    print(f"|{'-' * 28}|{'-' * 19}|{'-' * 21}|{'-' * 24}|")
-    for icons, pages, per_page in MIX_SIZES:
-        f = figures[icons]
-        label = "0 (one empty page)" if not icons else f"{icons:,} ({pages} pages x {per_page})"
-        print(f"| {label:<26} | {f['start'] * 1000:>5.0f} ms {ratio(f['start'], base['start']):>8} | "
-              f"{f['peak'] / 1024:>6.1f} MiB {ratio(f['peak'], base['peak']):>8} | "
-              f"{f['close'] * 1000:>5.0f} ms {ratio(f['close'], base['close']):>13} |")
-    print(f"(medians of {args.runs}; each ratio is to the empty start's figure)")
+    for label, program in programs:
+        base = figures[label, 0]
+        if len(programs) > 1:
+            print(f"{label}: {program}")
+        print(f"| {'Icons':<26} | {'Start to window':>17} | {'Peak memory':>19} | {'Close, files unchanged':>22} |")
+        print(f"|{'-' * 28}|{'-' * 19}|{'-' * 21}|{'-' * 24}|")
+        for icons, pages, per_page in MIX_SIZES:
+            f = figures[label, icons]
+            name = "0 (one empty page)" if not icons else f"{icons:,} ({pages} pages x {per_page})"
+            print(f"| {name:<26} | {f['start'] * 1000:>5.0f} ms {ratio(f['start'], base['start']):>8} | "
+                  f"{f['peak'] / 1024:>6.1f} MiB {ratio(f['peak'], base['peak']):>8} | "
+                  f"{f['close'] * 1000:>5.0f} ms {ratio(f['close'], base['close']):>13} |")
+    print(f"(medians of {args.runs}; each ratio is to the empty start's figure of the same build;"
+          f" the builds take turns run by run)")
 
 
 def main():
@@ -395,6 +410,7 @@ def main():
     parser.add_argument("--program", default=os.path.join(os.path.dirname(__file__), "..", "build", "Pelomira"))
     parser.add_argument("--desktop", action="store_true", help="time the desktop icon page over large desktop folders")
     parser.add_argument("--mix", action="store_true", help="time start, memory and close over the mix of items")
+    parser.add_argument("--against", help="with --mix: another build of the program, timed in turns with this one")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):

@@ -4,16 +4,24 @@
 //
 //   pelomira_fuzz_seeds <folder>    writes <folder>/<target>/<seed>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Crypto.h"
+#include "Graphics.h"
 #include "IconFixtures.h"
+#include "ShellApi.h"
+#include "TestSeams.h"
+#include "impl/PictureCache.h"
 
 namespace {
 
@@ -52,6 +60,37 @@ std::string Digest(const std::string& password, int iterations) {
   return "$pbkdf2-sha256$i=" + std::to_string(iterations) + "$" + Base64Encode(salt) + "$" + Base64Encode(key);
 }
 
+// The cache of decoded pictures as a run writes it, in a cache folder of
+// its own: the pictures of a bitmap and of an icon file, and a PNG that
+// gives none.
+std::string PictureCacheSeed(const std::string& bmp, const std::string& ico) {
+  char folder[] = "/tmp/pelomira-seeds-XXXXXX";
+  if (!mkdtemp(folder)) return "";
+  const std::string dir = folder;
+  setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+  seams::SetFileRecordClock(4102444800);
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    return dir + "/" + name;
+  };
+  const std::string pictures[] = {write("a.bmp", bmp), write("b.ico", ico), write("c.png", "\x89PNG broken")};
+  try {
+    TBitmap bitmap;
+    bitmap.LoadFromFile(pictures[0]);
+  } catch (const std::exception&) {
+  }
+  for (const std::string& path : {pictures[1], pictures[2]}) DestroyIcon(ExtractIconA(nullptr, path.c_str(), 0));
+  picture_cache::Save();
+  std::ifstream in(picture_cache::CachePath(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string& path : pictures) std::remove(path.c_str());
+  std::remove(picture_cache::CachePath().c_str());
+  rmdir((dir + "/pelomira").c_str());
+  rmdir(dir.c_str());
+  seams::SetFileRecordClock(std::nullopt);
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +116,9 @@ int main(int argc, char** argv) {
   Seed("commit_record_fuzzer", "one", "Pelomira commit 1\na1B2c3 11 F_Page0.inf\nend 1\n");
   Seed("commit_record_fuzzer", "two",
        "Pelomira commit 1\na1B2c3 11 F_Page0.inf\nZz09Yy 19 /elsewhere/kept.inf\nend 2\n");
+  const std::string pictureCache = PictureCacheSeed(bmp, ico);
+  Seed("picture_cache_fuzzer", "three", std::string(1, 0) + pictureCache);
+  Seed("picture_cache_fuzzer", "three-sealed", std::string(1, 1) + pictureCache);
   Seed("command_line_fuzzer", "plain", "C:\\Tools\\edit.exe notes.txt");
   Seed("command_line_fuzzer", "quoted", "\"C:\\Program Files\\a.exe\" \"x \\\"y\\\" z\" \"\" w\\\\\"");
   Seed("icon_file_fuzzer", "three-sizes.ico", ico);

@@ -1,10 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <functional>
 
 #include "HangGuard.h"
+#include "IconFixtures.h"
 #include "ItemRecord.h"
 #include "MainWindowFixture.h"
 #include "SysUtils.h"
+#include "impl/PictureCache.h"
 
 namespace {
 
@@ -352,6 +360,256 @@ TEST_F(FirstShownPagesTest, APictureChangedBetweenTwoStartsShowsTheNewPicture) {
   PickTab(1);
   EXPECT_EQ(ImageName(form->PageImages[1]->Image(1)), "FFFFFF");
   EXPECT_EQ(ImageName(form->PageImages[1]->Image(2)), Name(Colour("F_Page1", 2)));
+}
+
+
+// Pictures kept from one run to the next in the user's cache folder: a
+// bitmap (TBitmap) and a PNG and an icon file (ExtractIconA) on the first
+// page, the same files in reverse order on the second.
+class KeptPicturesTest : public IconLoadingTest {
+ protected:
+  static constexpr std::int64_t kEarlier = 1700000000;  // when the pictures were last changed
+  void SetUp() override {
+    IconLoadingTest::SetUp();
+    // The files of a test are seconds old at most; this run's clock makes
+    // them settled, so that their pictures are kept.
+    seams::SetFileRecordClock(time(nullptr) + 600);
+    std::string first, second;
+    for (const std::string& name : kNames) {
+      first += "i\r\n/i\r\n" + dir + name + "\r\n5\r\n6\r\n9\r\n\r\n";
+      second = "i\r\n/i\r\n" + dir + name + "\r\n5\r\n6\r\n9\r\n\r\n" + second;
+    }
+    WriteFile(dir + "F_Page0.inf", first);
+    WriteFile(dir + "F_Page1.inf", second + "i\r\n/i\r\n0\r\n5\r\n6\r\n9\r\n\r\n");
+    WriteFile(dir + "F_State.inf", "上側\r\n0\r\n");
+    WriteFile(dir + "F_Page.inf", "0\r\n10\r\n20\r\n500\r\n300\r\nA\r\nB\r\n//HIDE PAGES//\r\n");
+    Paint(0x204060);
+    cache = std::string(getenv("XDG_CACHE_HOME")) + "/pelomira/pictures";
+    Restart(Close::No);
+    ASSERT_TRUE(creationDialogs.empty()) << creationDialogs[0];
+  }
+  void TearDown() override {
+    seams::SetFileRecordClock(std::nullopt);
+    seams::EndPictureCachesRun();
+    unlink(cache.c_str());
+    IconLoadingTest::TearDown();
+  }
+
+  static std::string Bytes(const std::string& name, unsigned rgb) {
+    if (name.ends_with(".bmp")) return BmpBytes(32, 32, rgb);
+    if (name.ends_with(".ico")) return IcoBytes(rgb);
+    // Of one size whatever the colour: zeros after its end.
+    std::string png = Png(32, 32, qRgb(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF));
+    png.resize(512, '\0');
+    return png;
+  }
+  static void SetTime(const std::string& path, std::int64_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+  }
+  // Every picture file in one colour, last changed at kEarlier.
+  void Paint(unsigned rgb) {
+    for (const std::string& name : kNames) {
+      WriteFile(dir + name, Bytes(name, rgb));
+      SetTime(dir + name, kEarlier);
+    }
+  }
+
+  // Ends this run as the program ends (closed or killed), and starts the
+  // next over the same folders.
+  enum class Close { Yes, No };
+  void Restart(Close close = Close::Yes) {
+    if (close == Close::Yes) form->Close();
+    seams::EndPictureCachesRun();
+    Reopen();
+  }
+
+  // The pictures of both pages, the first as shown at the start, the second
+  // at its first showing.
+  std::vector<std::string> BothPages() {
+    std::vector<std::string> shown;
+    for (int slot : {0, 1}) {
+      form->TabControl1->SetTabIndex(slot);
+      form->TabControl1Change(form->TabControl1);
+      TImageList* images = form->PageImages[slot].get();
+      for (int k = 0; k < images->Count(); ++k) shown.push_back(ImageName(images->Image(k)));
+    }
+    form->TabControl1->SetTabIndex(0);
+    form->TabControl1Change(form->TabControl1);
+    return shown;
+  }
+  static std::vector<std::string> InColour(unsigned rgb) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", rgb);
+    return {text, text, text, text, text, text, "folder"};
+  }
+  ino_t CacheInode() {
+    struct stat st {};
+    return stat(cache.c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+
+  inline static const std::string kNames[] = {"p.bmp", "p.png", "p.ico"};
+  std::string cache;
+};
+
+// A picture file that changed between two starts shows its new picture, on
+// the page shown at the start and on a page shown later, however little
+// of its status changed; an unchanged one shows what the cache kept, and
+// the cache file is not written again for it.
+TEST_F(KeptPicturesTest, APictureChangedBetweenTwoStartsShowsTheNewPicture) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path, const std::string& bytes)> change;
+  };
+  const Case cases[] = {
+      {"same size, a later modification time",
+       [](const std::string& path, const std::string& bytes) {
+         WriteFile(path, bytes);
+         SetTime(path, kEarlier + 10);
+       }},
+      {"same size and modification time, written in place",
+       [](const std::string& path, const std::string& bytes) {
+         WriteFile(path, bytes);
+         SetTime(path, kEarlier);
+       }},
+      {"same size and modification time, another file renamed over it",
+       [](const std::string& path, const std::string& bytes) {
+         WriteFile(path + ".new", bytes);
+         SetTime(path + ".new", kEarlier);
+         rename((path + ".new").c_str(), path.c_str());
+       }},
+      {"another size", [](const std::string& path, const std::string& bytes) { WriteFile(path, bytes + "\0\0\0\0"); }},
+  };
+  unsigned colour = 0x204060;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Paint(colour);
+    Restart();
+    EXPECT_EQ(BothPages(), InColour(colour));
+    Restart();
+    const ino_t written = CacheInode();
+    ASSERT_NE(written, 0u);
+    EXPECT_EQ(BothPages(), InColour(colour));
+    Restart();
+    EXPECT_EQ(CacheInode(), written);
+
+    colour += 0x102030;
+    for (const std::string& name : kNames) {
+      const std::string bytes = Bytes(name, colour);
+      ASSERT_EQ(bytes.size(), Bytes(name, 0x204060).size()) << name;
+      c.change(dir + name, bytes);
+    }
+    Restart();
+    EXPECT_EQ(BothPages(), InColour(colour));
+    Restart();
+    EXPECT_EQ(BothPages(), InColour(colour));
+  }
+}
+
+// A cache file that is not one this run may trust is ignored as a whole,
+// and the pictures come from their files. The cache kept at the start is
+// given pixels of another colour, with its checksums made right again, so
+// that each case would show that colour if the cache were taken.
+TEST_F(KeptPicturesTest, ACacheOfAnotherVersionCutShortOrDamagedIsIgnored) {
+  Restart();
+  const std::string kept = ReadFile(cache);
+  ASSERT_GT(kept.size(), picture_cache::kHeaderBytes);
+  auto u32 = [](const std::string& b, std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+  auto put32 = [](std::string& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  auto seal = [](std::string& b) {
+    std::uint32_t count, paths;
+    std::memcpy(&count, b.data() + 20, 4);
+    std::memcpy(&paths, b.data() + 24, 4);
+    const std::size_t indexEnd = picture_cache::kHeaderBytes + count * picture_cache::kEntryBytes + paths;
+    std::memset(b.data() + 40, 0, 8);
+    const std::uint64_t sum =
+        picture_cache::Checksum(reinterpret_cast<const std::uint8_t*>(b.data()), std::min(indexEnd, b.size()));
+    std::memcpy(b.data() + 40, &sum, 8);
+  };
+  const std::uint32_t count = u32(kept, 20);
+  const std::size_t indexEnd = picture_cache::kHeaderBytes + count * picture_cache::kEntryBytes + u32(kept, 24);
+  const std::size_t dataStart = (indexEnd + 15) / 16 * 16;
+  ASSERT_EQ(count, 3u);
+  std::string forged = kept;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t entry = picture_cache::kHeaderBytes + i * picture_cache::kEntryBytes;
+    std::uint16_t width, height;
+    std::memcpy(&width, forged.data() + entry + 60, 2);
+    std::memcpy(&height, forged.data() + entry + 62, 2);
+    const std::size_t at = dataStart + u32(forged, entry + 56);
+    for (std::size_t p = 0; p < std::size_t{width} * height; ++p) put32(forged, at + 4 * p, 0xFFF0E0D0u);
+    put32(forged, entry + 68,
+          picture_cache::PixelSum(reinterpret_cast<const std::uint8_t*>(forged.data() + at),
+                                  std::size_t{width} * height * 4));
+  }
+  seal(forged);
+
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::vector<std::string> shown;
+  };
+  std::vector<Case> cases = {{"the forged cache itself, taken", forged, InColour(0xF0E0D0)}};
+  auto variant = [&](std::string what, const std::function<void(std::string&)>& change, bool sealed) {
+    std::string bytes = forged;
+    change(bytes);
+    if (sealed) seal(bytes);
+    cases.push_back({std::move(what), bytes, InColour(0x204060)});
+  };
+  variant("another version", [&](std::string& b) { put32(b, 8, picture_cache::kVersion + 1); }, true);
+  variant("the other byte order", [&](std::string& b) { put32(b, 12, 0x04030201); }, true);
+  variant("another display scale", [&](std::string& b) { put32(b, 16, 64); }, true);
+  variant("another magic", [&](std::string& b) { b[0] = 'X'; }, true);
+  variant("a damaged index", [&](std::string& b) { b[picture_cache::kHeaderBytes + 10] ^= 1; }, false);
+  variant("a path past the paths", [&](std::string& b) { put32(b, picture_cache::kHeaderBytes + 48, 1u << 20); },
+          true);
+  variant("more entries than there are", [&](std::string& b) { put32(b, 20, count + 1); }, true);
+  variant("one byte more", [&](std::string& b) { b += '\0'; }, true);
+  variant("garbage after the magic", [&](std::string& b) {
+    for (std::size_t i = 8; i < b.size(); ++i) b[i] = static_cast<char>(i * 131 + 7);
+  }, false);
+  for (std::size_t cut : {std::size_t{0}, std::size_t{7}, picture_cache::kHeaderBytes - 1,
+                          picture_cache::kHeaderBytes + picture_cache::kEntryBytes, indexEnd, dataStart + 100,
+                          forged.size() - 1})
+    variant("cut short at " + std::to_string(cut), [cut](std::string& b) { b.resize(cut); }, false);
+  // Pixels of another colour whose checksum was not made again: only the
+  // pictures whose pixels changed are taken from their files.
+  cases.push_back({"pixels that do not match their checksum", [&] {
+                     std::string b = forged;
+                     for (std::size_t i = dataStart; i < b.size(); ++i) b[i] = '\x7f';
+                     return b;
+                   }(), InColour(0x204060)});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seams::EndPictureCachesRun();
+    WriteFile(cache, c.bytes);
+    Reopen();
+    EXPECT_TRUE(creationDialogs.empty());
+    EXPECT_EQ(BothPages(), c.shown);
+  }
+}
+
+// Without a cache folder that can be had, every picture comes from its
+// file, and nothing says so.
+TEST_F(KeptPicturesTest, WithoutACacheFolderThePicturesComeFromTheirFiles) {
+  const std::string saved = getenv("XDG_CACHE_HOME");
+  const std::string notAFolder = dir + "cache-is-a-file";
+  WriteFile(notAFolder, "");
+  setenv("XDG_CACHE_HOME", notAFolder.c_str(), 1);
+  for (unsigned colour : {0x204060u, 0x306090u}) {
+    Paint(colour);
+    Restart();
+    EXPECT_TRUE(creationDialogs.empty());
+    EXPECT_EQ(BothPages(), InColour(colour));
+    EXPECT_TRUE(Dialogs().empty());
+  }
+  EXPECT_EQ(ReadFile(notAFolder), "");
+  setenv("XDG_CACHE_HOME", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -181,6 +181,7 @@ void MakeWorld(const std::string& root) {
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_DATA_HOME", data.c_str(), 1);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("XDG_CACHE_HOME", dir("/xdg/cache").c_str(), 1);
   setenv("XDG_DATA_DIRS", dirs.c_str(), 1);
   setenv("XDG_CONFIG_DIRS", config.c_str(), 1);
   // GSettings of this world live in a key file of its config folder, never

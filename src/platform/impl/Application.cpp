@@ -16,6 +16,7 @@
 #include "HelpViewer.h"
 #include "InstanceChannel.h"
 #include "LaunchContext.h"
+#include "PictureCache.h"
 #include "QtText.h"
 #include "QuietTimer.h"
 #include "RegularFiles.h"
@@ -173,6 +174,9 @@ void TApplication::Run() {
     mainForm_->Show();
     if (!terminated_) QApplication::exec();
   }
+  // After the close has written the data files: the pictures decoded in
+  // this run are kept for the next, when there are new ones.
+  picture_cache::Save();
 }
 
 void TApplication::ShowMainFormForBox() {

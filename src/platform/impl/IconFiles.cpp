@@ -16,7 +16,9 @@
 // Only regular files are read: a pipe, socket or device is of no kind that
 // carries icons, as a missing file is, and is never opened. Files are read
 // in bounded pieces, never mapped, and a picture over the limits of
-// Pictures.h counts as one that does not decode (the null handle).
+// Pictures.h counts as one that does not decode (the null handle). What a
+// picture file gives is kept for the next runs (PictureCache.h), so that an
+// unchanged one is not decoded again.
 // Left out: icon indexes other than 0 (they give the null handle), negative
 // indexes (resource IDs) and -1 (the count), 16-bit programs, and icons of
 // folders.
@@ -28,6 +30,7 @@
 #include "Associations.h"
 #include "IconDecoders.h"
 #include "Images.h"
+#include "PictureCache.h"
 #include "Pictures.h"
 #include "RecentCache.h"
 #include "RegularFiles.h"
@@ -81,13 +84,17 @@ struct IconResult {
   IconOutcome outcome = IconOutcome::NotIconKind;
   TImage image;
   int pixels = 0;  // the device pixels a side it was read for
+  // Decided by the file's name and bytes alone, so that the next runs may
+  // take it while the file stays as it is; an icon of the theme or a
+  // program's kind are not.
+  bool fromFileAlone = false;
 };
 
-IconResult FromPicture(std::optional<QImage> picture, int pixels) {
+IconResult FromPicture(std::optional<QImage> picture, int pixels, bool fromFileAlone = false) {
   TImage image = picture && !picture->isNull()
                      ? MakeImage(ShownAt(icons::FitToSquare(*picture, pixels), kIconSize))
                      : nullptr;
-  return {image ? IconOutcome::Picture : IconOutcome::NoIcon, image, pixels};
+  return {image ? IconOutcome::Picture : IconOutcome::NoIcon, image, pixels, fromFileAlone};
 }
 
 // A program's icon from its headers (in head) and the section that holds
@@ -98,9 +105,11 @@ IconResult ReadProgramIcon(const files::RegularFile& file, const std::string& he
   std::string resources;
   const std::size_t length =
       section ? static_cast<std::size_t>(std::min<std::uint64_t>(section->length, pictures::kMaxFileBytes)) : 0;
-  if (!section || !file.Read(section->offset, length, resources)) return {IconOutcome::NoIcon, nullptr, pixels};
+  if (!section) return {IconOutcome::NoIcon, nullptr, pixels, true};
+  // A read that fails may not fail next time: that outcome is not kept.
+  if (!file.Read(section->offset, length, resources)) return {IconOutcome::NoIcon, nullptr, pixels};
   return FromPicture(icons::IconFromPortableExecutable(AsBytes(head), section->offset, AsBytes(resources), pixels),
-                     pixels);
+                     pixels, true);
 }
 
 // Decides the file's kind (by content where it can, else by name) and reads
@@ -114,21 +123,27 @@ IconResult ReadIcon(const std::string& path, int pixels) {
   const files::RegularFile file(path);
   std::string head;
   if (!file.IsOpen() || !file.Read(0, kHeadBytes, head)) return {IconOutcome::NotIconKind, nullptr, pixels};
+  bool wholeRead = true;
   if (icons::StartsLikeIconFile(AsBytes(head))) {
     std::string whole;
-    if (file.Read(0, pictures::kMaxFileBytes, whole) && icons::LooksLikeIconFile(AsBytes(whole)))
-      return FromPicture(icons::IconFromIconFile(AsBytes(whole), pixels), pixels);
+    wholeRead = file.Read(0, pictures::kMaxFileBytes, whole);
+    if (wholeRead && icons::LooksLikeIconFile(AsBytes(whole)))
+      return FromPicture(icons::IconFromIconFile(AsBytes(whole), pixels), pixels, true);
   }
   if (icons::LooksLikePortableExecutable(AsBytes(head))) return ReadProgramIcon(file, head, pixels);
 
   const QByteArray format = pictures::FormatOf(path);
-  if (format == "png" || format == "svg" || format == "xpm")
-    return FromPicture(pictures::ReadFile(file, format, pixels), pixels);
+  if (format == "png" || format == "svg" || format == "xpm") {
+    // Only a picture is kept: none may come of a read that fails this once.
+    IconResult r = FromPicture(pictures::ReadFile(file, format, pixels), pixels);
+    r.fromFileAlone = r.outcome == IconOutcome::Picture;
+    return r;
+  }
   if (format == "desktop") return FromPicture(assoc::DesktopEntryIcon(path, pixels), pixels);
   if (files::IsProgramFile(path)) return FromPicture(assoc::ProgramIcon(path, pixels), pixels);
   // Named as a Windows icon file or program but damaged inside.
   if (format == "ico" || format == "cur" || format == "exe" || format == "dll")
-    return {IconOutcome::NoIcon, nullptr, pixels};
+    return {IconOutcome::NoIcon, nullptr, pixels, wholeRead};
   return {IconOutcome::NotIconKind, nullptr, pixels};
 }
 
@@ -149,12 +164,20 @@ bool IsIconHandle(HICON icon) { return icon && icon != NoIconKind(); }
 
 }  // namespace
 
+void picture_cache::ForgetRecentPictures() {
+  BitmapCache().Clear();
+  IconCache().Clear();
+}
+
 void TBitmap::LoadFromFile(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError("Cannot open file \"" + path + "\".");
   TImage image;
   if (const TImage* cached = BitmapCache().Find(path, FileStamp::Of(st))) {
     image = *cached;
+  } else if (std::optional<picture_cache::Found> kept = picture_cache::Find(picture_cache::Source::Bitmap, path, st)) {
+    image = kept->picture ? MakeImage(std::move(kept->image)) : nullptr;
+    BitmapCache().Put(path, FileStamp::Of(st), image);
   } else {
     const files::RegularFile file(path);
     std::string bytes;
@@ -162,7 +185,8 @@ void TBitmap::LoadFromFile(const std::string& path) {
     if (!file.IsOpen() || !file.Read(0, pictures::kMaxFileBytes + 1, bytes))
       throw EFOpenError("Cannot read file \"" + path + "\".");
     if (bytes.size() <= pictures::kMaxFileBytes) image = DecodeBitmapFile(bytes);
-    BitmapCache().Put(path, FileStamp::Of(file.Status()), image);
+    BitmapCache().Put(path, FileStamp::Of(st), image);
+    picture_cache::Note(picture_cache::Source::Bitmap, path, st, image ? &image->image : nullptr);
   }
   if (!image) throw EInvalidGraphic("Bitmap image is not valid");
   image_ = std::move(image);
@@ -207,9 +231,16 @@ HICON ExtractIconA(HINSTANCE, LPCSTR file, UINT index) {
   // A result read for another pixel ratio is read again at this one.
   if (cached && cached->pixels == pixels) {
     result = *cached;
+  } else if (std::optional<picture_cache::Found> kept = picture_cache::Find(picture_cache::Source::Icon, path, st);
+             kept && (!kept->picture || kept->image.width() == pixels)) {
+    result = kept->picture ? IconResult{IconOutcome::Picture, MakeImage(std::move(kept->image)), pixels, true}
+                           : IconResult{IconOutcome::NoIcon, nullptr, pixels, true};
+    IconCache().Put(path, stamp, result);
   } else {
     result = ReadIcon(path, pixels);
     IconCache().Put(path, stamp, result);
+    if (result.fromFileAlone)
+      picture_cache::Note(picture_cache::Source::Icon, path, st, result.image ? &result.image->image : nullptr);
   }
 
   if (result.outcome == IconOutcome::NotIconKind) return NoIconKind();

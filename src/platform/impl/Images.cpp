@@ -40,7 +40,12 @@ TColor TBitmap::Pixel(int x, int y) const {
 int TBitmap::Width() const { return image_ ? LogicalSize(image_->image).width() : 0; }
 int TBitmap::Height() const { return image_ ? LogicalSize(image_->image).height() : 0; }
 
-qreal DisplayRatio() { return qGuiApp ? std::max<qreal>(1.0, qGuiApp->devicePixelRatio()) : 1.0; }
+// A tool may run with a core application only, which qGuiApp would take
+// for a GUI one.
+qreal DisplayRatio() {
+  const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  return app ? std::max<qreal>(1.0, app->devicePixelRatio()) : 1.0;
+}
 
 int DevicePixels(int logical) { return static_cast<int>(std::lround(logical * DisplayRatio())); }
 

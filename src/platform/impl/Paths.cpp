@@ -38,6 +38,23 @@ std::string HomeFolder() {
   return user && user->pw_dir && *user->pw_dir ? user->pw_dir : "/";
 }
 
+std::string PrivateCacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  std::string folder = cache && cache[0] == '/' ? std::string(cache) : HomeFolder() + "/.cache";
+  if (folder.empty() || folder[0] != '/') return "";
+  folder += "/pelomira";
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+    mkdir(folder.substr(0, slash).c_str(), 0700);
+  mkdir(folder.c_str(), 0700);
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return "";
+  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return "";
+  // Looked at again, unfollowed: it must still be ours and closed.
+  return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0
+             ? folder
+             : "";
+}
+
 std::string ParentOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";

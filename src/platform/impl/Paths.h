@@ -16,6 +16,12 @@ bool IsFolder(const std::string& path);
 std::string CurrentDir();
 // The user's home folder: $HOME, else the password database's entry, else "/".
 std::string HomeFolder();
+// "pelomira" in the user's cache folder ($XDG_CACHE_HOME, else
+// ~/.cache), made private if needed: the folder and every missing parent
+// are made closed to others, and a folder of ours that others may enter is
+// closed. Empty when it cannot be had, as when somebody else owns it or it
+// is a link.
+std::string PrivateCacheFolder();
 // The folder part of path, as dirname answers: "." for a bare name, "/" for
 // a name in the root.
 std::string ParentOf(const std::string& path);

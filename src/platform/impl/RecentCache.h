@@ -15,14 +15,24 @@
 #include <utility>
 #include <vector>
 
-// What identifies one version of a file within a run.
+// What identifies one version of a file within a run: besides its size and
+// modification time, which a program may set back, its change time and its
+// inode, so that a file written again in place or replaced by another of
+// the same size and time is a new version.
 struct FileStamp {
   std::int64_t seconds = 0;
   std::int64_t nanoseconds = 0;
   std::int64_t size = 0;
+  std::int64_t changedSeconds = 0;
+  std::int64_t changedNanoseconds = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t device = 0;
   bool operator==(const FileStamp&) const = default;
 
-  static FileStamp Of(const struct stat& st) { return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size}; }
+  static FileStamp Of(const struct stat& st) {
+    return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size, st.st_ctim.tv_sec, st.st_ctim.tv_nsec,
+            st.st_ino, st.st_dev};
+  }
 };
 
 // Results by path, each valid for one version of its file; a newer version
@@ -56,6 +66,12 @@ class RecentCache {
       const std::string oldest = order_.back().path;
       Erase(oldest);
     }
+  }
+
+  void Clear() {
+    order_.clear();
+    byPath_.clear();
+    bytes_ = 0;
   }
 
   std::size_t Count() const { return order_.size(); }

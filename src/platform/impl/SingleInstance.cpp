@@ -54,28 +54,10 @@ bool IsPrivateDir(const std::string& dir, Links links) {
          (st.st_mode & 077) == 0;
 }
 
-// "pelomira" in the user's cache folder, made private if needed: the folder
-// and every missing parent are made closed to others, and a folder of ours
-// that others may enter is closed. Empty when it cannot be had, as when
-// somebody else owns it or it is a link.
-std::string PrivateCacheFolder() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  std::string folder = cache && cache[0] == '/' ? std::string(cache) : paths::HomeFolder() + "/.cache";
-  if (folder.empty() || folder[0] != '/') return "";
-  folder += "/pelomira";
-  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-    mkdir(folder.substr(0, slash).c_str(), 0700);
-  mkdir(folder.c_str(), 0700);
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return "";
-  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return "";
-  return IsPrivateDir(folder, Links::Refuse) ? folder : "";
-}
-
 std::string LockFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && IsPrivateDir(runtime, Links::Follow)) return runtime;
-  return PrivateCacheFolder();
+  return paths::PrivateCacheFolder();
 }
 
 // Empty when there is no private folder for the lock.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <unistd.h>
 
+#include "../impl/PictureCache.h"
 #include "../impl/QuietTimer.h"
 #include "SysUtils.h"
 #include "TestSeams.h"
@@ -198,6 +199,12 @@ void SetShiftDown(std::optional<bool> down) { World().shiftDown = down; }
 void SetCursorPos(std::optional<POINT> point) { World().cursorPos = point; }
 void SetDesktopFailure(DesktopFailure failure) { World().desktopFailure = failure; }
 void SetNtFamily(bool nt) { World().ntFamily = nt; }
+
+void EndPictureCachesRun() {
+  picture_cache::Save();
+  picture_cache::Forget();
+  picture_cache::ForgetRecentPictures();
+}
 
 std::vector<TMessage> TakeDesktopMessages() {
   std::vector<TMessage> messages;

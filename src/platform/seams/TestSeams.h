@@ -61,9 +61,16 @@ void OnDialogShown(std::function<void(const DialogRecord&)> observer);
 void OnRaise(std::function<void(const std::string& proof)> observer);
 
 // The time, in seconds since the epoch, that a record of files read
-// (TFileRecord) takes for now when it asks whether a file was left alone
-// long enough to be noted (nullopt: the real clock).
+// (TFileRecord) and the cache of decoded pictures take for now when they
+// ask whether a file was left alone long enough to be noted (nullopt: the
+// real clock).
 void SetFileRecordClock(std::optional<std::int64_t> seconds);
+
+// Ends the run of the caches of decoded pictures as the end of the program
+// does (the cache file in the user's cache folder is written when pictures
+// were added to it), and forgets every picture decoded so far, so that the
+// next pictures are found as the next start would find them.
+void EndPictureCachesRun();
 
 // Makes the k-th temporary file that save batches write from now on fail as
 // on a full disk (0: none).
