@@ -68,6 +68,8 @@ std::string PictureCacheSeed(const std::string& bmp, const std::string& ico) {
   if (!mkdtemp(folder)) return "";
   const std::string dir = folder;
   setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+  // A clock far ahead, so that the pictures count as settled.
+  seams::TestScope world;
   seams::SetFileRecordClock(4102444800);
   auto write = [&](const std::string& name, const std::string& bytes) {
     std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
@@ -87,7 +89,6 @@ std::string PictureCacheSeed(const std::string& bmp, const std::string& ico) {
   std::remove(picture_cache::CachePath().c_str());
   rmdir((dir + "/pelomira").c_str());
   rmdir(dir.c_str());
-  seams::SetFileRecordClock(std::nullopt);
   return bytes;
 }
 

@@ -76,6 +76,8 @@ std::string Sealed(std::string bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::MakeWorld();
   fuzz::SilenceQt();
+  // The clock below is a test seam, which lives in a scope of its own.
+  static seams::TestScope scope;
   static const std::string folder = fuzz::MakeFolder("pictures");
   static const std::string bitmap = folder + "p.bmp", png = folder + "p.png";
   static const bool made = [] {
