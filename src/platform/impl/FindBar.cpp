@@ -74,6 +74,7 @@ class FindBarWidget : public QWidget {
     QObject::connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { Chosen(item); });
     field->installEventFilter(this);
     list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
     quiet::WhenHandlerEnds(this, [this] {
       if (!bar_ || raising_ || pending_ || !isVisibleTo(parentWidget())) return;
       pending_ = true;
@@ -90,8 +91,12 @@ class FindBarWidget : public QWidget {
   void Fill(const std::vector<TFindRow>& rows, int total, int current) {
     filling_ = true;
     list->clear();
+    // A row without its picture keeps the place of one: the rows are all
+    // of one height, that of the first, and the list is five of them tall.
+    QPixmap none(kPicture, kPicture);
+    none.fill(Qt::transparent);
     for (const TFindRow& row : rows) {
-      QPixmap picture;
+      QPixmap picture = none;
       if (row.Picture) picture = QPixmap::fromImage(row.Picture->image);
       auto* item = new QListWidgetItem(QIcon(picture), qs(row.Name + "　［" + row.Page + "］　" + row.Path), list);
       item->setData(Qt::AccessibleTextRole, qs(row.Name + "、" + row.Page + "、" + row.Path));
@@ -99,7 +104,6 @@ class FindBarWidget : public QWidget {
     }
     list->setCurrentRow(current);
     filling_ = false;
-    ShowPicturesInView();
     const bool query = !field->text().isEmpty();
     count->setText(query ? QStringLiteral("%1 件").arg(total) : QString());
     list->setAccessibleDescription(count->text());
@@ -108,6 +112,10 @@ class FindBarWidget : public QWidget {
       updateGeometry();
       if (bar_ && bar_->Parent()) bar_->Parent()->AlignControls();
     }
+    // Now for the rows the list shows already, and again once it has laid
+    // them out in its final size.
+    ShowPicturesInView();
+    QMetaObject::invokeMethod(this, [this] { ShowPicturesInView(); }, Qt::QueuedConnection);
   }
 
   QSize sizeHint() const override {
@@ -124,6 +132,10 @@ class FindBarWidget : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!bar_) return false;
+    if (watched == list->viewport()) {
+      if (event->type() == QEvent::Resize) ShowPicturesInView();
+      return false;
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
@@ -206,15 +218,18 @@ void FindBarWidget::TextEdited(const std::string& text) {
 
 void FindBarWidget::Chose(int row) { TFindBar::Impl::Chose(bar_, row); }
 
-// The rows in view: from the one at the top to the one at the bottom, or,
-// before the list has laid out its rows, as many as it shows from its top.
+// The rows in view: from the one at the top to the one at the bottom, or to
+// the last where the rows end above the bottom; before the list has laid out
+// its rows, as many as it shows from its top.
 void FindBarWidget::ShowPicturesInView() {
-  if (!bar_ || !bar_->OnRowPicture || list->count() == 0) return;
+  if (!bar_ || !bar_->OnRowPicture || list->count() == 0 || !list->isVisibleTo(this)) return;
   const QRect view = list->viewport()->rect();
   const QModelIndex top = list->indexAt(view.topLeft() + QPoint(1, 1));
   const QModelIndex bottom = list->indexAt(QPoint(view.left() + 1, view.bottom() - 1));
   const int first = top.isValid() ? top.row() : 0;
-  const int last = std::min(list->count() - 1, bottom.isValid() ? bottom.row() : first + kVisibleRows - 1);
+  const int last = std::min(list->count() - 1, bottom.isValid() ? bottom.row()
+                                               : top.isValid() ? list->count() - 1
+                                                               : first + kVisibleRows - 1);
   std::vector<TFindRow>& rows = TFindBar::Impl::Rows(bar_);
   for (int r = first; r <= last && r < static_cast<int>(rows.size()); ++r) {
     TFindRow& row = rows[static_cast<size_t>(r)];
