@@ -293,8 +293,10 @@ TEST_F(FindBarTest, TheRowsOfAPageNotShownYetShowTheIconsPictures) {
   Type("photo");
   ASSERT_EQ(List()->count(), 8);
   for (int row = 0; row < 5; ++row) EXPECT_EQ(colour(row), QColor(0, 0, 255)) << row;
-  // The rows out of view wait for theirs until the list scrolls to them.
+  // The rows out of view wait for theirs until the list scrolls to them,
+  // in rows as tall as those with pictures.
   EXPECT_FALSE(form->FindBar1->Rows()[7].Picture);
+  EXPECT_GE(List()->visualItemRect(List()->item(7)).height(), 16);
   for (int k = 0; k < 7; ++k) TypeKeys({{Qt::Key_Down}});
   EXPECT_EQ(form->FindBar1->Rows()[6].Picture, form->ImageList1->Image(FolderImage));
   EXPECT_EQ(colour(7), QColor(TestViewerColor));
