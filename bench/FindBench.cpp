@@ -157,7 +157,8 @@ void KeystrokeOverPicturesNotMadeYet(benchmark::State& state) {
     for (int k = 0; k < 5; ++k) {
       const std::string path = dir + IntToStr(set) + "-" + IntToStr(k) + kinds[k];
       const unsigned rgb = 0x203040u * static_cast<unsigned>(set * 5 + k + 1);
-      if (k == 0) std::ofstream(path, std::ios::binary) << BitmapFile({24, 0, 32, 32}, [rgb](int, int) { return 0xFF000000u | rgb; });
+      const auto colour = [rgb](int, int) { return 0xFF000000u | rgb; };
+      if (k == 0) std::ofstream(path, std::ios::binary) << BitmapFile({24, 0, 32, 32}, colour);
       if (k == 1) std::ofstream(path, std::ios::binary) << IconFile({{32, IconDib(32, 32, 0xFF000000u | rgb)}});
       if (k == 2) std::ofstream(path) << "words\n";
       if (k == 3) mkdir(path.c_str(), 0755);
