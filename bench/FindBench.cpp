@@ -3,18 +3,22 @@
 // in romaji ("s" to "sinbun"), of one in kana and of English ones, through
 // the real window (search, ranking and the rows given to the list), and the
 // building of what the search needs at the bar's first opening. Prints the
-// memory the folded names take.
+// memory the folded names take, and a keystroke whose rows in view are of a
+// page not shown yet, each picture made for its row from a file never read.
 //
 //   build/bench/pelomira_find_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "IconFixtures.h"
 #include "MainUnit.h"
 #include "SysUtils.h"
 #include "SearchText.h"
@@ -139,6 +143,51 @@ void LoadAndReleaseTheDictionary(benchmark::State& state) {
   state.counters["afterMiB"] = after / 1024.0;
 }
 BENCHMARK(LoadAndReleaseTheDictionary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The worst keystroke for the rows' pictures: the five rows in view are of
+// a page never shown, and each picture is made from its file, read for the
+// first time (a bitmap, an icon file, a document whose opener gives the
+// picture, a folder, a missing file). The files change every iteration, so
+// nothing is remembered from the one before.
+void KeystrokeOverPicturesNotMadeYet(benchmark::State& state) {
+  char pattern[] = "/tmp/pelomira-findpics-XXXXXX";
+  const std::string dir = std::string(mkdtemp(pattern)) + "/";
+  const char* const kinds[] = {".bmp", ".ico", ".txt", "", ".missing"};
+  for (int set = 0; set < 2; ++set)
+    for (int k = 0; k < 5; ++k) {
+      const std::string path = dir + IntToStr(set) + "-" + IntToStr(k) + kinds[k];
+      const unsigned rgb = 0x203040u * static_cast<unsigned>(set * 5 + k + 1);
+      const auto colour = [rgb](int, int) { return 0xFF000000u | rgb; };
+      if (k == 0) std::ofstream(path, std::ios::binary) << BitmapFile({24, 0, 32, 32}, colour);
+      if (k == 1) std::ofstream(path, std::ios::binary) << IconFile({{32, IconDib(32, 32, 0xFF000000u | rgb)}});
+      if (k == 2) std::ofstream(path) << "words\n";
+      if (k == 3) mkdir(path.c_str(), 0755);
+    }
+  constexpr int slot = kPages - 1;
+  TStringList& lines = *frmMain->PageLines[slot];
+  for (int k = 0; k < 5; ++k) lines.Put(k * 7, "Zzpicture " + IntToStr(k));
+  int set = 0;
+  auto useSet = [&] {
+    for (int k = 0; k < 5; ++k) lines.Put(k * 7 + 2, dir + IntToStr(set) + "-" + IntToStr(k) + kinds[k]);
+    frmMain->ReloadPageIcons(slot);
+    frmMain->LoadIconMemo.clear();
+  };
+  useSet();
+  frmMain->FindBarOpen();
+  for (auto _ : state) {
+    state.PauseTiming();
+    set = 1 - set;
+    useSet();
+    state.ResumeTiming();
+    frmMain->FindBar1->SetText("zzpicture");
+    frmMain->FindBar1Change(frmMain->FindBar1);
+  }
+  int pictures = 0;
+  for (const TFindRow& row : frmMain->FindBar1->Rows()) pictures += row.Picture ? 1 : 0;
+  state.counters["pictures"] = pictures;
+  frmMain->FindBarClose();
+}
+BENCHMARK(KeystrokeOverPicturesNotMadeYet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

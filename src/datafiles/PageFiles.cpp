@@ -44,21 +44,8 @@ void TfrmMain::MakePageImages(int s) {
   constexpr int IconLine = TItemRecord::LineOf(TItemRecord::IconPath);
   for (int r = 0; r + IconLine < count; r += TItemRecord::LineCount) {
     const int i = r + IconLine;
-    auto known = LoadIconMemo.find(lines.Get(i));
-    if (known != LoadIconMemo.end() && images->AddImage(known->second.second) != -1) {
-      if (known->second.first != lines.Get(i)) lines.Put(i, known->second.first);
-      continue;
-    }
     const std::string p = lines.Get(i);
-    std::string q = LoadItemIconToSlot(p, s);
-    // A picture source that is not there now (a stick pulled out, a share
-    // not yet mounted, an opener's entry taken away for a while) shows the
-    // question mark for this run but keeps its icon path, so that the
-    // picture comes back with the file instead of being lost at the close.
-    // A file that is there and gives no picture still becomes "1".
-    const std::string c = p.substr(0, p.find('\r'));
-    if (q == QuestionIconPath && NamesMissingFile(c)) q = c;
-    LoadIconMemo[p] = {q, images->Image(images->Count() - 1)};
+    const std::string q = LoadRecordIcon(p, images);
     if (q != p) lines.Put(i, q);
   }
 }

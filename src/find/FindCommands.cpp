@@ -3,6 +3,9 @@
 // would on its page, Alt+Return goes to it, Escape closes the bar.
 #include "MainUnit.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 #include "ItemRecord.h"
 #include "SearchText.h"
 #include "SysUtils.h"
@@ -12,6 +15,13 @@ struct TFindState {
   TFindIndex Index;
   std::vector<TFindPage> Pages;
   std::vector<TFound> Found;
+  // The pictures made for rows of pages whose own are not made, by page slot
+  // and item (PictureKey), with the icon path each was made from: a record
+  // whose icon path changed gets a new one.
+  std::unordered_map<std::uint64_t, std::pair<std::string, TImage>> Pictures;
+  static std::uint64_t PictureKey(int slot, int item) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(slot)) << 32 | static_cast<std::uint32_t>(item);
+  }
 };
 
 namespace {
@@ -104,31 +114,46 @@ void TfrmMain::FindBarSearch() {
     row.Name = std::string(page.ItemName(found.Item));
     row.Path = std::string(page.ItemPath(found.Item));
     row.Page = page.Hidden ? page.Name + HiddenMark : page.Name;
-    row.Picture = FindRowPicture(page, found.Item);
+    row.PictureLater = !FindRowOwnPicture(page, found.Item, row.Picture);
     rows.push_back(std::move(row));
   }
   FindBar1->SetRows(std::move(rows), total);
 }
 
-// A page whose pictures were never asked for is not decoded for one row:
-// its rows show the folder picture where the item has it, else none.
-TImage TfrmMain::FindRowPicture(const TFindPage& page, int item) const {
-  if (page.View) {
-    const TImageList* images = page.View->LargeImages();
-    const int index = page.View->Items().Item(item)->ImageIndex();
-    return images && index >= 0 && index < images->Count() ? images->Image(index) : TImage();
-  }
-  const TStringList& lines = *page.Lines;
-  const int first = item * TItemRecord::LineCount;
-  const TImageList* images = PageImages[page.Slot].get();
+// The page's own picture of an item, where the page has made its pictures:
+// the page in view, the desktop icon page, a page shown in this run. False
+// for a page whose pictures wait for its first showing.
+bool TfrmMain::FindRowOwnPicture(const TFindPage& page, int item, TImage& picture) const {
+  picture = TImage();
   int index = -1;
-  if (images && !images->ImagesDeferred() &&
-      TryStrToInt(lines.Get(first + TItemRecord::LineOf(TItemRecord::ImageIndex)), index) && index >= 0 &&
-      index < images->Count())
-    return images->Image(index);
-  const std::string_view iconPath = lines.View(first + TItemRecord::LineOf(TItemRecord::IconPath));
-  if (!iconPath.empty() && iconPath[0] == FolderIconPath[0]) return ImageList1->Image(FolderImage);
-  return TImage();
+  const TImageList* images = nullptr;
+  if (page.View) {
+    images = page.View->LargeImages();
+    index = page.View->Items().Item(item)->ImageIndex();
+  } else {
+    images = PageImages[page.Slot].get();
+    if (!images || images->ImagesDeferred()) return false;
+    TryStrToInt(page.Lines->Get(item * TItemRecord::LineCount + TItemRecord::LineOf(TItemRecord::ImageIndex)), index);
+  }
+  if (images && index >= 0 && index < images->Count()) picture = images->Image(index);
+  return true;
+}
+
+// A row of a page not shown yet gets the picture that the page's first
+// showing will give the item, made for this row alone: the page's pictures,
+// records and image indexes stay as they are until then. The rows in view
+// ask for theirs, a few at a time, and keep them for the run.
+void TfrmMain::FindBar1RowPicture(TObject*, int row, TImage& picture) {
+  if (!Finding || row < 0 || row >= static_cast<int>(Finding->Found.size())) return;
+  const TFound& found = Finding->Found[static_cast<size_t>(row)];
+  const TFindPage& page = Finding->Pages[static_cast<size_t>(found.Page)];
+  if (FindRowOwnPicture(page, found.Item, picture)) return;
+  const int line = found.Item * TItemRecord::LineCount + TItemRecord::LineOf(TItemRecord::IconPath);
+  if (!page.Lines || line >= page.Lines->Count()) return;
+  const std::string iconPath = page.Lines->Get(line);
+  auto& made = Finding->Pictures[TFindState::PictureKey(page.Slot, found.Item)];
+  if (!made.second || made.first != iconPath) made = {iconPath, RecordIconPicture(iconPath)};
+  picture = made.second;
 }
 
 // The chosen row's page is made current and the icon the only one selected

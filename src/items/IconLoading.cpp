@@ -68,6 +68,30 @@ std::string TfrmMain::LoadItemIconToSlot(const std::string& iconPath, int s) {
   return ResolveItemIcon(iconPath, images, [images](const std::string& p) { return AddBitmapTo(images, p); });
 }
 
+// One record's picture as its page's first showing makes it (MakePageImages).
+std::string TfrmMain::LoadRecordIcon(const std::string& p, TImageList* images) {
+  auto known = LoadIconMemo.find(p);
+  if (known != LoadIconMemo.end() && images->AddImage(known->second.second) != -1) return known->second.first;
+  std::string q = ResolveItemIcon(p, images, [images](const std::string& path) { return AddBitmapTo(images, path); });
+  // A picture source that is not there now (a stick pulled out, a share
+  // not yet mounted, an opener's entry taken away for a while) shows the
+  // question mark for this run but keeps its icon path, so that the
+  // picture comes back with the file instead of being lost at the close.
+  // A file that is there and gives no picture still becomes "1".
+  const std::string c = p.substr(0, p.find('\r'));
+  if (q == QuestionIconPath && NamesMissingFile(c)) q = c;
+  LoadIconMemo[p] = {q, images->Image(images->Count() - 1)};
+  return q;
+}
+
+// The picture alone: made in a list of its own, so that no page's images or
+// records change, and remembered as the page's showing would remember it.
+TImage TfrmMain::RecordIconPicture(const std::string& iconPath) {
+  TImageList scratch(nullptr, 32, 32);
+  LoadRecordIcon(iconPath, &scratch);
+  return scratch.Count() > 0 ? scratch.Image(scratch.Count() - 1) : TImage();
+}
+
 std::string TfrmMain::ResolveItemIcon(const std::string& iconPath, TImageList* images,
                                       const std::function<std::string(const std::string&)>& bitmapStep) {
   const std::string& p = iconPath;

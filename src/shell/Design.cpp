@@ -80,6 +80,7 @@ void TfrmMain::CreateDesign() {
   FindBar1->OnGoToRow = [this](TObject* s) { FindBar1GoToRow(s); };
   FindBar1->OnCloseKey = [this](TObject*) { FindBarClose(); };
   FindBar1->OnAfterCommand = [this](TObject* s) { FindBar1AfterCommand(s); };
+  FindBar1->OnRowPicture = [this](TObject* s, int row, TImage& picture) { FindBar1RowPicture(s, row, picture); };
   FindBar1->OnEnter = [](TObject*) { KeyGuard = TKeyGuard::KeyUpsIgnored; };
   FindBar1->OnExit = [](TObject*) {
     if (KeyGuard == TKeyGuard::KeyUpsIgnored) KeyGuard = TKeyGuard::KeyUpActs;

@@ -283,6 +283,12 @@ class TfrmMain : public TForm {
   std::string LoadItemIconToPage(const std::string& iconPath, int hidden);
   // The same for the image list of any page slot.
   std::string LoadItemIconToSlot(const std::string& iconPath, int s);
+  // Appends to images the picture of a record whose icon path is iconPath,
+  // as its page's first showing makes it, and returns the icon path the
+  // record then holds. Remembered in LoadIconMemo for the rest of the run.
+  std::string LoadRecordIcon(const std::string& iconPath, TImageList* images);
+  // That picture alone, for a record whose page's pictures are not made.
+  TImage RecordIconPicture(const std::string& iconPath);
   std::string AddBitmapImage(const std::string& path);
   std::string AddBitmapImageToPage(const std::string& path, int hidden);
 
@@ -408,7 +414,8 @@ class TfrmMain : public TForm {
   void RegisterFolder(const std::string& path, const std::string& name);
   void FindPageList(std::vector<TFindPage>& pages) const;
   void FindBarSearch();
-  TImage FindRowPicture(const TFindPage& page, int item) const;
+  bool FindRowOwnPicture(const TFindPage& page, int item, TImage& picture) const;
+  void FindBar1RowPicture(TObject* Sender, int row, TImage& picture);
   bool FindBarShowChosen(const TFound& found);
   // What the find bar searches, made at its first opening.
   std::shared_ptr<TFindState> Finding;

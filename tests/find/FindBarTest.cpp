@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "ItemRecord.h"
 #include "MainWindowFixture.h"
 #include "Widgets.h"
 
@@ -264,6 +265,54 @@ TEST_F(FindBarTest, TheListFollowsTheCommandsThatChangeIcons) {
   Application->Guard([&] { form->TabControl1->Tabs().Put(0, "ホーム"); });
   Pump();
   EXPECT_EQ(form->FindBar1->Rows()[0].Page, "ホーム");
+}
+
+// A page not shown in this run has not made its pictures: its rows in view
+// get the pictures its first showing will give, and that showing makes the
+// page's own pictures and records as it would without the bar.
+TEST_F(FindBarTest, TheRowsOfAPageNotShownYetShowTheIconsPictures) {
+  WriteFile(dir + "blue.bmp", BmpBytes(32, 32, 0x0000FF));
+  WriteFile(dir + "note.txt", "plain words\n");
+  mkdir((dir + "folder").c_str(), 0755);
+  std::vector<Item> items;
+  for (int k = 0; k < 8; ++k) {
+    const std::string icon = k == 6 ? dir + "folder" : k == 7 ? dir + "note.txt" : dir + "blue.bmp";
+    items.push_back({"Photo " + std::to_string(k), dir + "news", icon, 80 * k, 0, 0});
+  }
+  form->CreatePageSlot(2);
+  form->TabControl1->Tabs().Add("写真");
+  SetLines(2, Records(items));
+  form->ReloadPageIcons(2);
+  const std::vector<std::string> loaded = Lines(2);
+
+  auto colour = [&](int row) {
+    const QIcon icon = List()->item(row)->icon();
+    return icon.isNull() ? QColor() : icon.pixmap(QSize(16, 16)).toImage().pixelColor(8, 8);
+  };
+  OpenBar();
+  Type("photo");
+  ASSERT_EQ(List()->count(), 8);
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(colour(row), QColor(0, 0, 255)) << row;
+  // The rows out of view wait for theirs until the list scrolls to them,
+  // in rows as tall as those with pictures.
+  EXPECT_FALSE(form->FindBar1->Rows()[7].Picture);
+  EXPECT_GE(List()->visualItemRect(List()->item(7)).height(), 16);
+  for (int k = 0; k < 7; ++k) TypeKeys({{Qt::Key_Down}});
+  EXPECT_EQ(form->FindBar1->Rows()[6].Picture, form->ImageList1->Image(FolderImage));
+  EXPECT_EQ(colour(7), QColor(TestViewerColor));
+  // Nothing of the page was made or changed for its rows.
+  EXPECT_TRUE(form->PageImages[2]->ImagesDeferred());
+  EXPECT_EQ(Lines(2), loaded);
+
+  TypeKeys({{Qt::Key_Escape}});
+  form->TabControl1->SetTabIndex(2);
+  form->TabControl1Change(form);
+  EXPECT_EQ(form->PageImages[2]->Count(), 8);
+  form->SavePageFromView(2);
+  std::vector<std::string> shown = loaded;
+  shown[6 * TItemRecord::LineCount + TItemRecord::LineOf(TItemRecord::IconPath)] = FolderIconPath;
+  shown[7 * TItemRecord::LineCount + TItemRecord::LineOf(TItemRecord::IconPath)] = TestViewerEntry();
+  EXPECT_EQ(Lines(2), shown);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ControlWidgets.h"
@@ -66,10 +67,14 @@ class FindBarWidget : public QWidget {
     QObject::connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
       if (bar_ && !filling_) Chose(row);
     });
+    QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+      if (bar_ && !filling_) ShowPicturesInView();
+    });
     QObject::connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Chosen(item); });
     QObject::connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { Chosen(item); });
     field->installEventFilter(this);
     list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
     quiet::WhenHandlerEnds(this, [this] {
       if (!bar_ || raising_ || pending_ || !isVisibleTo(parentWidget())) return;
       pending_ = true;
@@ -86,8 +91,12 @@ class FindBarWidget : public QWidget {
   void Fill(const std::vector<TFindRow>& rows, int total, int current) {
     filling_ = true;
     list->clear();
+    // A row without its picture keeps the place of one: the rows are all
+    // of one height, that of the first, and the list is five of them tall.
+    QPixmap none(kPicture, kPicture);
+    none.fill(Qt::transparent);
     for (const TFindRow& row : rows) {
-      QPixmap picture;
+      QPixmap picture = none;
       if (row.Picture) picture = QPixmap::fromImage(row.Picture->image);
       auto* item = new QListWidgetItem(QIcon(picture), qs(row.Name + "　［" + row.Page + "］　" + row.Path), list);
       item->setData(Qt::AccessibleTextRole, qs(row.Name + "、" + row.Page + "、" + row.Path));
@@ -103,6 +112,10 @@ class FindBarWidget : public QWidget {
       updateGeometry();
       if (bar_ && bar_->Parent()) bar_->Parent()->AlignControls();
     }
+    // Now for the rows the list shows already, and again once it has laid
+    // them out in its final size.
+    ShowPicturesInView();
+    QMetaObject::invokeMethod(this, [this] { ShowPicturesInView(); }, Qt::QueuedConnection);
   }
 
   QSize sizeHint() const override {
@@ -119,6 +132,10 @@ class FindBarWidget : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!bar_) return false;
+    if (watched == list->viewport()) {
+      if (event->type() == QEvent::Resize) ShowPicturesInView();
+      return false;
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
@@ -156,6 +173,8 @@ class FindBarWidget : public QWidget {
   // What the user did, told to the bar (defined with TFindBar::Impl).
   void TextEdited(const std::string& text);
   void Chose(int row);
+  // Asks for the pictures of the rows in view that wait for theirs.
+  void ShowPicturesInView();
 
  private:
   // A click is a choice, and so is an activation (a double click, or a
@@ -187,6 +206,7 @@ void FindBarWidget::Raise(TNotifyEvent& handler) {
 // the bar keeps a guarded pointer and stops talking to it then.
 struct TFindBar::Impl {
   QPointer<FindBarWidget> widget;
+  static std::vector<TFindRow>& Rows(TFindBar* bar) { return bar->rows_; }
   static void TextEdited(TFindBar* bar, const std::string& text) { bar->text_ = text; }
   static void Chose(TFindBar* bar, int row) { bar->itemIndex_ = row; }
 };
@@ -197,6 +217,34 @@ void FindBarWidget::TextEdited(const std::string& text) {
 }
 
 void FindBarWidget::Chose(int row) { TFindBar::Impl::Chose(bar_, row); }
+
+// The rows in view: from the one at the top to the one at the bottom, or to
+// the last where the rows end above the bottom; before the list has laid out
+// its rows, as many as it shows from its top.
+void FindBarWidget::ShowPicturesInView() {
+  if (!bar_ || !bar_->OnRowPicture || list->count() == 0 || !list->isVisibleTo(this)) return;
+  const QRect view = list->viewport()->rect();
+  const QModelIndex top = list->indexAt(view.topLeft() + QPoint(1, 1));
+  const QModelIndex bottom = list->indexAt(QPoint(view.left() + 1, view.bottom() - 1));
+  const int first = top.isValid() ? top.row() : 0;
+  const int last = std::min(list->count() - 1, bottom.isValid() ? bottom.row()
+                                               : top.isValid() ? list->count() - 1
+                                                               : first + kVisibleRows - 1);
+  std::vector<TFindRow>& rows = TFindBar::Impl::Rows(bar_);
+  for (int r = first; r <= last && r < static_cast<int>(rows.size()); ++r) {
+    TFindRow& row = rows[static_cast<size_t>(r)];
+    if (!row.PictureLater) continue;
+    row.PictureLater = false;
+    TImage picture;
+    const bool outer = !raising_;
+    raising_ = true;
+    Application->Guard([&] { bar_->OnRowPicture(bar_, r, picture); });
+    if (outer) raising_ = false;
+    if (!bar_ || r >= static_cast<int>(rows.size()) || r >= list->count()) return;
+    rows[static_cast<size_t>(r)].Picture = picture;
+    if (picture) list->item(r)->setIcon(QIcon(QPixmap::fromImage(picture->image)));
+  }
+}
 
 TFindBar::TFindBar(TComponent* owner) : TWinControl(owner), impl_(std::make_unique<Impl>()) {
   align_ = alTop;

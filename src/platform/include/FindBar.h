@@ -9,6 +9,7 @@
 // on the key's press; its release still reaches the form.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,12 @@ struct TFindRow {
   std::string Page;
   std::string Path;
   TImage Picture;  // may be empty
+  // The picture is asked of OnRowPicture when the row first comes into
+  // view: most rows of a long list are never looked at.
+  bool PictureLater = false;
 };
+
+using TFindRowPictureEvent = std::function<void(TObject* Sender, int Row, TImage& Picture)>;
 
 class TFindBar : public TWinControl {
  public:
@@ -57,6 +63,9 @@ class TFindBar : public TWinControl {
   // bar is shown: what it lists may have changed. Runs once the events
   // waiting are handled.
   TNotifyEvent OnAfterCommand;
+  // The picture of a row that has none yet, asked once per row for the rows
+  // in view after the rows are set and as the list scrolls.
+  TFindRowPictureEvent OnRowPicture;
 
   // The platform's side of the bar: its widgets. Only the platform's code
   // defines it.
