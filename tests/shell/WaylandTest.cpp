@@ -161,6 +161,9 @@ TEST(Wayland, TheHotKeyComesThroughThePortal) {
   // The window is minimised first: once the compositor has made it active
   // with the keyboard in the icons, the activation opens their menu instead.
   ASSERT_EQ(host.Ask("minimize"), "ok");
+  // The compositor's word that the window lost the keyboard comes when it
+  // comes; an activation before it would find the icons still active.
+  for (int i = 0; i < 500 && host.Ask("keyboard") != "icons 0"; ++i) QThread::msleep(10);
   desktop.Tell("activate show-window token-from-the-desktop");
   EXPECT_EQ(host.Line(), "raise token-from-the-desktop");
   host.Signal(SIGTERM);

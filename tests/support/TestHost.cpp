@@ -28,7 +28,8 @@
 // password: "ok"), "idle" (a handler that changes nothing: "ok"), "icon"
 // (the colour of the window icon's 32-pixel picture at its left edge's
 // middle, "#rrggbb"), "find" (the user opens the find bar with Ctrl+F:
-// "ok").
+// "ok"), "keyboard" ("icons 1" while an icon view has the keyboard, else
+// "icons 0").
 // Every command runs as a handler of the program does, so that a quiet
 // moment comes after it: each prints "quiet" followed by the names of the
 // data files its save replaced, in order, or "quiet nothing".
@@ -68,6 +69,8 @@ void Answer(TfrmMain* form, const std::string& command) {
   } else if (command == "shown") {
     QWidget* w = ControlWidgets::Of(form);
     Say(std::string("visible ") + (w->isVisible() ? "1" : "0") + " minimized " + (w->isMinimized() ? "1" : "0"));
+  } else if (command == "keyboard") {
+    Say(std::string("icons ") + (form->ListView1->Focused() || form->ListView2->Focused() ? "1" : "0"));
   } else if (command == "minimize") {
     Application->Minimize();
     Say("ok");
