@@ -266,4 +266,19 @@ TEST_F(FindBarTest, TheListFollowsTheCommandsThatChangeIcons) {
   EXPECT_EQ(form->FindBar1->Rows()[0].Page, "ホーム");
 }
 
+// The dictionary's words are loaded for the names there are: a name that
+// brings new kanji while the bar is open is found by its reading.
+TEST_F(FindBarTest, ANewNamesKanjiAreFoundByTheirReadingWhileTheBarIsOpen) {
+  OpenBar();
+  Type("kaigi");
+  ASSERT_EQ(RowNames(), Names{});
+  Application->Guard([&] {
+    TListItem* row = form->ListView1->Items().Add();
+    row->SetCaption("会議室");
+    row->SetSubItemsText("/k\r\n1\r\n0\r\n0\r\n0");
+  });
+  Pump();
+  EXPECT_EQ(RowNames(), Names{"会議室"});
+}
+
 }  // namespace
