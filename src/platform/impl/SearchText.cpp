@@ -331,6 +331,15 @@ struct TSearchPattern::Compiled {
   Code rest;
   // By code point; empty when no alternative left the expression.
   std::vector<uint16_t> table;
+  // One bit a code point: whether its entry in table is not kNone. The
+  // scan reads a kanji's bit (8 KiB in all, near the processor) before its
+  // entry: most kanji of a text have none.
+  std::vector<uint64_t> marked;
+  void Mark() {
+    marked.assign(kTableEnd / 64, 0);
+    for (size_t c = 0; c < table.size(); ++c)
+      if (table[c] != kNone) marked[c / 64] |= uint64_t{1} << (c % 64);
+  }
   // The words that begin with each kanji, as one anchored expression, and
   // the code points that may follow that kanji in them (sorted): most kanji
   // of a text that begin a word are not followed so, and need no match.
@@ -347,7 +356,18 @@ struct TSearchPattern::Compiled {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t n = text.size();
     const uint16_t* kinds = table.data();
+    const uint64_t* bits = marked.data();
     for (size_t i = from; i < n;) {
+      // Names in Latin letters and file names are runs of ASCII, passed
+      // eight bytes at a time.
+      if (i + 8 <= n) {
+        uint64_t eight;
+        std::memcpy(&eight, bytes + i, 8);
+        if (!(eight & 0x8080808080808080ULL)) {
+          i += 8;
+          continue;
+        }
+      }
       const uint8_t b = bytes[i];
       if (b < 0xE0) {
         i += b < 0x80 ? 1 : 2;
@@ -358,6 +378,10 @@ struct TSearchPattern::Compiled {
         continue;
       }
       const UChar32 c = ((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+      if (!(bits[c / 64] >> (c % 64) & 1)) {
+        i += 3;
+        continue;
+      }
       const uint16_t kind = kinds[c];
       if (kind == kMatches) return i;
       if (kind >= kBeginsWord && i + 3 < n) {
@@ -578,6 +602,7 @@ TSearchPattern::TSearchPattern(const std::string& query) : literal_(SearchFold(q
     kind = static_cast<uint16_t>(Compiled::kBeginsWord + compiled->words.size());
     compiled->words.push_back(std::move(code));
   }
+  if (!compiled->table.empty()) compiled->Mark();
   compiled_ = std::move(compiled);
 }
 
