@@ -3,7 +3,10 @@
 // in romaji ("s" to "sinbun"), of one in kana and of English ones, through
 // the real window (search, ranking and the rows given to the list), and the
 // building of what the search needs at the bar's first opening. Prints the
-// memory the folded names take.
+// memory the folded names take, the romaji dictionary's load and memory
+// (whole, and cut to the layout's names), and the resident memory with the
+// bar open and closed (run that one alone for its peak:
+// --benchmark_filter=MemoryOpenAgainstClosed).
 //
 //   build/bench/pelomira_find_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
