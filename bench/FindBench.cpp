@@ -3,8 +3,12 @@
 // in romaji ("s" to "sinbun"), of one in kana and of English ones, through
 // the real window (search, ranking and the rows given to the list), and the
 // building of what the search needs at the bar's first opening. Prints the
-// memory the folded names take, and a keystroke whose rows in view are of a
-// page not shown yet, each picture made for its row from a file never read.
+// memory the folded names take, the romaji dictionary's load and memory
+// (whole, and cut to the layout's names), the resident memory with the
+// bar open and closed (run that one alone for its peak:
+// --benchmark_filter=MemoryOpenAgainstClosed), and a keystroke whose rows
+// in view are of a page not shown yet, each picture made for its row from
+// a file never read.
 //
 //   build/bench/pelomira_find_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -13,6 +17,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -119,30 +125,81 @@ void LookAgainAfterACommand(benchmark::State& state) {
 }
 BENCHMARK(LookAgainAfterACommand)->Unit(benchmark::kMillisecond);
 
-long ResidentKiB() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+// A line of /proc/self/status ("VmRSS", "VmHWM") in KiB.
+long StatusKiB(const char* key) {
+  long kib = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, key, n) == 0 && line[n] == ':') kib = std::atol(line + n + 1);
     std::fclose(f);
   }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+  return kib;
+}
+
+// The characters of every name and file name of the layout.
+const TSearchCharacters& LayoutCharacters() {
+  static TFindIndex index;
+  static bool built = false;
+  if (!built) {
+    std::vector<TFindPage> pages;
+    for (int p = 0; p < kPages; ++p) {
+      TFindPage page;
+      page.Slot = p;
+      page.Lines = frmMain->PageLines[p].get();
+      pages.push_back(page);
+    }
+    index.Update(pages);
+    built = true;
+  }
+  return index.Characters();
 }
 
 // The romaji dictionary, loaded at the bar's opening and let go at its
-// closing: its load, and the memory it holds meanwhile and after.
+// closing: its load, and the memory it holds meanwhile and after. "whole"
+// is all of it, as a query loads it with no names given; "layout" the
+// words the layout's names could hold.
 void LoadAndReleaseTheDictionary(benchmark::State& state) {
+  const bool whole = state.range(0) == 0;
+  state.SetLabel(whole ? "whole" : "layout");
+  const TSearchCharacters& present = LayoutCharacters();
   long held = 0, after = 0;
   for (auto _ : state) {
-    const long before = ResidentKiB();
-    LoadSearchDictionary();
-    held = ResidentKiB() - before;
+    const long before = StatusKiB("VmRSS");
+    if (whole) TSearchPattern("sinbun").Empty();
+    else LoadSearchDictionary(present);
+    held = StatusKiB("VmRSS") - before;
     ReleaseSearchDictionary();
-    after = ResidentKiB() - before;
+    after = StatusKiB("VmRSS") - before;
   }
   state.counters["heldMiB"] = held / 1024.0;
   state.counters["afterMiB"] = after / 1024.0;
 }
-BENCHMARK(LoadAndReleaseTheDictionary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LoadAndReleaseTheDictionary)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the find feature holds at this layout: the resident memory and its
+// peak, with the bar opened and a query typed, against the bar closed.
+void MemoryOpenAgainstClosed(benchmark::State& state) {
+  long rss = 0, peak = 0, closed = 0;
+  for (auto _ : state) {
+    frmMain->FindBarClose();
+    const long before = StatusKiB("VmRSS"), peakBefore = StatusKiB("VmHWM");
+    frmMain->FindBarOpen();
+    for (const char* query : kKeystrokes) {
+      frmMain->FindBar1->SetText(query);
+      frmMain->FindBar1Change(frmMain->FindBar1);
+    }
+    rss = StatusKiB("VmRSS") - before;
+    peak = StatusKiB("VmHWM") - peakBefore;
+    frmMain->FindBarClose();
+    closed = StatusKiB("VmRSS") - before;
+  }
+  state.counters["openRssMiB"] = rss / 1024.0;
+  state.counters["hwmGrowthMiB"] = peak / 1024.0;
+  state.counters["closedRssMiB"] = closed / 1024.0;
+}
+BENCHMARK(MemoryOpenAgainstClosed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The worst keystroke for the rows' pictures: the five rows in view are of
 // a page never shown, and each picture is made from its file, read for the

@@ -67,11 +67,12 @@ void TfrmMain::FindBarOpen() {
   FindBar1->Show();
   FindBar1->FocusField();
   KeyGuard = TKeyGuard::KeyUpsIgnored;
-  // The romaji dictionary is held only while the bar is open: the first
-  // keys typed wait for it here, once, and not at a later letter.
-  LoadSearchDictionary();
+  // The romaji dictionary is held only while the bar is open, and only the
+  // words that the names could hold: the first keys typed wait for it here,
+  // once, and not at a later letter.
   FindPageList(Finding->Pages);
   Finding->Index.Update(Finding->Pages);
+  LoadSearchDictionary(Finding->Index.Characters());
   FindBarSearch();
 }
 
@@ -100,7 +101,11 @@ void TfrmMain::FindBar1AfterCommand(TObject*) {
   // A renamed page changes the rows but no item.
   bool renamed = before.size() != Finding->Pages.size();
   for (size_t p = 0; !renamed && p < before.size(); ++p) renamed = before[p].Name != Finding->Pages[p].Name;
-  if (Finding->Index.Update(Finding->Pages) || renamed) FindBarSearch();
+  const bool changed = Finding->Index.Update(Finding->Pages);
+  // A name with a character no name had may hold words the dictionary
+  // left out: they are read in now, at the command, not at a keystroke.
+  if (changed) LoadSearchDictionary(Finding->Index.Characters());
+  if (changed || renamed) FindBarSearch();
 }
 
 void TfrmMain::FindBarSearch() {

@@ -69,6 +69,7 @@ void TFindIndex::Fold(const TFindPage& page, Folded& into) {
     into.text += '\n';
   }
   into.starts.push_back(static_cast<std::uint32_t>(into.text.size()));
+  characters_.Add(into.text);
   into.text.shrink_to_fit();
   into.starts.shrink_to_fit();
 }
@@ -155,5 +156,5 @@ int TFindIndex::Search(const std::string& query, std::size_t limit, std::vector<
 std::size_t TFindIndex::MemoryBytes() const {
   std::size_t bytes = pages_.capacity() * sizeof(Folded);
   for (const Folded& f : pages_) bytes += f.text.capacity() + f.starts.capacity() * sizeof(std::uint32_t);
-  return bytes;
+  return bytes + characters_.MemoryBytes();
 }

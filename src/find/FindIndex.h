@@ -10,6 +10,7 @@
 
 #include "Classes.h"
 #include "ComCtrls.h"
+#include "SearchText.h"
 
 // A page as the find bar sees it. Its items are either the records of its
 // lines or the rows of a view (the page in view, the desktop icon mirror).
@@ -49,6 +50,8 @@ class TFindIndex {
   int Search(const std::string& query, std::size_t limit, std::vector<TFound>& found) const;
   // What the folded texts take, roughly, in bytes.
   std::size_t MemoryBytes() const;
+  // Every character that the folded texts hold or held.
+  const TSearchCharacters& Characters() const { return characters_; }
 
  private:
   struct Folded {
@@ -62,6 +65,7 @@ class TFindIndex {
     std::vector<std::uint32_t> starts;
   };
   static std::uint64_t StampOf(const TFindPage& page);
-  static void Fold(const TFindPage& page, Folded& into);
+  void Fold(const TFindPage& page, Folded& into);
   std::vector<Folded> pages_;
+  TSearchCharacters characters_;
 };

@@ -315,4 +315,19 @@ TEST_F(FindBarTest, TheRowsOfAPageNotShownYetShowTheIconsPictures) {
   EXPECT_EQ(Lines(2), shown);
 }
 
+// The dictionary's words are loaded for the names there are: a name that
+// brings new kanji while the bar is open is found by its reading.
+TEST_F(FindBarTest, ANewNamesKanjiAreFoundByTheirReadingWhileTheBarIsOpen) {
+  OpenBar();
+  Type("kaigi");
+  ASSERT_EQ(RowNames(), Names{});
+  Application->Guard([&] {
+    TListItem* row = form->ListView1->Items().Add();
+    row->SetCaption("会議室");
+    row->SetSubItemsText("/k\r\n1\r\n0\r\n0\r\n0");
+  });
+  Pump();
+  EXPECT_EQ(RowNames(), Names{"会議室"});
+}
+
 }  // namespace

@@ -85,8 +85,7 @@ struct QueryCase {
   Names expected;
 };
 
-TEST(FindIndex, ListsTheMatchesOfAQueryBestFirstInPageOrder) {
-  const QueryCase cases[] = {
+const QueryCase kQueryCases[] = {
       // Romaji in both spellings reads as kanji; a visible page comes
       // before a hidden one, an English name that holds the letters counts.
       {"Kunrei romaji", "sinbun", {"新聞", "新聞の切り抜き"}},
@@ -115,9 +114,43 @@ TEST(FindIndex, ListsTheMatchesOfAQueryBestFirstInPageOrder) {
       {"name before file name", "gijiroku", {"議事録"}},
       {"nothing", "zzqx", {}},
       {"empty", "", {}},
-  };
+};
+
+TEST(FindIndex, ListsTheMatchesOfAQueryBestFirstInPageOrder) {
+  const auto& cases = kQueryCases;
   FindLayout layout;
   for (const QueryCase& c : cases) EXPECT_EQ(layout.Find(c.query), c.expected) << c.what << ": " << c.query;
+}
+
+// The bar loads only the dictionary's words that the names could hold: the
+// words left out are none that the names match, and the kana come from the
+// romaji, not from words.
+TEST(FindIndex, FindsTheSameWithOnlyTheWordsTheNamesCouldHold) {
+  FindLayout layout;
+  LoadSearchDictionary(layout.Index().Characters());
+  for (const QueryCase& c : kQueryCases) EXPECT_EQ(layout.Find(c.query), c.expected) << c.what << ": " << c.query;
+  // A name that brings a kanji no name had is found by its reading once
+  // the words are read again for it.
+  EXPECT_EQ(layout.Find("kaigi"), Names{});
+  layout.Lines(1).Put(0, "会議");
+  ASSERT_TRUE(layout.Index().Update(layout.Pages()));
+  LoadSearchDictionary(layout.Index().Characters());
+  EXPECT_EQ(layout.Find("kaigi"), Names{"会議"});
+  EXPECT_EQ(layout.Find("sinbun"), (Names{"新聞", "新聞の切り抜き"}));
+  ReleaseSearchDictionary();
+
+  // Names that no word of the dictionary fits: romaji still reads as kana.
+  TStringList lines = PageOf({{"ひみつメモ", "/s"}, {"My Memo", "/m"}});
+  TFindPage page;
+  page.Lines = &lines;
+  TFindIndex index;
+  index.Update({page});
+  LoadSearchDictionary(index.Characters());
+  for (const auto& [query, count] : {std::pair{"memo", 2}, {"めも", 1}, {"himitu", 1}, {"sin", 0}}) {
+    std::vector<TFound> found;
+    EXPECT_EQ(index.Search(query, 10, found), count) << query;
+  }
+  ReleaseSearchDictionary();
 }
 
 TEST(FindIndex, CountsAllMatchesButListsOnlyTheLimit) {

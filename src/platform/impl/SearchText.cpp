@@ -9,6 +9,8 @@
 
 #include <malloc.h>
 #include <migemo.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 #include <unicode/normalizer2.h>
@@ -18,7 +20,9 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <vector>
 #include <mutex>
 #include <unordered_map>
@@ -29,6 +33,9 @@ namespace {
 // tables from romaji to hiragana that it is read with.
 constexpr const char* kDictionary = "/usr/share/cmigemo/utf-8/migemo-dict";
 constexpr const char* kRomajiTable = "/usr/share/cmigemo/utf-8/roma2hira.dat";
+constexpr const char* kKatakanaTable = "/usr/share/cmigemo/utf-8/hira2kata.dat";
+constexpr const char* kFullWidthTable = "/usr/share/cmigemo/utf-8/han2zen.dat";
+constexpr const char* kHalfWidthTable = "/usr/share/cmigemo/utf-8/zen2han.dat";
 
 int Utf8ToCodePoint(const unsigned char* in, unsigned int* out) {
   int32_t i = 0;
@@ -62,6 +69,8 @@ struct Migemos {
   migemo* kana = nullptr;  // romaji to kana only
   migemo* full = nullptr;  // with the dictionary
   bool fullTried = false;
+  // The characters whose words full holds, when it holds only some.
+  std::unique_ptr<TSearchCharacters> covered;
 } migemos;
 
 migemo* Prepared(migemo* m) {
@@ -94,6 +103,83 @@ migemo* FullMigemo() {
     migemos.full = Prepared(m);
   }
   return migemos.full;
+}
+
+// The lines of the dictionary ("reading\tword\tword...") cut to the words
+// whose every character is present; a reading left with no word goes.
+bool DictionaryFor(const TSearchCharacters& present, std::string& kept) {
+  std::ifstream in(kDictionary, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || line[0] == ';') continue;
+    std::string out = line.substr(0, tab);
+    const size_t bare = out.size();
+    for (size_t from = tab + 1; from <= line.size();) {
+      size_t end = line.find('\t', from);
+      if (end == std::string::npos) end = line.size();
+      bool fits = end > from;
+      const auto* bytes = reinterpret_cast<const uint8_t*>(line.data());
+      for (int32_t i = static_cast<int32_t>(from), n = static_cast<int32_t>(end); fits && i < n;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, n, c);
+        fits = c >= 0 && present.Has(static_cast<char32_t>(c));
+      }
+      if (fits) out.append(line, from - 1, end - from + 1);
+      from = end + 1;
+    }
+    if (out.size() == bare) continue;
+    kept += out;
+    kept += '\n';
+  }
+  return true;
+}
+
+// Migemo reads its dictionary from a file only: the cut one is a file in
+// memory, gone with its descriptor, never on a disk. No words at all need
+// no dictionary: romaji reads as kana, a reading as the kana typed.
+migemo* SubsetMigemo(const TSearchCharacters& present, bool& failed) {
+  std::string words;
+  failed = true;
+  if (!DictionaryFor(present, words)) return nullptr;
+  failed = false;
+  if (words.empty()) return nullptr;
+  failed = true;
+  const int fd = memfd_create("pelomira-dictionary", MFD_CLOEXEC);
+  if (fd < 0) return nullptr;
+  bool written = true;
+  for (size_t done = 0; written && done < words.size();) {
+    const ssize_t n = write(fd, words.data() + done, words.size() - done);
+    written = n > 0;
+    if (written) done += static_cast<size_t>(n);
+  }
+  migemo* m = written ? migemo_open(nullptr) : nullptr;
+  if (m) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    const bool loaded = migemo_load(m, MIGEMO_DICTID_MIGEMO, path) != MIGEMO_DICTID_INVALID &&
+                        migemo_load(m, MIGEMO_DICTID_ROMA2HIRA, kRomajiTable) != MIGEMO_DICTID_INVALID;
+    // Without these the kana read as katakana and the widths are missed,
+    // as by migemo without its files.
+    migemo_load(m, MIGEMO_DICTID_HIRA2KATA, kKatakanaTable);
+    migemo_load(m, MIGEMO_DICTID_HAN2ZEN, kFullWidthTable);
+    migemo_load(m, MIGEMO_DICTID_ZEN2HAN, kHalfWidthTable);
+    if (!loaded || !migemo_is_enable(m)) {
+      migemo_close(m);
+      m = nullptr;
+    }
+  }
+  close(fd);
+  failed = !m;
+  return Prepared(m);
+}
+
+void CloseFullMigemo() {
+  if (migemos.full) migemo_close(migemos.full);
+  migemos.full = nullptr;
+  migemos.fullTried = false;
+  migemos.covered.reset();
 }
 
 // Romaji is what migemo reads: letters, digits, the apostrophe that parts
@@ -245,6 +331,15 @@ struct TSearchPattern::Compiled {
   Code rest;
   // By code point; empty when no alternative left the expression.
   std::vector<uint16_t> table;
+  // One bit a code point: whether its entry in table is not kNone. The
+  // scan reads a kanji's bit (8 KiB in all, near the processor) before its
+  // entry: most kanji of a text have none.
+  std::vector<uint64_t> marked;
+  void Mark() {
+    marked.assign(kTableEnd / 64, 0);
+    for (size_t c = 0; c < table.size(); ++c)
+      if (table[c] != kNone) marked[c / 64] |= uint64_t{1} << (c % 64);
+  }
   // The words that begin with each kanji, as one anchored expression, and
   // the code points that may follow that kanji in them (sorted): most kanji
   // of a text that begin a word are not followed so, and need no match.
@@ -261,7 +356,18 @@ struct TSearchPattern::Compiled {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t n = text.size();
     const uint16_t* kinds = table.data();
+    const uint64_t* bits = marked.data();
     for (size_t i = from; i < n;) {
+      // Names in Latin letters and file names are runs of ASCII, passed
+      // eight bytes at a time.
+      if (i + 8 <= n) {
+        uint64_t eight;
+        std::memcpy(&eight, bytes + i, 8);
+        if (!(eight & 0x8080808080808080ULL)) {
+          i += 8;
+          continue;
+        }
+      }
       const uint8_t b = bytes[i];
       if (b < 0xE0) {
         i += b < 0x80 ? 1 : 2;
@@ -272,6 +378,10 @@ struct TSearchPattern::Compiled {
         continue;
       }
       const UChar32 c = ((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+      if (!(bits[c / 64] >> (c % 64) & 1)) {
+        i += 3;
+        continue;
+      }
       const uint16_t kind = kinds[c];
       if (kind == kMatches) return i;
       if (kind >= kBeginsWord && i + 3 < n) {
@@ -492,6 +602,7 @@ TSearchPattern::TSearchPattern(const std::string& query) : literal_(SearchFold(q
     kind = static_cast<uint16_t>(Compiled::kBeginsWord + compiled->words.size());
     compiled->words.push_back(std::move(code));
   }
+  if (!compiled->table.empty()) compiled->Mark();
   compiled_ = std::move(compiled);
 }
 
@@ -521,21 +632,60 @@ std::size_t TSearchPattern::Next(std::string_view text, std::size_t from, TScan&
   return compiled_ ? compiled_->Search(text, from, scan) : text.find(literal_, from);
 }
 
-void LoadSearchDictionary() {
+TSearchCharacters::TSearchCharacters() : bits_((0x110000 + 63) / 64, 0) {}
+
+bool TSearchCharacters::Add(std::string_view folded) {
+  bool grew = false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(folded.data());
+  for (int32_t i = 0, n = static_cast<int32_t>(folded.size()); i < n;) {
+    UChar32 c;
+    U8_NEXT(bytes, i, n, c);
+    if (c < 0) continue;
+    std::uint64_t& word = bits_[static_cast<size_t>(c) / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (c % 64);
+    grew = grew || !(word & bit);
+    word |= bit;
+  }
+  return grew;
+}
+
+bool TSearchCharacters::Has(char32_t c) const {
+  return c < 0x110000 && (bits_[c / 64] >> (c % 64) & 1);
+}
+
+bool TSearchCharacters::Covers(const TSearchCharacters& other) const {
+  for (size_t i = 0; i < bits_.size(); ++i)
+    if (other.bits_[i] & ~bits_[i]) return false;
+  return true;
+}
+
+std::size_t TSearchCharacters::MemoryBytes() const { return bits_.capacity() * sizeof(std::uint64_t); }
+
+void LoadSearchDictionary(const TSearchCharacters& present) {
   std::lock_guard<std::mutex> hold(migemos.lock);
-  FullMigemo();
+  if (migemos.covered && migemos.covered->Covers(present)) return;
+  bool failed = false;
+  migemo* m = SubsetMigemo(present, failed);
+  if (failed) {
+    // The whole dictionary, as the first query would load it.
+    if (!migemos.full || migemos.covered) {
+      CloseFullMigemo();
+      FullMigemo();
+    }
+    return;
+  }
+  CloseFullMigemo();
+  migemos.full = m;
+  migemos.fullTried = true;
+  migemos.covered = std::make_unique<TSearchCharacters>(present);
+  malloc_trim(0);
 }
 
 void ReleaseSearchDictionary() {
   std::lock_guard<std::mutex> hold(migemos.lock);
-  if (!migemos.full) {
-    migemos.fullTried = false;
-    return;
-  }
-  migemo_close(migemos.full);
-  migemos.full = nullptr;
-  migemos.fullTried = false;
+  const bool held = migemos.full;
+  CloseFullMigemo();
   // The dictionary is a great many small blocks: freed, they stay with the
   // process unless it is told to hand them back.
-  malloc_trim(0);
+  if (held) malloc_trim(0);
 }

@@ -13,9 +13,11 @@
 // more than one word per query (a blank is a character like any other).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The folded form of a UTF-8 text; bytes that are no UTF-8 are kept as
 // replacement characters.
@@ -63,10 +65,29 @@ class TSearchPattern {
   std::unique_ptr<Compiled> compiled_;
 };
 
-// Loads the romaji dictionary (about 34 MiB, a tenth of a second) now,
-// rather than at the first query that needs it; nothing when it is loaded
-// or missing.
-void LoadSearchDictionary();
+// The characters that the searched texts hold: a dictionary word with a
+// character that none of them holds can match nothing, and is not loaded.
+// It only grows; a text that went away leaves its characters in.
+class TSearchCharacters {
+ public:
+  TSearchCharacters();
+  // Adds the characters of a folded text; true when one was new.
+  bool Add(std::string_view folded);
+  bool Has(char32_t c) const;
+  // Whether every character of other is here too.
+  bool Covers(const TSearchCharacters& other) const;
+  std::size_t MemoryBytes() const;
+
+ private:
+  std::vector<std::uint64_t> bits_;
+};
+
+// Loads the romaji dictionary now, rather than at the first query that needs
+// it: only its words that names with the characters of present could hold
+// (a few hundred KiB instead of about 34 MiB for the whole). Nothing when
+// the words loaded already cover present or the dictionary is missing; the
+// words are read again when present has characters they did not cover.
+void LoadSearchDictionary(const TSearchCharacters& present);
 // Lets go of the dictionary and gives its memory back to the system; the
-// next query that needs it loads it again.
+// next query that needs it loads it again, whole unless loaded as above.
 void ReleaseSearchDictionary();
