@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "MainUnit.h"
+#include "ProgramOptions.h"
 #include "TestSeams.h"
 #include "impl/ControlWidgets.h"
 #include "impl/MenuWidgets.h"
@@ -131,6 +132,8 @@ class PopupReporter : public QObject {
 
 int main(int argc, char** argv) {
   using seams::DesktopFailure;
+  // The program's own reading of its arguments, as its main does.
+  if (const int answered = AnswerProgramOptions(argc, argv); answered >= 0) return answered;
   bool printDialogs = true;
   bool reportPopups = false;
   for (int i = 1; i + 1 < argc; i += 2)

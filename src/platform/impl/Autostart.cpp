@@ -22,11 +22,12 @@
 #include "Paths.h"
 #include "RegularFiles.h"
 #include "SysUtils.h"
+#include "TerminalTexts.h"
 
 namespace {
 
 constexpr const char* kEntryName = "io.github.pelomira.Pelomira.desktop";
-constexpr const char* kStartedAtLogin = "--autostart";
+using terminal::kStartedAtLogin;
 
 std::string AutostartFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -142,18 +143,4 @@ bool SetAutostartEnabled(bool enabled, std::string& failedPath) {
   return false;
 }
 
-bool StartedAtLogin() {
-  static const bool started = [] {
-    std::string line;
-    if (!files::ReadRegularFile("/proc/self/cmdline", line)) return false;
-    // The program's name first, then each argument, each ended by a zero.
-    size_t at = line.find('\0');
-    while (at != std::string::npos && at + 1 < line.size()) {
-      const size_t end = line.find('\0', at + 1);
-      if (line.compare(at + 1, end - at - 1, kStartedAtLogin) == 0) return true;
-      at = end;
-    }
-    return false;
-  }();
-  return started;
-}
+bool StartedAtLogin() { return terminal::ArgumentsAskedLoginStart(); }

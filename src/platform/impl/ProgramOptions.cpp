@@ -18,9 +18,11 @@ std::string MessagesLocale() {
 
 namespace {
 std::string programName = "pelomira";
+bool loginStart = false;
 }  // namespace
 
 const std::string& ProgramName() { return programName; }
+bool ArgumentsAskedLoginStart() { return loginStart; }
 
 }  // namespace terminal
 
@@ -30,7 +32,10 @@ int AnswerProgramOptions(int argc, const char* const* argv) {
     terminal::programName = name.substr(name.rfind('/') + 1);
   }
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    args.emplace_back(argv[i]);
+    if (args.back() == terminal::kStartedAtLogin) terminal::loginStart = true;
+  }
   const terminal::Answer answer = terminal::AnswerArguments(terminal::ProgramName(),
                                                             args, PELOMIRA_VERSION, terminal::MessagesLocale());
   if (!answer.out.empty()) std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);

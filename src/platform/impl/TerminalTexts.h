@@ -36,10 +36,15 @@ Answer AnswerArguments(const std::string& program, const std::vector<std::string
 std::string NoDisplayLine(const std::string& program, const std::string& display, const std::string& waylandDisplay,
                           const std::string& messagesLocale);
 
+// The argument the autostart entry starts the program with.
+constexpr const char* kStartedAtLogin = "--autostart";
+
 // From the process (ProgramOptions.cpp): the locale name that chooses the
-// texts' language, and the name the program was started by, without its
-// folder ("pelomira" until AnswerProgramOptions has seen the arguments).
+// texts' language, the name the program was started by, without its folder
+// ("pelomira" until AnswerProgramOptions has seen the arguments), and
+// whether those arguments held kStartedAtLogin.
 std::string MessagesLocale();
 const std::string& ProgramName();
+bool ArgumentsAskedLoginStart();
 
 }  // namespace terminal
