@@ -30,9 +30,7 @@ constexpr const char* kEntryName = "io.github.pelomira.Pelomira.desktop";
 using terminal::kStartedAtLogin;
 
 std::string AutostartFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string home = config && *config == '/' ? config : paths::HomeFolder() + "/.config";
-  return IncludeTrailingPathDelimiter(home) + "autostart/";
+  return IncludeTrailingPathDelimiter(paths::ConfigHome()) + "autostart/";
 }
 
 // One argument of an Exec line as a desktop entry's string value holds it:

@@ -88,10 +88,8 @@ std::string UserDirFromUserDirs(const std::string& text, const std::string& home
 
 std::string UserDir(const std::string& key, const std::string& fallback) {
   const std::string home = WithoutTrailingSlashes(paths::HomeFolder());
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string configHome = config && *config == '/' ? config : home + "/.config";
   std::string text;
-  files::ReadRegularFile(configHome + "/user-dirs.dirs", text);
+  files::ReadRegularFile(paths::ConfigHome() + "/user-dirs.dirs", text);
   const std::string named = UserDirFromUserDirs(text, home, key);
   return named.empty() ? home + "/" + fallback : named;
 }

@@ -30,6 +30,7 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "GnomeShortcut.h"
+#include "Paths.h"
 #include "QtDialogs.h"
 #include "QtText.h"
 
@@ -79,10 +80,7 @@ void TurnOff() {
 namespace hotkey_notice {
 
 std::string SettingsFile() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  const std::string base = config && *config == '/' ? config : std::string(home ? home : "") + "/.config";
-  return base + "/pelomira/notices";
+  return paths::ConfigHome() + "/pelomira/notices";
 }
 
 void Show() {

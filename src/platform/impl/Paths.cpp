@@ -38,6 +38,11 @@ std::string HomeFolder() {
   return user && user->pw_dir && *user->pw_dir ? user->pw_dir : "/";
 }
 
+std::string ConfigHome() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  return config && config[0] == '/' ? std::string(config) : HomeFolder() + "/.config";
+}
+
 std::string PrivateCacheFolder() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   std::string folder = cache && cache[0] == '/' ? std::string(cache) : HomeFolder() + "/.cache";

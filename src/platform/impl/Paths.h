@@ -16,6 +16,9 @@ bool IsFolder(const std::string& path);
 std::string CurrentDir();
 // The user's home folder: $HOME, else the password database's entry, else "/".
 std::string HomeFolder();
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
+// path, else ~/.config.
+std::string ConfigHome();
 // "pelomira" in the user's cache folder ($XDG_CACHE_HOME, else
 // ~/.cache), made private if needed: the folder and every missing parent
 // are made closed to others, and a folder of ours that others may enter is

@@ -17,9 +17,7 @@ namespace scale_memory {
 namespace {
 
 std::string Folder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string base = config && *config == '/' ? config : paths::HomeFolder() + "/.config";
-  return base + "/pelomira/";
+  return paths::ConfigHome() + "/pelomira/";
 }
 
 // Replaces the record all at once, so that a start never reads half of one.
