@@ -95,15 +95,21 @@ void Keystroke(benchmark::State& state) {
 }
 BENCHMARK(Keystroke)->DenseRange(0, static_cast<int>(std::size(kKeystrokes)) - 1)->Unit(benchmark::kMillisecond);
 
-// What the bar's first opening folds: every name and file name.
-void FoldEveryName(benchmark::State& state) {
+// The layout's pages from slot first on, as the index is given them.
+std::vector<TFindPage> PagesFrom(int first) {
   std::vector<TFindPage> pages;
-  for (int p = 1; p < kPages; ++p) {
+  for (int p = first; p < kPages; ++p) {
     TFindPage page;
     page.Slot = p;
     page.Lines = frmMain->PageLines[p].get();
     pages.push_back(page);
   }
+  return pages;
+}
+
+// What the bar's first opening folds: every name and file name.
+void FoldEveryName(benchmark::State& state) {
+  const std::vector<TFindPage> pages = PagesFrom(1);
   size_t bytes = 0;
   for (auto _ : state) {
     TFindIndex index;
@@ -143,14 +149,7 @@ const TSearchCharacters& LayoutCharacters() {
   static TFindIndex index;
   static bool built = false;
   if (!built) {
-    std::vector<TFindPage> pages;
-    for (int p = 0; p < kPages; ++p) {
-      TFindPage page;
-      page.Slot = p;
-      page.Lines = frmMain->PageLines[p].get();
-      pages.push_back(page);
-    }
-    index.Update(pages);
+    index.Update(PagesFrom(0));
     built = true;
   }
   return index.Characters();

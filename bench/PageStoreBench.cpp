@@ -103,27 +103,40 @@ void FillMixedPage(TStringList& lines, int items, int visit, bool writePictures 
   }
 }
 
+// Page 1 filled with the mix, its pictures not made yet, as a start leaves
+// a page it has not shown.
+void PreparePageOne(int items, int seed, bool writePictures = true) {
+  TTabs& tabs = frmMain->TabControl1->Tabs();
+  if (tabs.Count() < 2) tabs.Add("二");
+  frmMain->CreatePageSlot(1);
+  FillMixedPage(*frmMain->PageLines[1], items, seed, writePictures);
+  frmMain->ReloadPageIcons(1);
+}
+
+// The user's switch from page `from` to page `to`, drawn.
+void SwitchPage(int from, int to) {
+  frmMain->SavePageFromView(from);
+  frmMain->TabControl1->SetTabIndex(to);
+  frmMain->TabControl1Change(frmMain->TabControl1);
+  Application->ProcessMessages();
+}
+
+void BackFromPageOne() {
+  SwitchPage(1, 0);
+  frmMain->ReleasePageSlot(1);
+}
+
 void FirstVisitOfAMixedPage(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
   if (gWorld.empty()) MakeWorld();
-  TTabs& tabs = frmMain->TabControl1->Tabs();
-  if (tabs.Count() < 2) tabs.Add("二");
   int visit = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    frmMain->CreatePageSlot(1);
-    FillMixedPage(*frmMain->PageLines[1], items, ++visit);
-    frmMain->ReloadPageIcons(1);
+    PreparePageOne(items, ++visit);
     state.ResumeTiming();
-    frmMain->SavePageFromView(0);
-    frmMain->TabControl1->SetTabIndex(1);
-    frmMain->TabControl1Change(frmMain->TabControl1);
-    Application->ProcessMessages();
+    SwitchPage(0, 1);
     state.PauseTiming();
-    frmMain->SavePageFromView(1);
-    frmMain->TabControl1->SetTabIndex(0);
-    frmMain->TabControl1Change(frmMain->TabControl1);
-    frmMain->ReleasePageSlot(1);
+    BackFromPageOne();
     state.ResumeTiming();
   }
 }
@@ -136,41 +149,20 @@ BENCHMARK(FirstVisitOfAMixedPage)->Arg(500)->Unit(benchmark::kMillisecond)->Iter
 void FirstVisitOfAMixedPageAfterARestart(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
   if (gWorld.empty()) MakeWorld();
-  TTabs& tabs = frmMain->TabControl1->Tabs();
-  if (tabs.Count() < 2) tabs.Add("二");
   // The pictures were made long before this run.
   seams::SetFileRecordClock(time(nullptr) + 600);
-  auto visit = [&](bool write) {
-    frmMain->CreatePageSlot(1);
-    FillMixedPage(*frmMain->PageLines[1], items, 0, write);
-    frmMain->ReloadPageIcons(1);
-    frmMain->SavePageFromView(0);
-    frmMain->TabControl1->SetTabIndex(1);
-    frmMain->TabControl1Change(frmMain->TabControl1);
-    Application->ProcessMessages();
-  };
-  auto back = [&] {
-    frmMain->SavePageFromView(1);
-    frmMain->TabControl1->SetTabIndex(0);
-    frmMain->TabControl1Change(frmMain->TabControl1);
-    frmMain->ReleasePageSlot(1);
-  };
-  visit(true);
-  back();
+  PreparePageOne(items, 0, true);
+  SwitchPage(0, 1);
+  BackFromPageOne();
   for (auto _ : state) {
     state.PauseTiming();
     seams::EndPictureCachesRun();
     frmMain->LoadIconMemo.clear();
-    frmMain->CreatePageSlot(1);
-    FillMixedPage(*frmMain->PageLines[1], items, 0, false);
-    frmMain->ReloadPageIcons(1);
+    PreparePageOne(items, 0, false);
     state.ResumeTiming();
-    frmMain->SavePageFromView(0);
-    frmMain->TabControl1->SetTabIndex(1);
-    frmMain->TabControl1Change(frmMain->TabControl1);
-    Application->ProcessMessages();
+    SwitchPage(0, 1);
     state.PauseTiming();
-    back();
+    BackFromPageOne();
     state.ResumeTiming();
   }
   seams::SetFileRecordClock(std::nullopt);
